@@ -1,0 +1,22 @@
+// Where the program lives and keeps its files. Replaceable so tests never touch
+// the real folders.
+#pragma once
+
+#include <string>
+
+namespace zelt {
+
+// The folder of the running executable, without a trailing "/".
+std::string ProgramFolder();
+// The executable's file name without its folder ("zelt").
+std::string ProgramFileName();
+// The folder that stands for the system's settings directory: $XDG_CONFIG_HOME/zelt
+// (default ~/.config/zelt). Not created here.
+std::string ConfigFolder();
+
+// Test and start-up overrides; an empty text goes back to the real value.
+void SetProgramFolder(const std::string& folder);
+void SetProgramFileName(const std::string& name);
+void SetConfigFolder(const std::string& folder);
+
+} // namespace zelt

@@ -1,0 +1,232 @@
+#include "comm/hexcodec.h"
+
+#include "comm/localeinfo.h"
+#include "comm/numtext.h"
+
+#include <cmath>
+
+namespace zelt {
+
+namespace {
+
+// The first n characters of the text, padded on the left with "0".
+std::string Field(std::string_view text, size_t n)
+{
+    std::string_view head = text.substr(0, n);
+    return std::string(n - head.size(), '0') + std::string(head);
+}
+
+int DigitOf(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string ToHexN(int32_t value, int n)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out(static_cast<size_t>(n), '0');
+    int64_t v = value;
+    for (int k = n - 1; k >= 0; --k) {
+        // Quotient truncated toward zero, low four bits: the low n digits.
+        out[static_cast<size_t>(n - 1 - k)] = digits[(v / (int64_t{1} << (4 * k))) & 15];
+    }
+    return out;
+}
+
+template <typename T>
+bool InRange(std::span<T> a, int64_t i)
+{
+    return i >= 0 && i < static_cast<int64_t>(a.size());
+}
+
+template <typename T>
+void Store(std::span<T> a, int64_t i, T v)
+{
+    if (InRange(a, i)) a[static_cast<size_t>(i)] = v;
+}
+
+template <typename T>
+T Read(std::span<const T> a, int64_t i)
+{
+    return InRange(a, i) ? a[static_cast<size_t>(i)] : T{};
+}
+
+// Floored remainder of a whole number held in a double: bytes of the two's complement.
+int LowByte(double wholeValue)
+{
+    if (!std::isfinite(wholeValue)) return 0;
+    double r = std::fmod(wholeValue, 256.0);
+    if (r < 0) r += 256.0;
+    return static_cast<int>(r) & 255;
+}
+
+// Walks the items of one delimited line: calls store(index, item) for each item
+// until the index has passed the last element. Returns the index after the last item.
+template <typename StoreItem>
+int SplitList(std::string_view text, int start, std::string_view delimiter, int64_t upperBound, StoreItem store)
+{
+    int64_t index = start;
+    if (text.empty()) return start;
+    if (delimiter.empty()) {
+        store(index, text);
+        return static_cast<int>(index + 1);
+    }
+    size_t position = 0;
+    size_t found = text.find(delimiter, position);
+    if (found == std::string_view::npos) {
+        store(index, text);
+        return static_cast<int>(index + 1);
+    }
+    while (found != std::string_view::npos) {
+        store(index, text.substr(position, found - position));
+        ++index;
+        position = found + delimiter.size();
+        if (index > upperBound) return static_cast<int>(index);
+        found = text.find(delimiter, position);
+    }
+    store(index, text.substr(position));
+    return static_cast<int>(index + 1);
+}
+
+template <typename T, typename Format>
+std::string JoinList(std::span<const T> a, int count, int start, std::string_view delimiter, Format format)
+{
+    std::string out;
+    if (count <= 0) return out;
+    int64_t last = static_cast<int64_t>(start) + count - 1;
+    last = std::min<int64_t>(last, static_cast<int64_t>(a.size()) - 1);
+    for (int64_t i = start; i <= last; ++i) {
+        if (i > start) out += delimiter;
+        out += format(Read(a, i));
+    }
+    return out;
+}
+
+} // namespace
+
+int HexDigitValue(std::string_view text)
+{
+    const int d = DigitOf(Field(text, 1)[0]);
+    return d < 0 ? 0 : d;
+}
+
+int HexByteValue(std::string_view text)
+{
+    const std::string f = Field(text, 2);
+    return 16 * HexDigitValue(f.substr(0, 1)) + HexDigitValue(f.substr(1, 1));
+}
+
+int32_t HexWordValue(std::string_view text)
+{
+    const std::string f = Field(text, 4);
+    return 256 * HexByteValue(f.substr(0, 2)) + HexByteValue(f.substr(2, 2));
+}
+
+double HexLongValue(std::string_view text)
+{
+    const std::string f = Field(text, 8);
+    return 65536.0 * HexWordValue(f.substr(0, 4)) + HexWordValue(f.substr(4, 4));
+}
+
+std::string ToHex3(int32_t value) { return ToHexN(value, 3); }
+std::string ToHex4(int32_t value) { return ToHexN(value, 4); }
+std::string ToHex6(int32_t value) { return ToHexN(value, 6); }
+
+std::string TextToHexDump(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (char c : text) {
+        out += ByteToHex2(static_cast<unsigned char>(c));
+        out += ' ';
+    }
+    return out;
+}
+
+int32_t HexTextToBytes(ByteImage image, std::string_view text, int32_t start)
+{
+    int64_t count = 0;
+    int digits = 0;
+    int value = 0;
+    int previous = -1; // no previous character at the start
+    auto storeValue = [&] {
+        Store<int16_t>(image, static_cast<int64_t>(start) + count, static_cast<int16_t>(value));
+        ++count;
+        digits = 0;
+        value = 0;
+    };
+    for (char raw : text) {
+        const char c = Upper(raw);
+        const int d = DigitOf(c);
+        if (d >= 0) {
+            value = value * 16 + d;
+            if (++digits == 2) storeValue();
+        } else if ((c == ' ' || c == ',') && c != previous && digits == 1) {
+            storeValue();
+        }
+        previous = c;
+    }
+    if (digits == 1) storeValue();
+    const int64_t end = static_cast<int64_t>(start) + count;
+    return static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX));
+}
+
+int SplitHexList(ByteImage image, std::string_view text, int start, std::string_view delimiter)
+{
+    return SplitList(text, start, delimiter, static_cast<int64_t>(image.size()) - 1,
+                     [&](int64_t index, std::string_view item) {
+                         Store<int16_t>(image, index, static_cast<int16_t>(HexByteValue(item)));
+                     });
+}
+
+int SplitNumberList(std::span<double> values, std::string_view text, int start, std::string_view delimiter)
+{
+    return SplitList(text, start, delimiter, static_cast<int64_t>(values.size()) - 1,
+                     [&](int64_t index, std::string_view item) {
+                         double v = 0;
+                         if (LocaleTextToDouble(item, v)) Store<double>(values, index, v);
+                     });
+}
+
+std::string JoinHexList(ConstByteImage image, int count, int start, std::string_view delimiter)
+{
+    return JoinList<int16_t>(image, count, start, delimiter, [](int16_t v) { return ByteToHex2(v); });
+}
+
+std::string JoinNumberList(std::span<const double> values, int count, int start, std::string_view delimiter)
+{
+    return JoinList<double>(values, count, start, delimiter, [](double v) { return FormatWholeNumber(v); });
+}
+
+int PutWordBE(ByteImage image, int32_t value, int index)
+{
+    Store<int16_t>(image, index, static_cast<int16_t>((value >> 8) & 255));
+    Store<int16_t>(image, static_cast<int64_t>(index) + 1, static_cast<int16_t>(value & 255));
+    return index + 2;
+}
+
+int32_t GetWordBE(ConstByteImage image, int index)
+{
+    return Read(image, index) * 256 + Read(image, static_cast<int64_t>(index) + 1);
+}
+
+int PutLongBE(ByteImage image, double value, int index)
+{
+    const int64_t i = index;
+    Store<int16_t>(image, i, static_cast<int16_t>(LowByte(std::floor(value / 16777216.0))));
+    Store<int16_t>(image, i + 1, static_cast<int16_t>(LowByte(std::floor(value / 65536.0))));
+    Store<int16_t>(image, i + 2, static_cast<int16_t>(LowByte(std::floor(value / 256.0))));
+    const double fraction = value / 256.0 - std::floor(value / 256.0);
+    Store<int16_t>(image, i + 3, static_cast<int16_t>(LowByte(std::nearbyint(fraction * 256.0))));
+    return index + 4;
+}
+
+} // namespace zelt

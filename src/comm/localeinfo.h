@@ -1,0 +1,24 @@
+// The locale's decimal separator and negative sign, read once at start-up.
+#pragma once
+
+#include "comm/corehelpers.h"
+
+#include <string>
+
+namespace zelt {
+
+// Set once by the program's entry routine (and by tests); read by the number
+// conversions of settings and parameter files. Always exactly one byte each.
+extern std::string LocaleDecimalSeparator;
+extern std::string LocaleNegativeSign;
+
+// ReadLocaleInfo for the locale this process runs under (the user's environment).
+std::string ReadThreadLocaleInfo(int infoType);
+
+// Sets both texts; an empty or longer text falls back to "." and "-".
+void SetLocaleSeparators(const std::string& decimalSeparator, const std::string& negativeSign);
+
+// Reads both texts from the process locale (what the entry routine does).
+void LoadLocaleSeparators();
+
+} // namespace zelt

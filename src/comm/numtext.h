@@ -1,0 +1,23 @@
+// Numbers to and from text without the C or Qt locale: the program's own
+// separator strings decide, so a number means the same on every PC.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelt {
+
+// Text to double in the current locale's form: blanks around it, an optional
+// sign (the locale's negative sign, "-" or "+"), digits with at most one
+// LocaleDecimalSeparator, an optional exponent ("E", sign, digits). Returns false,
+// leaving the value alone, for anything else or a result out of range.
+bool LocaleTextToDouble(std::string_view text, double& value);
+
+// The same with explicit separators.
+bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std::string_view negativeSign,
+                  double& value);
+
+// A number with the pattern "0": the nearest whole number, halves to even.
+std::string FormatWholeNumber(double value);
+
+} // namespace zelt

@@ -1,0 +1,170 @@
+#include "comm/textutil.h"
+
+#include "comm/appfolders.h"
+
+#include <cmath>
+
+namespace zelt {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// Removes whole lines' worth of characters from the front of the box when the
+// limit is reached: 64 lines of a width rounded down to a multiple of 4
+// characters for the limited append, 32 lines for the normalised one.
+void TrimBox(TextBoxView& box, size_t incomingLength, bool limited64)
+{
+    const std::string current = box.Text();
+    const long maxLength = box.MaxLength();
+    bool trim;
+    if (maxLength > 0) {
+        trim = static_cast<double>(current.size() + incomingLength) >= 0.8 * static_cast<double>(maxLength);
+    } else {
+        trim = current.size() >= 16777216u;
+    }
+    if (!trim) return;
+    const double width = box.WidthTwips();
+    if (!std::isfinite(width)) return;
+    long long n = static_cast<long long>(std::nearbyint(width - 250)) / 120;
+    long long removed;
+    if (limited64) {
+        n -= n % 4;
+        removed = 64 * n;
+    } else {
+        removed = 32 * n;
+    }
+    if (n <= 0 || removed <= 0) return;
+    if (static_cast<size_t>(removed) >= current.size()) {
+        box.SetText(std::string());
+    } else {
+        box.SetText(current.substr(static_cast<size_t>(removed)));
+    }
+}
+
+void AppendAtEnd(TextBoxView& box, const std::string& text)
+{
+    box.SetSelStart(static_cast<long>(box.Text().size()));
+    box.SetSelText(text);
+    box.SetSelLength(1);
+}
+
+} // namespace
+
+std::string CleanReplyLine(std::string_view line)
+{
+    std::string_view t = TrimBlanks(line);
+    if (t.ends_with("\r\n")) t.remove_suffix(2);
+    if (t.starts_with('>')) t.remove_prefix(1);
+    return std::string(t);
+}
+
+std::string TextBeforeBar(std::string_view text)
+{
+    return std::string(text.substr(0, text.find('|')));
+}
+
+std::string TrimTrailingNul(std::string_view text)
+{
+    std::string_view t = TrimBlanks(text);
+    if (!t.empty() && t.back() == '\0') t.remove_suffix(1);
+    return std::string(t);
+}
+
+std::string NormaliseLineEnds(std::string_view text)
+{
+    std::string noNul;
+    noNul.reserve(text.size());
+    for (char c : text) {
+        if (c != '\0') noNul += c;
+    }
+    std::string out;
+    out.reserve(noNul.size() + noNul.size() / 8);
+    for (size_t i = 0; i < noNul.size(); ++i) {
+        const char c = noNul[i];
+        if (c == '\n') {
+            if (i == 0 || noNul[i - 1] != '\r') out += '\r';
+            out += '\n';
+        } else if (c == '\r') {
+            out += '\r';
+            if (i + 1 >= noNul.size() || noNul[i + 1] != '\n') out += '\n';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string GetFolderPath(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ProgramFolder();
+    return std::string(path.substr(0, slash));
+}
+
+std::string GetFileNamePart(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ChangeFileExtension(std::string_view path, std::string_view extension)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) return name + "." + std::string(extension);
+    return name.substr(0, dot + 1) + std::string(extension);
+}
+
+bool IsPrintableChar(std::string_view text)
+{
+    if (text.empty()) return false;
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    return (c >= 32 && c <= 126) || c == '\r' || c == '\n';
+}
+
+bool IsHexChar(std::string_view text)
+{
+    if (text.empty()) return false;
+    const char c = text[0];
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void AppendTextLimited(TextBoxView& box, std::string_view text, bool limit)
+{
+    if (limit) TrimBox(box, text.size(), true);
+    AppendAtEnd(box, std::string(text));
+}
+
+void AppendTextNormalised(TextBoxView& box, std::string_view text, bool normalise, bool limit)
+{
+    if (limit) TrimBox(box, text.size(), false);
+    AppendAtEnd(box, normalise ? NormaliseLineEnds(text) : std::string(text));
+}
+
+void CenterForm(const WindowView& parent, WindowView& child)
+{
+    // Differences are taken to whole twips (halves to even) before the integer
+    // halving, which truncates toward zero.
+    auto whole = [](double v) -> long long { return std::isfinite(v) ? static_cast<long long>(std::nearbyint(v)) : 0; };
+    double left;
+    double top;
+    if (child.IsMdiChild()) {
+        left = static_cast<double>(whole(parent.Width() - child.Width()) / 2);
+        top = std::nearbyint(static_cast<double>(whole(parent.Height() - child.Height()) / 2) * 0.75);
+    } else {
+        left = std::nearbyint(parent.Left() + static_cast<double>(whole(parent.Width() - child.Width()) / 2));
+        top = std::nearbyint(parent.Top() + static_cast<double>(whole(parent.Height() - child.Height()) / 2));
+    }
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    child.SetLeft(left);
+    child.SetTop(top);
+}
+
+} // namespace zelt

@@ -1,0 +1,57 @@
+// Small shared operations on reply lines, file paths, characters, text boxes
+// and window positions. Paths use "/" between their parts.
+#pragma once
+
+#include "comm/corehelpers.h"
+
+#include <string>
+#include <string_view>
+
+namespace zelt {
+
+std::string CleanReplyLine(std::string_view line);
+std::string TextBeforeBar(std::string_view text);
+std::string TrimTrailingNul(std::string_view text);
+std::string NormaliseLineEnds(std::string_view text);
+
+std::string GetFolderPath(std::string_view path);
+std::string GetFileNamePart(std::string_view path);
+std::string ChangeFileExtension(std::string_view path, std::string_view extension);
+
+bool IsPrintableChar(std::string_view text);
+bool IsHexChar(std::string_view text);
+
+// A text box as the terminal and report windows have it (width in twips).
+class TextBoxView {
+public:
+    virtual ~TextBoxView() = default;
+    virtual long MaxLength() const = 0;
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual double WidthTwips() const = 0;
+    virtual void SetSelStart(long start) = 0;
+    virtual void SetSelText(const std::string& text) = 0;
+    virtual void SetSelLength(long length) = 0;
+};
+
+void AppendTextLimited(TextBoxView& box, std::string_view text, bool limit);
+void AppendTextNormalised(TextBoxView& box, std::string_view text, bool normalise, bool limit);
+
+// A window's position and size in twips.
+class WindowView {
+public:
+    virtual ~WindowView() = default;
+    virtual double Left() const = 0;
+    virtual double Top() const = 0;
+    virtual double Width() const = 0;
+    virtual double Height() const = 0;
+    // True for a child of the multiple-document main window (placed relative to
+    // the parent's client area).
+    virtual bool IsMdiChild() const = 0;
+    virtual void SetLeft(double left) = 0;
+    virtual void SetTop(double top) = 0;
+};
+
+void CenterForm(const WindowView& parent, WindowView& child);
+
+} // namespace zelt
