@@ -1,0 +1,16 @@
+#include "comm/appmodes.h"
+
+namespace zelt {
+
+bool EngineerMode = false;
+bool ProductionMode = false;
+bool DebugMode = false;
+
+void SetModeFlags(bool engineer, bool production, bool debug)
+{
+    EngineerMode = engineer;
+    ProductionMode = production;
+    DebugMode = debug;
+}
+
+} // namespace zelt

@@ -1,0 +1,349 @@
+#include "comm/profile.h"
+
+#include "comm/appfolders.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zelt {
+
+namespace {
+
+struct Line {
+    std::string text; // without its line end
+    std::string end;  // "\r\n", "\r", "\n" or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(const std::string& bytes)
+{
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t i = bytes.find_first_of("\r\n", start);
+        if (i == std::string::npos) {
+            lines.push_back({bytes.substr(start), ""});
+            break;
+        }
+        size_t endLength = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        lines.push_back({bytes.substr(start, i - start), bytes.substr(i, endLength)});
+        start = i + endLength;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<Line>& lines)
+{
+    std::string out;
+    for (const Line& l : lines) out += l.text + l.end;
+    return out;
+}
+
+std::string_view Trim(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    a = Trim(a);
+    b = Trim(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The section name of a "[section]" line.
+bool SectionOf(const std::string& line, std::string_view& name)
+{
+    std::string_view t = Trim(line);
+    if (!t.starts_with('[')) return false;
+    t.remove_prefix(1);
+    const size_t close = t.find(']');
+    name = close == std::string_view::npos ? t : t.substr(0, close);
+    return true;
+}
+
+// The key and raw value of a "key=value" line (comments and other lines: false).
+bool KeyOf(const std::string& line, std::string_view& key, std::string_view& value)
+{
+    std::string_view t = Trim(line);
+    if (t.starts_with(';') || t.starts_with('[')) return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
+    return !key.empty();
+}
+
+// Index of the first line of the first matching section's header, or -1.
+long FindSection(const std::vector<Line>& lines, std::string_view section)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name;
+        if (SectionOf(lines[i].text, name) && SameName(name, section)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// One past the last line of the section whose header is at index header.
+size_t SectionEnd(const std::vector<Line>& lines, size_t header)
+{
+    size_t i = header + 1;
+    std::string_view name;
+    while (i < lines.size() && !SectionOf(lines[i].text, name)) ++i;
+    return i;
+}
+
+bool HasLineBreak(std::string_view t) { return t.find_first_of("\r\n") != std::string_view::npos; }
+
+bool SafeSectionName(std::string_view section)
+{
+    return !Trim(section).empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+}
+
+// A key that reads back as itself: no line break, no "=", and not a section or comment line.
+bool SafeKey(std::string_view key)
+{
+    const std::string_view t = Trim(key);
+    return !t.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos && !t.starts_with('[') &&
+           !t.starts_with(';');
+}
+
+std::string CutAtNul(std::string_view t) { return std::string(t.substr(0, t.find('\0'))); }
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ReadResult::Ok;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t DefaultFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool RewriteInPlace(const std::string& path, const std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Loads the file for an edit. A missing file is empty; an unreadable one is an error.
+bool LoadForEdit(const std::string& path, std::vector<Line>& lines)
+{
+    std::string bytes;
+    const ReadResult r = ReadWholeFile(path, bytes);
+    if (r == ReadResult::Failed) return false;
+    lines = SplitLines(bytes);
+    return true;
+}
+
+// Gives a last line without a line end one, so that a line can follow it.
+void EndLastLine(std::vector<Line>& lines)
+{
+    if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
+}
+
+bool SaveEdit(const std::string& path, const std::vector<Line>& lines)
+{
+    return ReplaceFileContents(path, JoinLines(lines));
+}
+
+} // namespace
+
+std::string ResolveProfilePath(const std::string& fileName)
+{
+    if (fileName.find('/') != std::string::npos) return fileName;
+    return ConfigFolder() + "/" + fileName;
+}
+
+bool ReplaceFileContents(const std::string& requestedPath, const std::string& bytes)
+{
+    if (requestedPath.empty()) return false;
+    // Write through a link to the file it names, so the link stays a link.
+    std::string path = requestedPath;
+    char resolved[PATH_MAX];
+    if (realpath(requestedPath.c_str(), resolved) != nullptr) path = resolved;
+
+    struct stat old {};
+    const bool exists = stat(path.c_str(), &old) == 0;
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) return false;
+        // A file without write permission is read-only, even for the superuser.
+        if ((old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "/." + name + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        // A folder that refuses new files may still hold a writable file.
+        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes);
+    if (ok) {
+        if (exists) {
+            ok = fchmod(fd, old.st_mode & 07777) == 0;
+            if (ok && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+                [[maybe_unused]] const int ignored = fchown(fd, old.st_uid, old.st_gid);
+            }
+        } else {
+            ok = fchmod(fd, DefaultFileMode()) == 0;
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
+                              const std::string& fileName)
+{
+    const std::string fallback(defaultText.substr(0, kProfileValueLimit));
+    std::string bytes;
+    if (ReadWholeFile(ResolveProfilePath(fileName), bytes) != ReadResult::Ok) return fallback;
+    const std::vector<Line> lines = SplitLines(bytes);
+    const long header = FindSection(lines, section);
+    if (header < 0) return fallback;
+    const size_t end = SectionEnd(lines, static_cast<size_t>(header));
+    for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (!KeyOf(lines[i].text, k, v) || !SameName(k, key)) continue;
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+            v = v.substr(1, v.size() - 2);
+        }
+        return std::string(v.substr(0, kProfileValueLimit));
+    }
+    return fallback;
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view rawValue,
+                        const std::string& fileName)
+{
+    const std::string value = CutAtNul(rawValue);
+    if (!SafeSectionName(section) || !SafeKey(key) || HasLineBreak(value)) return false;
+    const std::string path = ResolveProfilePath(fileName);
+    if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);
+
+    std::vector<Line> lines;
+    if (!LoadForEdit(path, lines)) return false;
+    const long header = FindSection(lines, section);
+    if (header < 0) {
+        EndLastLine(lines);
+        lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+        lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
+        return SaveEdit(path, lines);
+    }
+    const size_t end = SectionEnd(lines, static_cast<size_t>(header));
+    size_t lastKey = static_cast<size_t>(header);
+    for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (!KeyOf(lines[i].text, k, v)) continue;
+        if (SameName(k, key)) {
+            // Keep the key as the file spells it; replace what follows the "=".
+            Line& line = lines[i];
+            line.text = line.text.substr(0, line.text.find('=') + 1) + value;
+            return SaveEdit(path, lines);
+        }
+        lastKey = i;
+    }
+    if (lines[lastKey].end.empty()) lines[lastKey].end = "\r\n";
+    lines.insert(lines.begin() + static_cast<long>(lastKey) + 1, {std::string(Trim(key)) + "=" + value, "\r\n"});
+    return SaveEdit(path, lines);
+}
+
+bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName)
+{
+    if (!SafeSectionName(section)) return false;
+    std::vector<Line> entries;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t nul = data.find('\0', start);
+        if (nul == std::string_view::npos) nul = data.size();
+        const std::string_view entry = data.substr(start, nul - start);
+        if (entry.empty()) break; // the double NUL that ends the data
+        if (HasLineBreak(entry) || Trim(entry).starts_with('[')) return false;
+        entries.push_back({std::string(entry), "\r\n"});
+        start = nul + 1;
+    }
+
+    const std::string path = ResolveProfilePath(fileName);
+    if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);
+    std::vector<Line> lines;
+    if (!LoadForEdit(path, lines)) return false;
+    const long header = FindSection(lines, section);
+    if (header < 0) {
+        EndLastLine(lines);
+        lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+        lines.insert(lines.end(), entries.begin(), entries.end());
+        return SaveEdit(path, lines);
+    }
+    const size_t end = SectionEnd(lines, static_cast<size_t>(header));
+    if (lines[static_cast<size_t>(header)].end.empty()) lines[static_cast<size_t>(header)].end = "\r\n";
+    lines.erase(lines.begin() + header + 1, lines.begin() + static_cast<long>(end));
+    lines.insert(lines.begin() + header + 1, entries.begin(), entries.end());
+    return SaveEdit(path, lines);
+}
+
+} // namespace zelt

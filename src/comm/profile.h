@@ -1,0 +1,43 @@
+// INI files read and written key by key, the way the modem tools have always
+// kept their settings and parameter files:
+// - section and key names match without regard to ASCII case, blanks around
+//   names and values do not count, the first matching section and key win;
+// - one pair of enclosing double or single quotes is removed from a value read;
+// - lines that are neither "[section]" nor "key=value" are ignored on lookup and
+//   kept byte for byte when the file is rewritten; ";" starts a comment line;
+// - CR, LF and CR LF line ends are read; new lines are written with CR LF;
+// - every write replaces the file atomically (a new file beside it, renamed over
+//   it with the old permissions), so a crash or a full disk never leaves half a file;
+// - a name without a folder means the program's configuration folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelt {
+
+inline constexpr size_t kProfileValueLimit = 1023;
+
+// The key's value, or the default text when the file, the section or the key is
+// missing; cut to 1023 characters.
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
+                              const std::string& fileName);
+
+// Creates the file, section and key as needed and replaces the key's value.
+// Returns false, leaving the file as it was, when the file cannot be written or
+// a name or value holds a line break (or would read back as another key or section).
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& fileName);
+
+// Replaces a section's contents with the entries of data ("key=value" entries
+// separated by NUL characters; empty data leaves an empty section).
+bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName);
+
+// The path a file name stands for: a name without a folder lies in the
+// configuration folder.
+std::string ResolveProfilePath(const std::string& fileName);
+
+// Replaces the file's contents atomically; false leaves the old file as it was.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes);
+
+} // namespace zelt
