@@ -1,0 +1,8 @@
+#include "model/configrecord.h"
+
+namespace zelt {
+
+ConfigRecord UserParms;
+ConfigRecord UnitParms;
+
+} // namespace zelt
