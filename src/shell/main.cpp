@@ -1,6 +1,7 @@
 #include "comm/appfolders.h"
 #include "comm/localeinfo.h"
 #include "comm/wait.h"
+#include "platform/qtmessageservice.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     zelt::LoadLocaleSeparators();
     zelt::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+    zelt::QtMessageService messages;
+    zelt::SetMessageService(&messages);
 
     QMainWindow mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("ZELT Programmer"));

@@ -1,0 +1,97 @@
+#include "ptypair.h"
+
+#include "comm/appfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zelt::test {
+
+void EnsureQtApplication()
+{
+    if (QCoreApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "zelt_tests";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives for the whole test run
+}
+
+void RunQueuedEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+PtyPair::PtyPair()
+{
+    termios raw{};
+    cfmakeraw(&raw);
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
+        ADD_FAILURE() << "openpty failed: " << errno;
+        return;
+    }
+    slaveName_ = name;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair()
+{
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+}
+
+void PtyPair::Write(const std::string& bytes)
+{
+    size_t done = 0;
+    const bool ok = WaitUntil([&] {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        return done == bytes.size();
+    });
+    EXPECT_TRUE(ok) << "the pseudo-terminal took only " << done << " of " << bytes.size() << " bytes";
+}
+
+std::string PtyPair::ReadAvailable()
+{
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master_, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    return got;
+}
+
+std::string PtyPair::ReadExactly(size_t count)
+{
+    std::string got;
+    WaitUntil([&] {
+        got += ReadAvailable();
+        return got.size() >= count;
+    });
+    return got;
+}
+
+PortDeviceMap::PortDeviceMap()
+{
+    SetProgramFolder(dir_.path());
+    SetProgramFileName("zelt");
+}
+
+PortDeviceMap::~PortDeviceMap()
+{
+    SetProgramFolder("");
+    SetProgramFileName("");
+}
+
+void PortDeviceMap::Map(int portNumber, const std::string& device)
+{
+    entries_ += "Com" + std::to_string(portNumber) + "=" + device + "\n";
+    TempDir::WriteFile(dir_.file("zelt.ini"), "[Port Devices]\n" + entries_);
+}
+
+} // namespace zelt::test

@@ -1,0 +1,29 @@
+// A message service for tests: installed for its lifetime, it records every
+// message and answers as scripted (the default button when nothing is scripted).
+#pragma once
+
+#include "comm/messageservice.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zelt::test {
+
+class RecordingMessageService : public MessageService {
+public:
+    RecordingMessageService() { SetMessageService(this); }
+    ~RecordingMessageService() override { SetMessageService(nullptr); }
+    RecordingMessageService(const RecordingMessageService&) = delete;
+    RecordingMessageService& operator=(const RecordingMessageService&) = delete;
+
+    MessageAnswer Show(const Message& message) override;
+
+    // The texts shown, in order.
+    std::vector<std::string> Texts() const;
+
+    std::vector<Message> messages;
+    std::deque<MessageAnswer> answers;
+};
+
+} // namespace zelt::test
