@@ -1,5 +1,6 @@
 #include "model/conversions.h"
 
+#include "comm/localeinfo.h"
 #include "comm/numtext.h"
 
 #include <algorithm>
@@ -40,6 +41,26 @@ std::string NumberText(double value, std::string_view decimalSeparator)
     if (text == "-0") return "0";
     if (point != std::string::npos && point < text.size()) text.replace(point, 1, decimalSeparator);
     return text;
+}
+
+std::string FixedText(double value, int places)
+{
+    if (!std::isfinite(value)) return {};
+    places = std::clamp(places, 0, 30);
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    if (result.ec != std::errc()) return {};
+    std::string text;
+    bool nonZero = false;
+    for (const char* c = buffer; c != result.ptr; ++c) {
+        if (*c == '.') {
+            text += LocaleDecimalSeparator;
+        } else if (*c != '-') {
+            nonZero = nonZero || *c != '0';
+            text += *c;
+        }
+    }
+    return buffer[0] == '-' && nonZero ? LocaleNegativeSign + text : text;
 }
 
 bool ReadModemNumber(std::string_view text, double& value)

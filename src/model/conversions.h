@@ -56,6 +56,12 @@ inline bool StoreSingle(double value, float& field)
 // A value that is not finite gives the empty text.
 std::string NumberText(double value, std::string_view decimalSeparator = kModemDecimalSeparator);
 
+// A number for display and files with a fixed count of places after the
+// separator and at least one digit before it (the patterns "0.0", "##0.000000"):
+// the nearest such text, the locale's separator and negative sign, never a
+// minus sign on a text of zeros. A value that is not finite gives the empty text.
+std::string FixedText(double value, int places);
+
 // A number as the modem writes it: blanks around it allowed, "." as separator,
 // "-" or "+" in front, an optional exponent. Returns false, leaving the value
 // alone, for text that is not a number.

@@ -39,6 +39,21 @@ TEST(NumberTextTest, FifteenSignificantDigitsWithoutExponent)
     EXPECT_EQ(NumberText(85, ","), "85");
 }
 
+TEST(FixedTextTest, FixedPlacesInTheLocaleForm)
+{
+    struct Case { double value; int places; const char* text; };
+    const Case cases[] = {
+        {406.1, 6, "406.100000"}, {0, 6, "0.000000"}, {0.25, 0, "0"}, {2.5, 0, "2"}, {3.5, 0, "4"},
+        {13.7, 1, "13.7"}, {-1.25, 1, "-1.2"}, {-0.04, 1, "0.0"}, {-0.0, 2, "0.00"}, {-56, 0, "-56"},
+        {1234567.891, 2, "1234567.89"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FixedText(c.value, c.places), c.text) << c.text;
+    EXPECT_EQ(FixedText(std::numeric_limits<double>::infinity(), 1), "");
+    SetLocaleSeparators(",", "~");
+    EXPECT_EQ(FixedText(-13.7, 1), "~13,7");
+    SetLocaleSeparators(".", "-");
+}
+
 TEST(StoreWholeTest, HalvesToEvenAndRefusesWhatDoesNotFit)
 {
     struct Case { double value; bool stored; int16_t field; };
