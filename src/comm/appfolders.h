@@ -13,10 +13,14 @@ std::string ProgramFileName();
 // The folder that stands for the system's settings directory: $XDG_CONFIG_HOME/zelt
 // (default ~/.config/zelt). Not created here.
 std::string ConfigFolder();
+// The user's own data folder: $XDG_DATA_HOME/zelt (default ~/.local/share/zelt).
+// Not created here.
+std::string DataFolder();
 
 // Test and start-up overrides; an empty text goes back to the real value.
 void SetProgramFolder(const std::string& folder);
 void SetProgramFileName(const std::string& name);
 void SetConfigFolder(const std::string& folder);
+void SetDataFolder(const std::string& folder);
 
 } // namespace zelt

@@ -206,6 +206,11 @@ std::string JoinNumberList(std::span<const double> values, int count, int start,
     return JoinList<double>(values, count, start, delimiter, [](double v) { return FormatWholeNumber(v); });
 }
 
+int16_t ImageElement(ConstByteImage image, int64_t index)
+{
+    return Read(image, index);
+}
+
 int PutWordBE(ByteImage image, int32_t value, int index)
 {
     Store<int16_t>(image, index, static_cast<int16_t>((value >> 8) & 255));

@@ -42,6 +42,9 @@ int SplitNumberList(std::span<double> values, std::string_view text, int start, 
 std::string JoinHexList(ConstByteImage image, int count, int start, std::string_view delimiter);
 std::string JoinNumberList(std::span<const double> values, int count, int start, std::string_view delimiter);
 
+// The element at the index, or 0 outside the image.
+int16_t ImageElement(ConstByteImage image, int64_t index);
+
 int PutWordBE(ByteImage image, int32_t value, int index);
 int32_t GetWordBE(ConstByteImage image, int index);
 int PutLongBE(ByteImage image, double value, int index);

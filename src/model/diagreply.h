@@ -1,0 +1,55 @@
+// The modem's answers to the diagnostics command "AS" and the network
+// statistics command "NS", decoded from the reply's data bytes.
+#pragma once
+
+#include "comm/hexcodec.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace zelt {
+
+inline constexpr int kDiagnosticsReplySize = 42;
+inline constexpr int kDiagnosticsTextReplySize = 31;
+inline constexpr int kStationStatsSize = 9;
+inline constexpr int kDiagnosticReadings = 10;
+inline constexpr int16_t kAbsentValue = -1; // 65535 as a 16-bit signed value
+
+struct DiagnosticsRecord {
+    // Values[reading][set]: set 0 "Current", 1 "Low", 2 "High"; set 3 is never filled.
+    std::array<std::array<int16_t, 4>, kDiagnosticReadings> Values{};
+    int16_t Status = 0; // bit 0 transmitting, bit 1 synthesizer locked (text form)
+    double PreambleGood = 0;
+    double PreambleTotal = 0;
+    double PreambleDcd = 0;
+
+    bool operator==(const DiagnosticsRecord&) const = default;
+};
+
+struct StationStatsRecord {
+    int16_t Truncated = -1; // 1, 0, or -1 when the entry has no unit ID
+    int32_t UnitId = -1;    // the short ID, or -1 when absent
+    int16_t Rssi = kAbsentValue;
+    int16_t Temperature = kAbsentValue;
+    int16_t Battery = kAbsentValue;
+    int16_t FourthValue = kAbsentValue;
+    int16_t ForwardPower = kAbsentValue;
+    int16_t ReversePower = kAbsentValue;
+
+    bool operator==(const StationStatsRecord&) const = default;
+};
+
+// Decodes an "AS" reply of byteCount data bytes (the 42-byte binary form or the
+// 31-byte text form). The three counts are taken only when all 42 bytes were
+// given. A reply whose current battery voltage is 0 is empty and changes nothing.
+void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image, int byteCount);
+// The same with every element of the image given.
+void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image);
+void CopyDiagnosticsRecord(DiagnosticsRecord& destination, const DiagnosticsRecord& decoded);
+
+// Fills stations 0 .. count-1 from consecutive 9-byte entries; entries past the
+// end of the array are dropped.
+void DecodeStationStats(std::span<StationStatsRecord> stations, ConstByteImage image, int16_t count);
+
+} // namespace zelt
