@@ -1,5 +1,6 @@
 #include "comm/corehelpers.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <langinfo.h>
@@ -41,6 +42,24 @@ std::string SingleByte(const char* answer, std::string_view fallback, bool negat
     return std::string(fallback);
 }
 
+// The first n characters of the text, padded on the left with "0".
+std::string Field(std::string_view text, size_t n)
+{
+    std::string_view head = text.substr(0, n);
+    return std::string(n - head.size(), '0') + std::string(head);
+}
+
+std::string ToHexN(int32_t value, int n)
+{
+    std::string out(static_cast<size_t>(n), '0');
+    int64_t v = value;
+    for (int k = n - 1; k >= 0; --k) {
+        // Quotient truncated toward zero, low four bits: the low n digits.
+        out[static_cast<size_t>(n - 1 - k)] = kHexDigits[(v / (int64_t{1} << (4 * k))) & 15];
+    }
+    return out;
+}
+
 } // namespace
 
 std::string ReadLocaleInfo(const std::string& localeName, int infoType)
@@ -80,14 +99,97 @@ std::string DoubleToHex8(double value)
 {
     std::string out(8, '0');
     if (!std::isfinite(value)) return out;
+    // Rounded as a whole first, so that 255.7 gives 00000100 and not 000000F0.
+    const double whole = std::nearbyint(value);
     double power = 268435456.0; // 16^7
-    for (int k = 0; k < 7; ++k) {
-        out[static_cast<size_t>(k)] = kHexDigits[LowNibble(std::floor(value / power))];
+    for (size_t k = 0; k < 8; ++k) {
+        out[k] = kHexDigits[LowNibble(std::floor(whole / power))];
         power /= 16.0;
     }
-    const double fraction = value / 16.0 - std::floor(value / 16.0);
-    out[7] = kHexDigits[LowNibble(std::nearbyint(fraction * 16.0))];
     return out;
+}
+
+int HexDigitValue(std::string_view text)
+{
+    return HexDigitOf(Field(text, 1)[0]);
+}
+
+int HexByteValue(std::string_view text)
+{
+    const std::string f = Field(text, 2);
+    return 16 * HexDigitValue(f.substr(0, 1)) + HexDigitValue(f.substr(1, 1));
+}
+
+int32_t HexWordValue(std::string_view text)
+{
+    const std::string f = Field(text, 4);
+    return 256 * HexByteValue(f.substr(0, 2)) + HexByteValue(f.substr(2, 2));
+}
+
+double HexLongValue(std::string_view text)
+{
+    const std::string f = Field(text, 8);
+    return 65536.0 * HexWordValue(f.substr(0, 4)) + HexWordValue(f.substr(4, 4));
+}
+
+std::string ToHex3(int32_t value) { return ToHexN(value, 3); }
+std::string ToHex4(int32_t value) { return ToHexN(value, 4); }
+std::string ToHex6(int32_t value) { return ToHexN(value, 6); }
+
+bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std::string_view negativeSign,
+                  double& value)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+
+    std::string plain; // the same number with "-" and "." for from_chars
+    bool negative = false;
+    if (!negativeSign.empty() && text.starts_with(negativeSign)) {
+        negative = true;
+        text.remove_prefix(negativeSign.size());
+    } else if (text.starts_with('-')) {
+        negative = true;
+        text.remove_prefix(1);
+    } else if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+
+    size_t digits = 0;
+    bool point = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            plain += c;
+            ++digits;
+            ++i;
+        } else if (!point && !decimalSeparator.empty() && text.substr(i).starts_with(decimalSeparator)) {
+            plain += '.';
+            point = true;
+            i += decimalSeparator.size();
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < text.size()) {
+        if (text[i] != 'E' && text[i] != 'e') return false;
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        size_t expDigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            plain += text[i++];
+            ++expDigits;
+        }
+        if (expDigits == 0 || i != text.size()) return false;
+    }
+
+    double parsed = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(parsed)) return false;
+    value = negative ? -parsed : parsed;
+    return true;
 }
 
 std::string IdToLetters(double id)

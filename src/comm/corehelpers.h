@@ -28,7 +28,29 @@ std::string ReadLocaleInfo(const std::string& localeName, int infoType);
 double GetLongBE(std::span<const int16_t> image, int index);
 
 std::string ByteToHex2(int value);
+// Eight hex digits of the value rounded to a whole number (halves to even), as
+// a 32-bit number: negative values give their two's complement.
 std::string DoubleToHex8(double value);
+
+// Hex text read at a fixed width: the first 1, 2, 4 or 8 characters, padded on
+// the left with "0"; either case; a character that is no hex digit counts as 0.
+int HexDigitValue(std::string_view text);
+int HexByteValue(std::string_view text);
+int32_t HexWordValue(std::string_view text);
+double HexLongValue(std::string_view text);
+
+// The low 3, 4 or 6 hex digits, upper case, of the quotients truncated toward zero.
+std::string ToHex3(int32_t value);
+std::string ToHex4(int32_t value);
+std::string ToHex6(int32_t value);
+
+// Text to double with the given separators, without the C locale: blanks around
+// it, an optional sign (the negative sign given, "-" or "+"), digits with at most
+// one decimal separator, an optional exponent ("E", sign, digits). Returns false,
+// leaving the value alone, for anything else (empty text, a lone sign or
+// separator, letters) or a result out of range.
+bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std::string_view negativeSign,
+                  double& value);
 
 // VKP address letters of a unit ID and back.
 std::string IdToLetters(double id);

@@ -9,13 +9,6 @@ namespace zelt {
 
 namespace {
 
-// The first n characters of the text, padded on the left with "0".
-std::string Field(std::string_view text, size_t n)
-{
-    std::string_view head = text.substr(0, n);
-    return std::string(n - head.size(), '0') + std::string(head);
-}
-
 int DigitOf(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -27,18 +20,6 @@ int DigitOf(char c)
 char Upper(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string ToHexN(int32_t value, int n)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out(static_cast<size_t>(n), '0');
-    int64_t v = value;
-    for (int k = n - 1; k >= 0; --k) {
-        // Quotient truncated toward zero, low four bits: the low n digits.
-        out[static_cast<size_t>(n - 1 - k)] = digits[(v / (int64_t{1} << (4 * k))) & 15];
-    }
-    return out;
 }
 
 template <typename T>
@@ -111,34 +92,6 @@ std::string JoinList(std::span<const T> a, int count, int start, std::string_vie
 }
 
 } // namespace
-
-int HexDigitValue(std::string_view text)
-{
-    const int d = DigitOf(Field(text, 1)[0]);
-    return d < 0 ? 0 : d;
-}
-
-int HexByteValue(std::string_view text)
-{
-    const std::string f = Field(text, 2);
-    return 16 * HexDigitValue(f.substr(0, 1)) + HexDigitValue(f.substr(1, 1));
-}
-
-int32_t HexWordValue(std::string_view text)
-{
-    const std::string f = Field(text, 4);
-    return 256 * HexByteValue(f.substr(0, 2)) + HexByteValue(f.substr(2, 2));
-}
-
-double HexLongValue(std::string_view text)
-{
-    const std::string f = Field(text, 8);
-    return 65536.0 * HexWordValue(f.substr(0, 4)) + HexWordValue(f.substr(4, 4));
-}
-
-std::string ToHex3(int32_t value) { return ToHexN(value, 3); }
-std::string ToHex4(int32_t value) { return ToHexN(value, 4); }
-std::string ToHex6(int32_t value) { return ToHexN(value, 6); }
 
 std::string TextToHexDump(std::string_view text)
 {

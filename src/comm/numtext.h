@@ -2,6 +2,8 @@
 // separator strings decide, so a number means the same on every PC.
 #pragma once
 
+#include "comm/corehelpers.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,10 +14,6 @@ namespace zelt {
 // LocaleDecimalSeparator, an optional exponent ("E", sign, digits). Returns false,
 // leaving the value alone, for anything else or a result out of range.
 bool LocaleTextToDouble(std::string_view text, double& value);
-
-// The same with explicit separators.
-bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std::string_view negativeSign,
-                  double& value);
 
 // A number with the pattern "0": the nearest whole number, halves to even.
 std::string FormatWholeNumber(double value);

@@ -50,6 +50,11 @@ TEST(HexEncoders, FixedDigitsUpperCaseLowDigitsOfLargerValues)
     EXPECT_EQ(DoubleToHex8(-2147483648.0), "80000000");
     EXPECT_EQ(DoubleToHex8(16), "00000010");
     EXPECT_EQ(DoubleToHex8(180150000), "0ABCDEF0");
+    // A fraction is rounded with the whole value, halves to even.
+    EXPECT_EQ(DoubleToHex8(255.7), "00000100");
+    EXPECT_EQ(DoubleToHex8(15.5), "00000010");
+    EXPECT_EQ(DoubleToHex8(14.5), "0000000E");
+    EXPECT_EQ(DoubleToHex8(-0.7), "FFFFFFFF");
     EXPECT_EQ(TextToHexDump("AB"), "41 42 ");
     EXPECT_EQ(TextToHexDump(std::string("\xff\0", 2)), "FF 00 ");
     EXPECT_EQ(TextToHexDump(""), "");
