@@ -14,10 +14,7 @@ namespace zelt {
 
 namespace {
 
-struct Line {
-    std::string text; // without its line end
-    std::string end;  // "\r\n", "\r", "\n" or "" for a last line without one
-};
+using Line = ProfileLine;
 
 std::vector<Line> SplitLines(const std::string& bytes)
 {
@@ -174,25 +171,10 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes)
     return close(fd) == 0 && ok;
 }
 
-// Loads the file for an edit. A missing file is empty; an unreadable one is an error.
-bool LoadForEdit(const std::string& path, std::vector<Line>& lines)
-{
-    std::string bytes;
-    const ReadResult r = ReadWholeFile(path, bytes);
-    if (r == ReadResult::Failed) return false;
-    lines = SplitLines(bytes);
-    return true;
-}
-
 // Gives a last line without a line end one, so that a line can follow it.
 void EndLastLine(std::vector<Line>& lines)
 {
     if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
-}
-
-bool SaveEdit(const std::string& path, const std::vector<Line>& lines)
-{
-    return ReplaceFileContents(path, JoinLines(lines));
 }
 
 } // namespace
@@ -278,22 +260,29 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
     return fallback;
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view rawValue,
-                        const std::string& fileName)
+ProfileEdit::ProfileEdit(const std::string& fileName) : path_(ResolveProfilePath(fileName))
+{
+    if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);
+    std::string bytes;
+    const ReadResult r = ReadWholeFile(path_, bytes);
+    loaded_ = r != ReadResult::Failed;
+    lines_ = SplitLines(bytes);
+}
+
+bool ProfileEdit::Write(std::string_view section, std::string_view key, std::string_view rawValue)
 {
     const std::string value = CutAtNul(rawValue);
-    if (!SafeSectionName(section) || !SafeKey(key) || HasLineBreak(value)) return false;
-    const std::string path = ResolveProfilePath(fileName);
-    if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);
-
-    std::vector<Line> lines;
-    if (!LoadForEdit(path, lines)) return false;
+    if (!loaded_ || !SafeSectionName(section) || !SafeKey(key) || HasLineBreak(value)) {
+        allWritten_ = false;
+        return false;
+    }
+    std::vector<Line>& lines = lines_;
     const long header = FindSection(lines, section);
     if (header < 0) {
         EndLastLine(lines);
         lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
         lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
-        return SaveEdit(path, lines);
+        return true;
     }
     const size_t end = SectionEnd(lines, static_cast<size_t>(header));
     size_t lastKey = static_cast<size_t>(header);
@@ -304,46 +293,65 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
             // Keep the key as the file spells it; replace what follows the "=".
             Line& line = lines[i];
             line.text = line.text.substr(0, line.text.find('=') + 1) + value;
-            return SaveEdit(path, lines);
+            return true;
         }
         lastKey = i;
     }
     if (lines[lastKey].end.empty()) lines[lastKey].end = "\r\n";
     lines.insert(lines.begin() + static_cast<long>(lastKey) + 1, {std::string(Trim(key)) + "=" + value, "\r\n"});
-    return SaveEdit(path, lines);
+    return true;
 }
 
-bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName)
+bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
 {
-    if (!SafeSectionName(section)) return false;
     std::vector<Line> entries;
+    bool safe = loaded_ && SafeSectionName(section);
     size_t start = 0;
-    while (start < data.size()) {
+    while (safe && start < data.size()) {
         size_t nul = data.find('\0', start);
         if (nul == std::string_view::npos) nul = data.size();
         const std::string_view entry = data.substr(start, nul - start);
         if (entry.empty()) break; // the double NUL that ends the data
-        if (HasLineBreak(entry) || Trim(entry).starts_with('[')) return false;
+        if (HasLineBreak(entry) || Trim(entry).starts_with('[')) safe = false;
         entries.push_back({std::string(entry), "\r\n"});
         start = nul + 1;
     }
-
-    const std::string path = ResolveProfilePath(fileName);
-    if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);
-    std::vector<Line> lines;
-    if (!LoadForEdit(path, lines)) return false;
+    if (!safe) {
+        allWritten_ = false;
+        return false;
+    }
+    std::vector<Line>& lines = lines_;
     const long header = FindSection(lines, section);
     if (header < 0) {
         EndLastLine(lines);
         lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
         lines.insert(lines.end(), entries.begin(), entries.end());
-        return SaveEdit(path, lines);
+        return true;
     }
     const size_t end = SectionEnd(lines, static_cast<size_t>(header));
     if (lines[static_cast<size_t>(header)].end.empty()) lines[static_cast<size_t>(header)].end = "\r\n";
     lines.erase(lines.begin() + header + 1, lines.begin() + static_cast<long>(end));
     lines.insert(lines.begin() + header + 1, entries.begin(), entries.end());
-    return SaveEdit(path, lines);
+    return true;
+}
+
+bool ProfileEdit::Commit()
+{
+    if (!loaded_) return false;
+    return ReplaceFileContents(path_, JoinLines(lines_)) && allWritten_;
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& fileName)
+{
+    ProfileEdit edit(fileName);
+    return edit.Write(section, key, value) && edit.Commit();
+}
+
+bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName)
+{
+    ProfileEdit edit(fileName);
+    return edit.WriteSection(section, data) && edit.Commit();
 }
 
 } // namespace zelt

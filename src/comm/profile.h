@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelt {
 
@@ -32,6 +33,35 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 // Replaces a section's contents with the entries of data ("key=value" entries
 // separated by NUL characters; empty data leaves an empty section).
 bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName);
+
+// Several writes to one file, saved together: the file is read once, every
+// write is applied in order as the single writes would, and Commit replaces
+// the file atomically. A refused write is skipped (the others still happen),
+// and makes Commit report false, as does an existing file that cannot be read
+// (which is then left alone).
+// One line of a file: its text and its own line end ("" for a last line without one).
+struct ProfileLine {
+    std::string text;
+    std::string end;
+};
+
+class ProfileEdit {
+public:
+    explicit ProfileEdit(const std::string& fileName);
+    ProfileEdit(const ProfileEdit&) = delete;
+    ProfileEdit& operator=(const ProfileEdit&) = delete;
+
+    bool Write(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteSection(std::string_view section, std::string_view data);
+    // True when the file was written and no write was refused.
+    bool Commit();
+
+private:
+    std::string path_;
+    bool loaded_ = false;
+    bool allWritten_ = true;
+    std::vector<ProfileLine> lines_;
+};
 
 // The path a file name stands for: a name without a folder lies in the
 // configuration folder.

@@ -162,6 +162,14 @@ bool WriteIniValue(const std::string& fileName, std::string_view section, std::s
     return WriteProfileString(section, key, text, fileName);
 }
 
+bool IniWriter::Write(std::string_view section, std::string_view key, const IniValue& value)
+{
+    std::string text;
+    const bool written = value.ToText(text) && edit_.Write(section, key, text);
+    allWritten_ = allWritten_ && written;
+    return written;
+}
+
 bool WriteIniSection(const std::string& fileName, std::string_view section, std::string_view sectionData)
 {
     return WriteProfileSection(section, sectionData, fileName);

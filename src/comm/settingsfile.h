@@ -3,6 +3,8 @@
 // read back, so a file written under one locale reads under another.
 #pragma once
 
+#include "comm/profile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +41,24 @@ std::string GetIniValue(const std::string& fileName, std::string_view section, s
                         const IniValue& defaultValue);
 bool WriteIniValue(const std::string& fileName, std::string_view section, std::string_view key,
                    const IniValue& value);
+// Many values written to one file and saved together, atomically: the file is
+// either wholly updated or left as it was. Commit is true when the file was
+// written and every value was.
+class IniWriter {
+public:
+    explicit IniWriter(const std::string& fileName) : edit_(fileName) {}
+    bool Write(std::string_view section, std::string_view key, const IniValue& value);
+    bool WriteSection(std::string_view section, std::string_view sectionData)
+    {
+        return edit_.WriteSection(section, sectionData);
+    }
+    bool Commit() { return edit_.Commit() && allWritten_; }
+
+private:
+    ProfileEdit edit_;
+    bool allWritten_ = true;
+};
+
 bool WriteIniSection(const std::string& fileName, std::string_view section, std::string_view sectionData);
 
 // Replaces foreign number punctuation with the locale's.

@@ -69,8 +69,15 @@ std::string RowSection(std::span<const int16_t> values, int perRow, int16_t (*co
 
 std::string RssiDebugFileName() { return DataFolder() + "/rssi_tbl.ini"; }
 
+namespace {
+std::function<int32_t()> todaySource;
+}
+
+void SetDaysSince2000Source(std::function<int32_t()> source) { todaySource = std::move(source); }
+
 int32_t DaysSince2000Today()
 {
+    if (todaySource) return todaySource();
     using namespace std::chrono;
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -2,15 +2,15 @@
 // for a new calibration.
 #pragma once
 
-#include "model/configrecord.h"
+#include "model/transceiverrecord.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zelt {
 
-inline constexpr int kRssiPointCount = 6;
 
 struct RssiPointSet {
     std::array<int16_t, kRssiPointCount> RssiValues{}; // dBm + 130
@@ -38,7 +38,9 @@ void ClearRssiTable(EepromParmsRecord& record, int16_t which);
 // "rssi_tbl.ini" in the user's own data folder.
 std::string RssiDebugFileName();
 
-// Whole days from 1 January 2000 to today's local date.
+// Whole days from 1 January 2000 to today's local date (negative before it).
 int32_t DaysSince2000Today();
+// Replaces today's date for tests (days since 1 January 2000); empty: the clock.
+void SetDaysSince2000Source(std::function<int32_t()> source);
 
 } // namespace zelt

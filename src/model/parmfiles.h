@@ -1,0 +1,36 @@
+// The files technicians keep configurations in: the user parameter file
+// ("*.dat", a ConfigRecord's named parameters and channels), the test
+// parameter file ("*.tst", a TransceiverRecord) and the radio specifications
+// file "radspecs.cfg" (RadSpecsTable).
+//
+// Readers fill only the fields whose keys hold a value that converts and fits;
+// everything else keeps its value. Writers save the whole file at once
+// (atomically) and keep keys of other programs; they return true only when
+// every key was written.
+#pragma once
+
+#include "model/configrecord.h"
+#include "model/transceiverrecord.h"
+
+#include <string>
+
+namespace zelt {
+
+// A regular file whose name does not start with "." (folders and hidden files
+// count as missing).
+bool IsOrdinaryFile(const std::string& path);
+
+bool ReadUserParmFile(ConfigRecord& record, const std::string& fileName);
+bool WriteUserParmFile(const std::string& fileName, const ConfigRecord& record);
+
+bool ReadTestParmFile(TransceiverRecord& record, const std::string& fileName);
+bool WriteTestParmFile(const std::string& fileName, const TransceiverRecord& record);
+
+// "radspecs.cfg": read from the user's configuration folder when it is there,
+// else from the program's folder; written to the user's configuration folder.
+std::string RadSpecsReadPath();
+std::string RadSpecsWritePath();
+bool ReadRadSpecs();
+bool WriteRadSpecs();
+
+} // namespace zelt

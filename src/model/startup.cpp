@@ -1,0 +1,67 @@
+#include "model/startup.h"
+
+#include "comm/appfolders.h"
+#include "comm/appmodes.h"
+#include "model/modemparameters.h"
+#include "model/parmfiles.h"
+#include "model/rangetables.h"
+
+namespace zelt {
+
+RssiPointSet RssiCalibrationPoints;
+
+void InitGlobalDefaults()
+{
+    RestrictedBands = {RestrictedBand{406000000, 406100000, 50000}};
+
+    TransceiverRecord& d = DefaultTransceiver;
+    d.SerialNumber = "0";
+    d.RadioType = 0;
+    d.RadioRange = 5;
+    d.FreqOffset = 0;
+    d.FrontEndAdj = {74, 127, 190};
+    d.ModAdj = {65, 90, 165};
+    d.PowerAdj = {65, 90, 165};
+    d.RssiTempTableId = DaysSince2000Today();
+    d.RssiTempPoint = {-30, -10, 10, 30, 50, 70};
+
+    // Built for its debug dump only; the table is not kept.
+    RssiTable dropped;
+    BuildRssiTable(dropped, RssiCalibrationPoints, true);
+
+    InitInfo7204(d);
+    InitInfo7214(d);
+    DefaultTransceiverCopy = d;
+    ReadRadSpecs();
+}
+
+void GetDefaultTransceiverRecord(TransceiverRecord& record) { record = DefaultTransceiverCopy; }
+
+void InitUserParmsDefaults(ConfigRecord& record)
+{
+    record.Eeprom.EepromMapRevision = 2;
+    record.Eeprom.SerialNumber = "0";
+    record.Eeprom.OvervoltageSet = 15;
+    record.Eeprom.SynthesizerType = 2;
+}
+
+std::string DefaultDataFileName() { return ProgramFolder() + "/default.dat"; }
+std::string DefaultTestFileName() { return ProgramFolder() + "/default.tst"; }
+
+void LoadStartupData(std::string& testFileName, std::string& dataFileName)
+{
+    InitGlobalDefaults();
+    GetDefaultTransceiverRecord(TransceiverParms);
+    if (EngineerMode) {
+        BoardEnabled.fill(true);
+        RangeEnabled.fill(true);
+    }
+    UserParms.Eeprom.RadioType = DefaultTransceiverCopy.RadioType;
+    UserParms.Eeprom.RadioRange = DefaultTransceiverCopy.RadioRange;
+    InitUserParmsDefaults(UserParms);
+    if (!ReadTestParmFile(TransceiverParms, testFileName)) testFileName = DefaultTestFileName();
+    if (!ReadUserParmFile(UserParms, dataFileName)) dataFileName = DefaultDataFileName();
+    InitModemParameters(ModemParameterTable);
+}
+
+} // namespace zelt
