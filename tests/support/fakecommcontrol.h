@@ -118,3 +118,18 @@ private:
 };
 
 } // namespace zelt::test
+
+#include "comm/ticktimer.h"
+
+namespace zelt::test {
+
+// A polling timer that ticks when the test says so.
+class FakeTickTimer : public TickTimer {
+public:
+    void Fire(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i) RaiseTick();
+    }
+};
+
+} // namespace zelt::test

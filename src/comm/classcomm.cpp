@@ -1,0 +1,474 @@
+#include "comm/classcomm.h"
+
+#include "comm/messageservice.h"
+#include "comm/numtext.h"
+#include "comm/saturate.h"
+#include "comm/wait.h"
+
+#include <cmath>
+
+namespace zelt {
+
+namespace {
+
+constexpr int32_t kCommBufferSize = 16384;
+constexpr const char* kPortErrorTitle = "Com Port Error";
+
+// Stands in for the comm control until one is bound: every operation fails.
+class UnboundCommControl : public CommControl {
+public:
+    CommStatus SetSettings(std::string_view) override { return Fail(); }
+    std::string Settings() const override { return {}; }
+    CommStatus SetPortNumber(int16_t) override { return Fail(); }
+    int16_t PortNumber() const override { return 0; }
+    CommStatus SetPortOpen(bool) override { return Fail(); }
+    bool PortOpen() const override { return false; }
+    CommStatus SetRTSEnabled(bool) override { return Fail(); }
+    bool RTSEnabled() const override { return false; }
+    CommStatus SetDTREnabled(bool) override { return Fail(); }
+    bool DTREnabled() const override { return false; }
+    CommStatus SetHandshaking(int) override { return Fail(); }
+    int Handshaking() const override { return 0; }
+    CommReading<bool> CTSState() override { return {false, Fail()}; }
+    CommReading<bool> DSRState() override { return {false, Fail()}; }
+    CommReading<bool> DCDState() override { return {false, Fail()}; }
+    CommStatus SetInputBufferSize(int32_t) override { return Fail(); }
+    CommStatus SetOutputBufferSize(int32_t) override { return Fail(); }
+    int32_t OutputBufferSize() const override { return kCommBufferSize; }
+    CommReading<int32_t> OutputBufferCount() override { return {0, Fail()}; }
+    CommReading<int32_t> InputBufferCount() override { return {0, Fail()}; }
+    CommStatus SetOutputData(std::string_view) override { return Fail(); }
+    CommReading<std::string> InputData() override { return {{}, Fail()}; }
+    CommStatus SetReceiveThreshold(int32_t) override { return Fail(); }
+    CommStatus SetBreakState(bool) override { return Fail(); }
+    CommReading<int32_t> ClearCommError() override { return {0, Fail()}; }
+    CommStatus SetTransferFlag(bool) override { return Fail(); }
+    CommStatus SetTransferProtocol(int16_t) override { return Fail(); }
+    CommStatus SetUploadFileName(const std::string&) override { return Fail(); }
+    CommStatus SetDownloadFolder(const std::string&) override { return Fail(); }
+    CommReading<int16_t> TransferStatus() override { return {-1, Fail()}; }
+    CommStatus SetTransferDialogMode(int16_t) override { return Fail(); }
+    CommReading<double> XferDialogWidth() override { return {0, Fail()}; }
+    CommReading<double> XferDialogHeight() override { return {0, Fail()}; }
+    CommStatus SetXferDialogLeft(double) override { return Fail(); }
+    CommStatus SetXferDialogTop(double) override { return Fail(); }
+
+private:
+    static CommStatus Fail() { return CommStatus::Failure("The port has no comm control"); }
+};
+
+UnboundCommControl unboundControl;
+
+// Keeps the first failure of a run of steps.
+class FirstFailure {
+public:
+    void Note(const CommStatus& status)
+    {
+        if (first_.ok() && !status.ok()) first_ = status;
+    }
+    bool failed() const { return !first_.ok(); }
+    const std::string& error() const { return first_.error(); }
+
+private:
+    CommStatus first_;
+};
+
+std::string LineFormatText(int32_t baud, const std::string& parity, int16_t data, int16_t stop)
+{
+    return FormatWholeNumber(baud) + "," + parity + "," + FormatWholeNumber(data) + "," + FormatWholeNumber(stop);
+}
+
+// What a transmit mode sets.
+struct TxModeLines {
+    int handshaking;
+    bool rts;
+    bool dtr;
+    bool ignoreDcd;
+};
+
+TxModeLines LinesOfTxMode(int32_t mode, bool dtrEnabled, bool ignoreDCD)
+{
+    switch (mode) {
+    case 0: case 1: case 2: case 3: return {kHandshakeNone, false, dtrEnabled, ignoreDCD};
+    case 4: case 5: return {kHandshakeRtsCts, true, dtrEnabled, ignoreDCD};
+    case 6: return {kHandshakeNone, true, true, true};
+    case 7: case 9: return {kHandshakeNone, false, true, true};
+    case 8: case 10: return {kHandshakeNone, true, dtrEnabled, true};
+    case 11: return {kHandshakeRtsCts, true, true, true};
+    case 12: return {kHandshakeRtsCts, true, dtrEnabled, true};
+    default: return {kHandshakeNone, false, false, false};
+    }
+}
+
+} // namespace
+
+bool IsKeyedTxMode(int32_t mode) { return mode == 2 || mode == 3 || mode == 9 || mode == 10; }
+
+classComm::classComm() { ResetCommState(); }
+
+classComm::~classComm()
+{
+    ResetCommState();
+    ReleaseCommCtrl();
+}
+
+CommControl& classComm::Ctrl() const { return commCtrl != nullptr ? *commCtrl : unboundControl; }
+
+void classComm::ShowPortError(const std::string& lead, const std::string& error) const
+{
+    ShowMessage(lead + FormatWholeNumber(portNumber) + "\r\n" + error, MessageIcon::Exclamation, MessageButtons::Ok,
+                kPortErrorTitle);
+}
+
+void classComm::InitCommCtrl(CommControl& newCommCtrl, int16_t tmpID, int16_t tmpPortNumber, TickTimer& newTimerCtrl)
+{
+    timerCtrl = &newTimerCtrl;
+    commCtrl = &newCommCtrl;
+    commCtrl->SetInputBufferSize(kCommBufferSize);
+    commCtrl->SetOutputBufferSize(kCommBufferSize);
+    if (comPortOpen) CloseCommPort();
+    portIndex = tmpID;
+    slotBase = tmpID != 0 ? 32 : 0;
+
+    portNumber = tmpPortNumber;
+    syncChar = 186;
+    escChar = 218;
+    dtrEnabled = false;
+    baudRate = 9600;
+    dataBits = 8;
+    stopBits = 1;
+    parityStr = "n";
+    txModeValue = 1;
+    ignoreDCD = true;
+    ipResponseInterval = 1000;
+    vkpBaudRate = 9600;
+    dcdTimeoutTime = 1.5;
+    ctsTimeoutTime = 1.0;
+    ClearCommStats();
+}
+
+void classComm::ReleaseCommCtrl()
+{
+    if (commCtrl != nullptr) commCtrl->SetOnComm({});
+    if (timerCtrl != nullptr) timerCtrl->SetOnTick({});
+    commCtrl = nullptr;
+    timerCtrl = nullptr;
+}
+
+// ---- Overrides -------------------------------------------------------------
+
+void classComm::ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits,
+                               int16_t newStopBits, const std::string& newParityStr, const std::string& failureLead)
+{
+    if (!comPortOpen) return;
+    if (newBaudRate != workingBaudRate || newDataBits != workingDataBits || newStopBits != workingStopBits ||
+        newParityStr != workingParityStr) {
+        const CommStatus status = Ctrl().SetSettings(LineFormatText(newBaudRate, newParityStr, newDataBits, newStopBits));
+        if (!status) {
+            // The control keeps its format, and so does the port object.
+            ShowPortError(failureLead, status.error());
+        } else {
+            workingBaudRate = newBaudRate;
+            workingDataBits = newDataBits;
+            workingStopBits = newStopBits;
+            workingParityStr = newParityStr;
+            bytesPerSecond = GetBytesPerSecond();
+            txChunkSize = GetTxChunkSize();
+        }
+    }
+    extendedLengthMode = tmpExtendedLengthMode;
+}
+
+void classComm::OverrideSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits,
+                                 int16_t newStopBits, const std::string& newParityStr)
+{
+    ChangeSettings(newBaudRate, tmpExtendedLengthMode, newDataBits, newStopBits, newParityStr,
+                   "Could Not Set Baud Rate For Com Port ");
+}
+
+void classComm::RestoreSettings(bool tmpExtendedLengthMode)
+{
+    ChangeSettings(baudRate, tmpExtendedLengthMode, dataBits, stopBits, parityStr,
+                   "Could Not Restore Baud Rate For Com Port ");
+}
+
+void classComm::ChangeTxMode(int32_t newTxMode, const std::string& failureLead)
+{
+    if (!comPortOpen || newTxMode == workingTxMode) return;
+    workingTxMode = newTxMode;
+    const CommStatus status = ApplyTxMode(workingTxMode);
+    if (!status) ShowPortError(failureLead, status.error());
+}
+
+void classComm::OverrideHandshaking(int32_t newTxMode, bool tmpSimulatedVkpProtocol, int16_t tmpSimulatedVkpFunction)
+{
+    ChangeTxMode(newTxMode, "Could Not Override Handshaking For Com Port ");
+    simulatedVkpProtocol = tmpSimulatedVkpProtocol;
+    simulatedVkpFunction = tmpSimulatedVkpFunction;
+}
+
+void classComm::RestoreHandshaking() { ChangeTxMode(txModeValue, "Could Not Restore Handshaking For Com Port "); }
+
+// ---- VKP baud cycle ----------------------------------------------------------
+
+void classComm::BuildVkpBaudList()
+{
+    vkpBaudIndex = 0;
+    vkpBaudList[0] = vkpBaudRate;
+    size_t next = 1;
+    bool skipped = false;
+    for (int32_t rate : {9600, 19200, 38400}) {
+        if (!skipped && rate == vkpBaudRate) {
+            skipped = true;
+            continue;
+        }
+        if (next < vkpBaudList.size()) vkpBaudList[next++] = rate;
+    }
+}
+
+void classComm::ReForceVkpBaud()
+{
+    OverrideSettings(vkpBaudRate, false, 8, 1, "n");
+    if (forcedOpen && forcedTxMode == 8) {
+        ForceCommPortOpen(8, vkpBaudRate, forcedDataBits, forcedStopBits, forcedParityStr);
+    }
+}
+
+int32_t classComm::FindNextVkpBaud()
+{
+    vkpBaudIndex = static_cast<int16_t>(vkpBaudIndex >= 2 ? 0 : vkpBaudIndex + 1);
+    vkpBaudRate = vkpBaudList[static_cast<size_t>(vkpBaudIndex)];
+    ReForceVkpBaud();
+    return vkpBaudIndex == 0 ? 0 : vkpBaudRate;
+}
+
+void classComm::SetVkpBaudRate(int32_t tmpBaudRate)
+{
+    vkpBaudRate = tmpBaudRate;
+    ReForceVkpBaud();
+}
+
+void classComm::OverrideVkpSettings()
+{
+    OverrideHandshaking(8, false, 0);
+    OverrideSettings(vkpBaudRate, false, 8, 1, "n");
+}
+
+// ---- Opening and closing -----------------------------------------------------
+
+CommStatus classComm::ApplyTxMode(int32_t mode)
+{
+    const TxModeLines lines = LinesOfTxMode(mode, dtrEnabled, ignoreDCD);
+    FirstFailure failure;
+    failure.Note(Ctrl().SetRTSEnabled(lines.rts));
+    failure.Note(Ctrl().SetDTREnabled(lines.dtr));
+    failure.Note(Ctrl().SetHandshaking(lines.handshaking));
+    rtsLine = Ctrl().RTSEnabled();
+    dtrLine = Ctrl().DTREnabled();
+    workingIgnoreDCD = lines.ignoreDcd;
+    return failure.failed() ? CommStatus::Failure(failure.error()) : CommStatus();
+}
+
+bool classComm::OpenCommPort(bool /*doIpPreparation*/)
+{
+    CommControl& ctrl = Ctrl();
+    FirstFailure failure;
+    failure.Note(ctrl.SetSettings("9600,n,8,1"));
+    if (!comPortOpen) {
+        failure.Note(ctrl.SetPortNumber(portNumber));
+        failure.Note(ctrl.SetPortOpen(true));
+    }
+    ClearCommStats();
+    if (forcedOpen) {
+        workingBaudRate = forcedBaudRate;
+        workingDataBits = forcedDataBits;
+        workingStopBits = forcedStopBits;
+        workingParityStr = forcedParityStr;
+        workingTxMode = forcedTxMode;
+    } else {
+        workingBaudRate = baudRate;
+        workingDataBits = dataBits;
+        workingStopBits = stopBits;
+        workingParityStr = parityStr;
+        workingTxMode = txModeValue;
+    }
+    failure.Note(ctrl.SetSettings(LineFormatText(workingBaudRate, workingParityStr, workingDataBits, workingStopBits)));
+    failure.Note(ctrl.SetRTSEnabled(false));
+    failure.Note(ctrl.SetDTREnabled(false));
+    failure.Note(ctrl.SetHandshaking(kHandshakeNone));
+    rtsLine = ctrl.RTSEnabled();
+    dtrLine = ctrl.DTREnabled();
+    // The speed of the format just handed over, also on a first opening.
+    bytesPerSecond = BytesPerSecondOf(workingBaudRate, workingDataBits, workingStopBits, workingParityStr);
+
+    if (failure.failed()) {
+        ShowPortError("Could Not Open Com Port ", failure.error());
+        if (ctrl.PortOpen()) ctrl.SetPortOpen(false);
+        comPortOpen = false;
+        return false;
+    }
+    comPortOpen = true;
+    ApplyTxMode(forcedOpen ? forcedTxMode : workingTxMode);
+    if (const CommReading<bool> cts = ctrl.CTSState(); cts.ok()) ctsLine = cts.value;
+    if (const CommReading<bool> dcd = ctrl.DCDState(); dcd.ok()) dcdLine = dcd.value;
+    if (const CommReading<bool> dsr = ctrl.DSRState(); dsr.ok()) dsrLine = dsr.value;
+    txChunkSize = GetTxChunkSize();
+    return comPortOpen;
+}
+
+void classComm::CloseCommPort()
+{
+    if (!comPortOpen) return;
+    CommControl& ctrl = Ctrl();
+    FirstFailure failure;
+    failure.Note(ctrl.SetRTSEnabled(false));
+    failure.Note(ctrl.SetDTREnabled(false));
+    failure.Note(ctrl.SetHandshaking(kHandshakeNone));
+    rtsLine = ctrl.RTSEnabled();
+    dtrLine = ctrl.DTREnabled();
+    if (ctrl.PortOpen()) failure.Note(ctrl.SetPortOpen(false));
+    comPortOpen = false;
+    if (failure.failed()) ShowPortError("Could Not Close Com Port ", failure.error());
+}
+
+void classComm::ResetPort()
+{
+    if (!comPortOpen) return;
+    CloseCommPort();
+    OpenCommPort();
+}
+
+void classComm::ForceCommPortOpen(int32_t tmpTxModeVal, int32_t tmpBaudRate, int16_t tmpDataBits,
+                                  int16_t tmpStopBits, const std::string& tmpParityStr)
+{
+    forcedOpen = true;
+    forcedTxMode = tmpTxModeVal;
+    forcedBaudRate = tmpBaudRate;
+    forcedDataBits = tmpDataBits;
+    forcedStopBits = tmpStopBits;
+    forcedParityStr = tmpParityStr;
+    if (!comPortOpen) OpenCommPort();
+}
+
+void classComm::ResetCommState()
+{
+    ClearCommStats();
+    if (comPortOpen) CloseCommPort();
+    comPortOpen = false;
+    forcedOpen = false;
+    forcedTxMode = 1;
+    forcedBaudRate = 9600;
+    forcedDataBits = 8;
+    forcedStopBits = 1;
+    forcedParityStr = "n";
+}
+
+// ---- Timing ------------------------------------------------------------------
+
+double classComm::BytesPerSecondOf(int32_t baud, int16_t data, int16_t stop, const std::string& parity)
+{
+    const bool noParity = parity.size() == 1 && (parity[0] == 'n' || parity[0] == 'N');
+    return static_cast<double>(baud) / (1.0 + data + stop + (noParity ? 0 : 1));
+}
+
+double classComm::GetBytesPerSecond() const
+{
+    if (comPortOpen) return BytesPerSecondOf(workingBaudRate, workingDataBits, workingStopBits, workingParityStr);
+    return BytesPerSecondOf(baudRate, dataBits, stopBits, parityStr);
+}
+
+int32_t classComm::GetMaxBytes2Tx() const
+{
+    const int32_t m = SaturatingCast<int32_t>(std::nearbyint(0.92 * 10 * GetBytesPerSecond()));
+    const int32_t size = Ctrl().OutputBufferSize();
+    return m > size ? size : m;
+}
+
+int32_t classComm::GetTxChunkSize() const
+{
+    int32_t m = GetMaxBytes2Tx();
+    const int32_t step = m < 100 ? 5 : m < 1000 ? 25 : m < 2500 ? 50 : 250;
+    m = m / step * step;
+    const int32_t size = Ctrl().OutputBufferSize();
+    if (m > size) {
+        m = size / 250 * 250;
+        if (m == 0) m = size;
+    }
+    return m;
+}
+
+float classComm::GetTxTailDelay() const
+{
+    if (workingBaudRate <= 110) return 0.2f;
+    if (workingBaudRate <= 4800) return 0.1f;
+    return 0.075f;
+}
+
+int16_t classComm::GetTxTimeInTicks(int16_t tmpBytesSent) const
+{
+    const double ticks = std::floor(static_cast<double>(tmpBytesSent) * 20.0 / GetBytesPerSecond());
+    const int margin = tmpBytesSent < 150 ? 2 : tmpBytesSent < 220 ? 1 : 0;
+    return SaturatingCast<int16_t>(ticks + margin);
+}
+
+// ---- Lines and counters ------------------------------------------------------
+
+void classComm::AddToCounter(double& counter, int32_t count)
+{
+    counter = counter + count > kCommCounterLimit ? kCommCounterLimit : counter + count;
+}
+
+bool classComm::ClearCommStats()
+{
+    txBytes = 0;
+    rxBytes = 0;
+    framingErrors = 0;
+    dribbleBytes = 0;
+    return comPortOpen;
+}
+
+void classComm::SetOutputLine(bool rts, bool on)
+{
+    if (rts) {
+        Ctrl().SetRTSEnabled(on);
+        rtsLine = Ctrl().RTSEnabled();
+    } else {
+        Ctrl().SetDTREnabled(on);
+        dtrLine = Ctrl().DTREnabled();
+    }
+}
+
+void classComm::SetRtsSignal(bool tmpFlag) { SetOutputLine(true, tmpFlag); }
+
+void classComm::SetDtrSignal(bool tmpFlag) { SetOutputLine(false, tmpFlag); }
+
+void classComm::ToggleOutputLine(bool rts, float delay)
+{
+    bool state = !(rts ? Ctrl().RTSEnabled() : Ctrl().DTREnabled());
+    SetOutputLine(rts, state);
+    Wait(delay, true);
+    state = !state;
+    SetOutputLine(rts, state);
+}
+
+void classComm::ToggleRtsSignal(float tmpDelay) { ToggleOutputLine(true, tmpDelay); }
+
+void classComm::ToggleDtrSignal(float tmpDelay) { ToggleOutputLine(false, tmpDelay); }
+
+// ---- The two ports -----------------------------------------------------------
+
+classComm& PrimaryPort()
+{
+    // Never destroyed: the port lives for the whole run, and its comm control
+    // may be gone before static objects are.
+    static classComm* port = new classComm;
+    return *port;
+}
+
+classComm& SecondaryPort()
+{
+    static classComm* port = new classComm;
+    return *port;
+}
+
+} // namespace zelt

@@ -1,0 +1,40 @@
+#include "platform/portbinding.h"
+
+#include "comm/classcomm.h"
+
+namespace zelt {
+
+namespace {
+
+constexpr const char* kPrimarySection = "Primary Port Settings";
+constexpr const char* kSecondarySection = "Secondary Port Settings";
+
+} // namespace
+
+PortBinding::~PortBinding()
+{
+    if (!bound_) return;
+    for (classComm* port : {&PrimaryPort(), &SecondaryPort()}) {
+        port->ResetCommState();
+        port->ReleaseCommCtrl();
+    }
+}
+
+void PortBinding::Bind(const std::string& settingsFile)
+{
+    PrimaryPort().InitCommCtrl(commPrimary, 0, 1, timerPrimaryPolling);
+    SecondaryPort().InitCommCtrl(commSecondary, 1, 2, timerSecondaryPolling);
+    bound_ = true;
+    PrimaryPort().RestoreClassParameters(settingsFile, kPrimarySection);
+    SecondaryPort().RestoreClassParameters(settingsFile, kSecondarySection);
+}
+
+void PortBinding::ForcePrimaryPortOpen() { PrimaryPort().ForceCommPortOpen(7, 9600, 8, 1, "n"); }
+
+void PortBinding::Save(const std::string& settingsFile)
+{
+    PrimaryPort().SaveClassParameters(settingsFile, kPrimarySection);
+    SecondaryPort().SaveClassParameters(settingsFile, kSecondarySection);
+}
+
+} // namespace zelt

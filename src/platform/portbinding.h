@@ -1,0 +1,38 @@
+// The main window's two comm controls and their 50 ms polling timers, bound to
+// PrimaryPort and SecondaryPort for the whole run.
+#pragma once
+
+#include "platform/qtticktimer.h"
+#include "platform/serialcommcontrol.h"
+
+#include <string>
+
+namespace zelt {
+
+class PortBinding {
+public:
+    PortBinding() = default;
+    // Ends both port objects (port closed, nothing pending) and releases the
+    // controls before they go.
+    ~PortBinding();
+    PortBinding(const PortBinding&) = delete;
+    PortBinding& operator=(const PortBinding&) = delete;
+
+    // The load step: binds the primary port (id 0, COM1) and the secondary port
+    // (id 1, COM2) and restores their settings. Opens no port.
+    void Bind(const std::string& settingsFile);
+    // The first activation: the primary port forced open in mode 7 at 9600 8N1.
+    static void ForcePrimaryPortOpen();
+    // The unload step: both ports' settings written back.
+    static void Save(const std::string& settingsFile);
+
+    SerialCommControl commPrimary;
+    SerialCommControl commSecondary;
+    QtTickTimer timerPrimaryPolling{50};
+    QtTickTimer timerSecondaryPolling{50};
+
+private:
+    bool bound_ = false;
+};
+
+} // namespace zelt

@@ -1,0 +1,43 @@
+// Test access to a port object's private state.
+#pragma once
+
+#include "comm/classcomm.h"
+
+namespace zelt {
+
+struct classCommTestPeer {
+    explicit classCommTestPeer(classComm& port) : p(port) {}
+    classComm& p;
+
+    int16_t& slotBase() { return p.slotBase; }
+    int32_t& workingBaudRate() { return p.workingBaudRate; }
+    int16_t& workingDataBits() { return p.workingDataBits; }
+    int16_t& workingStopBits() { return p.workingStopBits; }
+    std::string& workingParityStr() { return p.workingParityStr; }
+    bool& workingIgnoreDCD() { return p.workingIgnoreDCD; }
+    bool& extendedLengthMode() { return p.extendedLengthMode; }
+    bool& simulatedVkpProtocol() { return p.simulatedVkpProtocol; }
+    int16_t& simulatedVkpFunction() { return p.simulatedVkpFunction; }
+    std::array<int32_t, 3>& vkpBaudList() { return p.vkpBaudList; }
+    void BuildVkpBaudList() { p.BuildVkpBaudList(); }
+    double& bytesPerSecond() { return p.bytesPerSecond; }
+    int32_t& txChunkSize() { return p.txChunkSize; }
+    int32_t GetTxChunkSize() { return p.GetTxChunkSize(); }
+    float GetTxTailDelay() { return p.GetTxTailDelay(); }
+    bool& forcedOpen() { return p.forcedOpen; }
+    bool& rtsLine() { return p.rtsLine; }
+    bool& dtrLine() { return p.dtrLine; }
+    bool& ctsLine() { return p.ctsLine; }
+    bool& dcdLine() { return p.dcdLine; }
+    bool& dsrLine() { return p.dsrLine; }
+    double& txBytes() { return p.txBytes; }
+    double& rxBytes() { return p.rxBytes; }
+    double& framingErrors() { return p.framingErrors; }
+    double& dribbleBytes() { return p.dribbleBytes; }
+    void AddTxBytes(int32_t n) { p.AddTxBytes(n); }
+    void AddRxBytes(int32_t n) { p.AddRxBytes(n); }
+    void AddFramingErrors(int32_t n) { p.AddFramingErrors(n); }
+    void AddDribbleBytes(int32_t n) { p.AddDribbleBytes(n); }
+};
+
+} // namespace zelt
