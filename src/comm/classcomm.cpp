@@ -114,10 +114,14 @@ classComm::~classComm()
 
 CommControl& classComm::Ctrl() const { return commCtrl != nullptr ? *commCtrl : unboundControl; }
 
+void classComm::ShowPortMessage(const std::string& text) const
+{
+    ShowMessage(text, MessageIcon::Exclamation, MessageButtons::Ok, kPortErrorTitle);
+}
+
 void classComm::ShowPortError(const std::string& lead, const std::string& error) const
 {
-    ShowMessage(lead + FormatWholeNumber(portNumber) + "\r\n" + error, MessageIcon::Exclamation, MessageButtons::Ok,
-                kPortErrorTitle);
+    ShowPortMessage(lead + FormatWholeNumber(portNumber) + "\r\n" + error);
 }
 
 void classComm::InitCommCtrl(CommControl& newCommCtrl, int16_t tmpID, int16_t tmpPortNumber, TickTimer& newTimerCtrl)
@@ -352,6 +356,8 @@ void classComm::ForceCommPortOpen(int32_t tmpTxModeVal, int32_t tmpBaudRate, int
 
 void classComm::ResetCommState()
 {
+    ClearPendingTx();
+    for (std::vector<CommClient*>& list : subscribers) list.clear();
     ClearCommStats();
     if (comPortOpen) CloseCommPort();
     comPortOpen = false;

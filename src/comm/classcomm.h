@@ -9,9 +9,31 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace zelt {
+
+class CommClient;
+
+// The twelve kinds of subscription, in declaration order. The first eight hold
+// the port open.
+enum class CommSubscription {
+    DecodedData,
+    DecodedDataRS485,
+    VkpData,
+    RawData,
+    TxComplete,
+    RxBreak,
+    SRecord,
+    RxCrLf,
+    CtsChange,
+    DcdChange,
+    DsrChange,
+    CtsTimeout,
+};
+inline constexpr size_t kCommSubscriptionCount = 12;
 
 // Transmit and handshake modes 0 to 12; 2, 3, 9 and 10 key the transmitter
 // with RTS and wait for CTS.
@@ -98,6 +120,51 @@ public:
     void ToggleRtsSignal(float tmpDelay);
     void ToggleDtrSignal(float tmpDelay);
 
+    // Subscriptions. A registration opens a closed port (closing it first when
+    // asked); a window whose port cannot be opened is not added. The answer is
+    // whether the window is in the list afterwards. A deregistration answers
+    // whether the window was in the list, and closes the port when no data
+    // subscriber is left and the port is not forced open.
+    bool RegisterForDecodedData(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForDecodedData(CommClient& Frm);
+    bool RegisterForDecodedDataRS485(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForDecodedDataRS485(CommClient& Frm);
+    bool RegisterForVkpData(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForVkpData(CommClient& Frm);
+    bool RegisterForRawData(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForRawData(CommClient& Frm);
+    bool RegisterForTxComplete(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForTxComplete(CommClient& Frm);
+    bool RegisterForRxBreak(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForRxBreak(CommClient& Frm);
+    bool RegisterForSRecord(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForSRecord(CommClient& Frm);
+    bool RegisterForRxCrLf(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForRxCrLf(CommClient& Frm);
+    bool RegisterForCtsChange(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForCtsChange(CommClient& Frm);
+    bool RegisterForDcdChange(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForDcdChange(CommClient& Frm);
+    bool RegisterForDsrChange(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForDsrChange(CommClient& Frm);
+    bool RegisterForCtsTimeout(CommClient& Frm, bool tmpClosePort1st = false);
+    bool DeRegisterForCtsTimeout(CommClient& Frm);
+    void DeRegisterForAll(CommClient& Frm);
+    // True while a data subscriber is left; a forced port answers true too,
+    // after its forced mode and format are applied again.
+    bool AnyCommFormRegistered();
+
+    // Sending. No call waits for the line: text beyond the free room of a
+    // transmit chunk, or held back by DCD or CTS, stays pending and goes out
+    // on the control's events and the polling ticks. The result is the number
+    // of characters handed to the control during the call.
+    int32_t SendString(const std::string& tmpStr, int32_t tmpTxMode);
+    // Byte values, the first `length` of them; a value outside 0..255 goes as
+    // its low byte.
+    int32_t SendBuffer(std::span<const int16_t> values, int32_t length, int32_t tmpTxMode);
+    void SendCharacter(int16_t dataChar, int32_t tmpTxMode);
+    void SendBreak(bool action);
+
     // The port's section of the settings file.
     void RestoreClassParameters(const std::string& Filename, const std::string& sectionName);
     void SaveClassParameters(const std::string& Filename, const std::string& sectionName);
@@ -107,6 +174,9 @@ private:
 
     CommControl& Ctrl() const;
     CommStatus ApplyTxMode(int32_t mode);
+    // A message under "Com Port Error" with an exclamation icon and OK.
+    void ShowPortMessage(const std::string& text) const;
+    // The lead, the port number, CR LF and the control's error text.
     void ShowPortError(const std::string& lead, const std::string& error) const;
     void ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits, int16_t newStopBits,
                         const std::string& newParityStr, const std::string& failureLead);
@@ -117,6 +187,38 @@ private:
     float GetTxTailDelay() const;
     void SetOutputLine(bool rts, bool on);
     void ToggleOutputLine(bool rts, float delay);
+
+    bool Register(CommSubscription kind, CommClient& Frm, bool tmpClosePort1st);
+    bool DeRegister(CommClient& Frm, CommSubscription kind);
+    std::vector<CommClient*>& Subscribers(CommSubscription kind)
+    {
+        return subscribers[static_cast<size_t>(kind)];
+    }
+
+    // Calls each subscriber of the kind in list order. The live count is checked
+    // before each call, so a window that deregisters during its callback only
+    // shortens the pass; a callback that throws is ignored.
+    template <typename Call>
+    void ForEachSubscriber(CommSubscription kind, Call call)
+    {
+        const std::vector<CommClient*>& list = Subscribers(kind);
+        for (size_t i = 0; i < list.size(); ++i) {
+            try {
+                call(*list[i]);
+            } catch (...) {
+            }
+        }
+    }
+
+    int32_t SendKeyed(const std::string& text);
+    int32_t TransmitChunk(const std::string& text);
+    void ClearPendingTx() { pendingTxStr.clear(); }
+    void AppendPendingTx(const std::string& text) { pendingTxStr += text; }
+    std::string TakePendingTx();
+    bool ContinuePendingTx();
+    // A time-out in seconds as polling ticks: 20 a second, halves to even, at
+    // least one tick.
+    static int32_t TimeoutTicks(double seconds);
 
     static void AddToCounter(double& counter, int32_t count);
     void AddTxBytes(int32_t count) { AddToCounter(txBytes, count); }
@@ -158,6 +260,14 @@ private:
     bool dcdLine = false;
     bool dsrLine = false;
     bool ctsLine = false;
+    std::array<std::vector<CommClient*>, kCommSubscriptionCount> subscribers;
+
+    std::string pendingTxStr;
+    int32_t pendingTxMode = 0;
+    int32_t dcdWaitTicks = 0;
+    int32_t ctsWaitTicks = 0;
+    int32_t ctsBusyTicks = 0;
+
     double txBytes = 0;
     double rxBytes = 0;
     double framingErrors = 0;

@@ -38,6 +38,21 @@ struct classCommTestPeer {
     void AddRxBytes(int32_t n) { p.AddRxBytes(n); }
     void AddFramingErrors(int32_t n) { p.AddFramingErrors(n); }
     void AddDribbleBytes(int32_t n) { p.AddDribbleBytes(n); }
+
+    // Registry and send path.
+    std::vector<CommClient*>& subscribers(CommSubscription kind) { return p.Subscribers(kind); }
+    template <typename Call>
+    void ForEachSubscriber(CommSubscription kind, Call call)
+    {
+        p.ForEachSubscriber(kind, call);
+    }
+    std::string& pendingTxStr() { return p.pendingTxStr; }
+    int32_t& pendingTxMode() { return p.pendingTxMode; }
+    int32_t& dcdWaitTicks() { return p.dcdWaitTicks; }
+    int32_t& ctsWaitTicks() { return p.ctsWaitTicks; }
+    int32_t& ctsBusyTicks() { return p.ctsBusyTicks; }
+    bool ContinuePendingTx() { return p.ContinuePendingTx(); }
+    static int32_t TimeoutTicks(double seconds) { return classComm::TimeoutTicks(seconds); }
 };
 
 } // namespace zelt

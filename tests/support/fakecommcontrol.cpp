@@ -45,6 +45,7 @@ CommStatus FakeCommControl::Scripted(const std::string& operation) const
 CommStatus FakeCommControl::Record(const std::string& name, const std::string& value)
 {
     sets.push_back(name + "=" + value);
+    if (CommStatus exact = Scripted(sets.back()); !exact) return exact;
     return Scripted(name);
 }
 

@@ -37,7 +37,8 @@ public:
     std::string input;
 
     // The operation ("PortOpen", "CTSState", "OutputData", ...) fails with the
-    // text until Succeed is called for it.
+    // text until Succeed is called for it; a set can also fail for one value
+    // only ("RTSEnabled=True").
     void Fail(const std::string& operation, const std::string& error) { failures_[operation] = error; }
     void Succeed(const std::string& operation) { failures_.erase(operation); }
 

@@ -1,0 +1,126 @@
+// The port object's send path: the DCD gate, keyed sends and chunked hand-over
+// to the comm control.
+#include "comm/classcomm.h"
+
+#include "comm/numtext.h"
+#include "comm/saturate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelt {
+
+int32_t classComm::TimeoutTicks(double seconds)
+{
+    // A time-out shorter than a tick still waits one: 0 would mean "no wait"
+    // and leave the text pending for ever.
+    const int32_t ticks = SaturatingCast<int32_t>(std::nearbyint(seconds * 20));
+    return ticks < 1 ? 1 : ticks;
+}
+
+std::string classComm::TakePendingTx()
+{
+    std::string text;
+    text.swap(pendingTxStr);
+    return text;
+}
+
+bool classComm::ContinuePendingTx()
+{
+    ctsWaitTicks = 0;
+    ctsBusyTicks = 0;
+    if (pendingTxStr.empty()) return true;
+    TransmitChunk(TakePendingTx());
+    return false;
+}
+
+int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
+{
+    if (!GetCommPortOpen()) {
+        ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+        return 0;
+    }
+    if (tmpStr.empty()) return 0;
+    if (!workingIgnoreDCD && dcdLine) {
+        dcdWaitTicks = TimeoutTicks(dcdTimeoutTime);
+        AppendPendingTx(tmpStr);
+        pendingTxMode = tmpTxMode;
+        return 0;
+    }
+    if (IsKeyedTxMode(tmpTxMode)) {
+        if (!rtsLine && ctsLine) {
+            ctsBusyTicks = TimeoutTicks(ctsTimeoutTime);
+            AppendPendingTx(tmpStr);
+            return 0;
+        }
+        return SendKeyed(tmpStr);
+    }
+    return TransmitChunk(tmpStr);
+}
+
+int32_t classComm::SendKeyed(const std::string& text)
+{
+    ctsBusyTicks = 0;
+    if (!GetCommPortOpen()) return 0;
+    CommControl& ctrl = Ctrl();
+    CommStatus raised = ctrl.SetRTSEnabled(true);
+    rtsLine = ctrl.RTSEnabled();
+    const CommStatus flow = ctrl.SetHandshaking(kHandshakeRtsCts);
+    if (!raised || !flow) {
+        ResetPort();
+        Ctrl().SetRTSEnabled(false);
+        rtsLine = Ctrl().RTSEnabled();
+        Ctrl().SetHandshaking(kHandshakeRtsCts);
+        return 0;
+    }
+    const CommReading<bool> cts = ctrl.CTSState();
+    if (cts.ok() && cts.value) {
+        ctsWaitTicks = 0;
+        ctsBusyTicks = 0;
+        return TransmitChunk(text);
+    }
+    ctsWaitTicks = TimeoutTicks(ctsTimeoutTime);
+    AppendPendingTx(text);
+    return 0;
+}
+
+int32_t classComm::TransmitChunk(const std::string& text)
+{
+    const std::string s = TakePendingTx() + text;
+    if (!GetCommPortOpen()) return 0; // pending text does not survive a send on a closed port
+    const int64_t total = static_cast<int64_t>(s.size());
+    const CommReading<int32_t> waiting = Ctrl().OutputBufferCount();
+    const int64_t room = int64_t{txChunkSize} - (waiting.ok() ? waiting.value : 0);
+    int64_t n = total <= room ? total : (room > 0 ? room : 0);
+    CommStatus sent;
+    if (n > 0) sent = Ctrl().SetOutputData(std::string_view(s).substr(0, static_cast<size_t>(n)));
+    // Characters the control refused stay pending, ahead of any newer text.
+    if (!sent) n = 0;
+    pendingTxStr.insert(0, s, static_cast<size_t>(n));
+    if (!sent) ShowPortError("Could Not Send Data For Com Port ", sent.error());
+    AddTxBytes(static_cast<int32_t>(n));
+    return static_cast<int32_t>(n);
+}
+
+int32_t classComm::SendBuffer(std::span<const int16_t> values, int32_t length, int32_t tmpTxMode)
+{
+    std::string text;
+    const size_t count = length > 0 ? std::min(static_cast<size_t>(length), values.size()) : 0;
+    text.reserve(count);
+    for (size_t i = 0; i < count; ++i) text += static_cast<char>(values[i] & 0xFF);
+    return SendString(text, tmpTxMode);
+}
+
+void classComm::SendCharacter(int16_t dataChar, int32_t tmpTxMode)
+{
+    SendString(std::string(1, static_cast<char>(dataChar & 0xFF)), tmpTxMode);
+}
+
+void classComm::SendBreak(bool action)
+{
+    if (!GetCommPortOpen()) return;
+    const CommStatus status = Ctrl().SetBreakState(action);
+    if (!status) ShowPortError("Could Not Send Break For Com Port ", status.error());
+}
+
+} // namespace zelt
