@@ -21,4 +21,13 @@ void SetLocaleSeparators(const std::string& decimalSeparator, const std::string&
 // Reads both texts from the process locale (what the entry routine does).
 void LoadLocaleSeparators();
 
+// The order of day, month and year in a locale's short dates: "DMY", "MDY" or
+// "YMD" ("MDY" when the locale or its date format cannot be read).
+std::string ReadLocaleDateOrder(const std::string& localeName);
+
+// The order for the user's locale: read from the process locale on first use,
+// or as set (an empty order reads the locale again).
+std::string LocaleDateOrder();
+void SetLocaleDateOrder(const std::string& order);
+
 } // namespace zelt

@@ -5,6 +5,7 @@
 #include "comm/hexcodec.h"
 #include "comm/settingsfile.h"
 #include "model/conversions.h"
+#include "model/keyreader.h"
 #include "model/radspecs.h"
 #include "model/rangetables.h"
 
@@ -30,49 +31,6 @@ const char* RateSection(int r)
 constexpr const char* kRate2Section = "19200 Baud 2FSK";
 
 std::string ChannelSection(int channel) { return "Channel " + DecimalText(channel + 1); }
-
-// Reads one key into a field of the given kind; a missing key gives the
-// field's own value, a value that does not convert or fit leaves it alone.
-class KeyReader {
-public:
-    explicit KeyReader(const std::string& fileName) : file_(fileName) {}
-
-    template <typename Int>
-    void Whole(const std::string& section, const std::string& key, Int& field)
-    {
-        double value = 0;
-        if (ConvertToDouble(GetIniValue(file_, section, key, static_cast<double>(field)), value)) StoreWhole(value, field);
-    }
-
-    void Whole(const std::string& section, const std::string& key, bool& field)
-    {
-        ConvertToFlag(GetIniValue(file_, section, key, field), field);
-    }
-
-    // Megahertz in the file, hertz in the field.
-    void Frequency(const std::string& section, const std::string& key, int32_t& field)
-    {
-        double mhz = 0;
-        if (ConvertToDouble(GetIniValue(file_, section, key, field / 1e6), mhz)) StoreWhole(mhz * 1e6, field);
-    }
-
-    std::string Text(const std::string& section, const std::string& key, const std::string& defaultText)
-    {
-        return GetIniValue(file_, section, key, defaultText);
-    }
-
-    // A key read from the first section, falling back to the second where the
-    // first lacks it.
-    template <typename Int>
-    void WholeWithFallback(const std::string& section, const std::string& fallback, const std::string& key, Int& field)
-    {
-        Whole(fallback, key, field);
-        Whole(section, key, field);
-    }
-
-private:
-    std::string file_;
-};
 
 void WriteFrequency(IniWriter& writer, const std::string& section, const std::string& key, int32_t hz)
 {
