@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <utility>
 
 namespace zelt {
 namespace {
@@ -34,6 +35,24 @@ TEST(LocaleInfo, SeparatorsAreNeverEmpty)
     SetLocaleSeparators(",", "-");
     EXPECT_EQ(LocaleDecimalSeparator, ",");
     SetLocaleSeparators(".", "-");
+}
+
+TEST(LocaleInfo, DateOrderFromTheLocalesShortDate)
+{
+    EXPECT_EQ(ReadLocaleDateOrder("C"), "MDY"); // "%m/%d/%y"
+    EXPECT_EQ(ReadLocaleDateOrder("no_SUCH.locale"), "MDY");
+    for (const auto& [name, order] : {std::pair{"de_DE.UTF-8", "DMY"}, std::pair{"en_GB.UTF-8", "DMY"},
+                                      std::pair{"sv_SE.UTF-8", "YMD"}, std::pair{"en_US.UTF-8", "MDY"}}) {
+        if (locale_t loc = newlocale(LC_TIME_MASK, name, nullptr)) {
+            freelocale(loc);
+            EXPECT_EQ(ReadLocaleDateOrder(name), order) << name;
+        }
+    }
+    SetLocaleDateOrder("YMD");
+    EXPECT_EQ(LocaleDateOrder(), "YMD");
+    SetLocaleDateOrder("DM"); // not an order: the process locale again
+    EXPECT_EQ(LocaleDateOrder(), ReadLocaleDateOrder(""));
+    SetLocaleDateOrder("");
 }
 
 TEST(NumberText, ConvertsInTheGivenLocaleOnly)
