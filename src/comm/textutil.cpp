@@ -6,14 +6,14 @@
 
 namespace zelt {
 
-namespace {
-
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
+
+namespace {
 
 // Removes whole lines' worth of characters from the front of the box when the
 // limit is reached: 64 lines of a width rounded down to a multiple of 4

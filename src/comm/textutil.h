@@ -13,6 +13,8 @@ std::string CleanReplyLine(std::string_view line);
 std::string TextBeforeBar(std::string_view text);
 std::string TrimTrailingNul(std::string_view text);
 std::string NormaliseLineEnds(std::string_view text);
+// The text without the blanks at its start and end.
+std::string_view TrimBlanks(std::string_view text);
 
 std::string GetFolderPath(std::string_view path);
 std::string GetFileNamePart(std::string_view path);

@@ -1,6 +1,7 @@
 #include "model/calendardate.h"
 
 #include "comm/localeinfo.h"
+#include "comm/textutil.h"
 #include "model/conversions.h"
 
 #include <array>
@@ -8,13 +9,6 @@
 namespace zelt {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
 
 // One to maxDigits decimal digits.
 bool ReadDigits(std::string_view text, size_t maxDigits, int& value)
@@ -31,11 +25,11 @@ bool ReadDigits(std::string_view text, size_t maxDigits, int& value)
 // "h:mm" or "h:mm:ss", with an optional "AM" or "PM" (any case) after it.
 bool IsTimeOfDay(std::string_view text)
 {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     if (text.size() >= 2) {
         const std::string_view suffix = text.substr(text.size() - 2);
         if (SameTextIgnoringCase(suffix, "AM") || SameTextIgnoringCase(suffix, "PM")) {
-            text = Trimmed(text.substr(0, text.size() - 2));
+            text = TrimBlanks(text.substr(0, text.size() - 2));
         }
     }
     int groups = 0;
@@ -67,7 +61,7 @@ bool IsValidDate(const CalendarDate& date)
 
 bool ReadLocaleDate(std::string_view text, CalendarDate& date)
 {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     const size_t blank = text.find(' ');
     if (blank != std::string_view::npos && !IsTimeOfDay(text.substr(blank + 1))) return false;
     const std::string_view datePart = text.substr(0, blank);
