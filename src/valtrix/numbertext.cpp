@@ -262,6 +262,14 @@ std::string ValueToNumberText(double value, const NumberSettings& settings, bool
     return FormatWithPattern(value, NumFormatPattern(settings, locale), locale);
 }
 
+double RewriteInKind(double value, NumberSettings scratch, int16_t kind, const std::string& pattern,
+                     const LocaleStrings& locale)
+{
+    scratch.NumType = kind;
+    scratch.NumFormat = pattern;
+    return NumberTextToValue(ValueToNumberText(value, scratch, false, locale), scratch, false, locale);
+}
+
 std::string NumFormatPattern(const NumberSettings& settings, const LocaleStrings& locale)
 {
     const std::string& separator = locale.LocaleDecimalSeparator;

@@ -47,6 +47,12 @@ int64_t WrapToWhole(double value, int bits);
 std::string ValueToNumberText(double value, const NumberSettings& settings, bool inHz,
                               const LocaleStrings& locale);
 
+// A property's new value written as a number of the given kind and pattern
+// (on a copy of the box's settings) and read back: what the property keeps,
+// for instance a limit rounded to the decimals of its pattern.
+double RewriteInKind(double value, NumberSettings scratch, int16_t kind, const std::string& pattern,
+                     const LocaleStrings& locale);
+
 // NumFormat with each locale decimal separator turned into ".".
 std::string NumFormatPattern(const NumberSettings& settings, const LocaleStrings& locale);
 

@@ -1,0 +1,25 @@
+// Texts between the widgets (QString) and the number engine (Latin-1 bytes).
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace zelt {
+
+// A character the engine's bytes cannot hold becomes SUB, which no number kind takes.
+inline std::string ToBytes(const QString& text)
+{
+    constexpr char16_t kSubstitute = 26;
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) out += static_cast<char>(c.unicode() <= 0xFF ? c.unicode() : kSubstitute);
+    return out;
+}
+
+inline QString FromBytes(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace zelt

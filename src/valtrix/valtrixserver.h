@@ -1,0 +1,14 @@
+// The Valtrix library's own server state: its live objects and locks, and
+// the identities of its classes.
+#pragma once
+
+#include "platform/controlhost/classregistry.h"
+
+namespace zelt {
+
+inline constexpr char kValtrixClassId[] = "{5B0F3C1E-7A24-4C8E-9D31-2E6A1F0B7C42}";
+inline constexpr char kValtrixProgId[] = "ValtrixControl.Valtrix";
+
+ServerLifetime& ValtrixServer();
+
+} // namespace zelt
