@@ -34,6 +34,8 @@ VALTRIX_EXPORT const ValtrixVersionInfo& ValtrixVersion();
 VALTRIX_EXPORT std::string RevisionText(int major, int minor, int revision, const std::string& separator);
 
 class VALTRIX_EXPORT FormAbout : public QDialog {
+    Q_OBJECT
+
 public:
     explicit FormAbout(QWidget* parent = nullptr);
 
