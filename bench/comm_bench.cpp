@@ -24,3 +24,65 @@ void BM_IdLettersRoundTrip(benchmark::State& state)
 BENCHMARK(BM_IdLettersRoundTrip);
 
 } // namespace
+
+#include "comm/classcomm.h"
+#include "comm/commclient.h"
+#include "comm/crlfsplitter.h"
+#include "support/fakecommcontrol.h"
+
+namespace {
+
+// A receive buffer's worth of modem reply lines.
+std::string ReplyLines()
+{
+    std::string text;
+    while (text.size() < 16384) text += "REPLY MEMREAD 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF\r\n";
+    return text.substr(0, 16384);
+}
+
+void BM_CrLfSplitter(benchmark::State& state)
+{
+    const std::string chunk = ReplyLines();
+    zelt::CrLfSplitter splitter;
+    for (auto _ : state) {
+        size_t offset = 0;
+        while (offset < chunk.size()) {
+            size_t used = 0;
+            benchmark::DoNotOptimize(splitter.Decode(std::string_view(chunk).substr(offset), used));
+            offset += used;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+}
+BENCHMARK(BM_CrLfSplitter);
+
+// Every received chunk through the port object's receive event, with one
+// window subscribed for every kind.
+void BM_ProcessRxAllSubscribed(benchmark::State& state)
+{
+    const std::string chunk = ReplyLines();
+    zelt::test::FakeCommControl control;
+    zelt::test::FakeTickTimer timer;
+    zelt::classComm port;
+    struct Window : zelt::CommClient {
+        size_t bytes = 0;
+        void RxCrLfData(std::string line) override { bytes += line.size(); }
+    } window;
+    port.InitCommCtrl(control, 0, 1, timer);
+    port.RegisterForDecodedData(window);
+    port.RegisterForDecodedDataRS485(window);
+    port.RegisterForVkpData(window);
+    port.RegisterForRawData(window);
+    port.RegisterForTxComplete(window);
+    port.RegisterForRxBreak(window);
+    port.RegisterForSRecord(window);
+    port.RegisterForRxCrLf(window);
+    for (auto _ : state) control.Receive(chunk);
+    benchmark::DoNotOptimize(window.bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+    port.ResetCommState();
+    port.ReleaseCommCtrl();
+}
+BENCHMARK(BM_ProcessRxAllSubscribed);
+
+} // namespace

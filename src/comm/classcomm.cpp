@@ -128,6 +128,8 @@ void classComm::InitCommCtrl(CommControl& newCommCtrl, int16_t tmpID, int16_t tm
 {
     timerCtrl = &newTimerCtrl;
     commCtrl = &newCommCtrl;
+    commCtrl->SetOnComm([this](int eventCode) { commCtrl_OnComm(eventCode); });
+    timerCtrl->SetOnTick([this] { timerCtrl_Timer(); });
     commCtrl->SetInputBufferSize(kCommBufferSize);
     commCtrl->SetOutputBufferSize(kCommBufferSize);
     if (comPortOpen) CloseCommPort();
@@ -260,6 +262,14 @@ void classComm::OverrideVkpSettings()
 
 // ---- Opening and closing -----------------------------------------------------
 
+void classComm::ApplyWorkingModeRtsAndHandshaking()
+{
+    const TxModeLines lines = LinesOfTxMode(workingTxMode, dtrEnabled, ignoreDCD);
+    Ctrl().SetRTSEnabled(lines.rts);
+    rtsLine = Ctrl().RTSEnabled();
+    Ctrl().SetHandshaking(lines.handshaking);
+}
+
 CommStatus classComm::ApplyTxMode(int32_t mode)
 {
     const TxModeLines lines = LinesOfTxMode(mode, dtrEnabled, ignoreDCD);
@@ -276,6 +286,7 @@ CommStatus classComm::ApplyTxMode(int32_t mode)
 bool classComm::OpenCommPort(bool /*doIpPreparation*/)
 {
     CommControl& ctrl = Ctrl();
+    keyedSendActive = false;
     FirstFailure failure;
     failure.Note(ctrl.SetSettings("9600,n,8,1"));
     if (!comPortOpen) {
@@ -324,6 +335,7 @@ void classComm::CloseCommPort()
 {
     if (!comPortOpen) return;
     CommControl& ctrl = Ctrl();
+    keyedSendActive = false;
     FirstFailure failure;
     failure.Note(ctrl.SetRTSEnabled(false));
     failure.Note(ctrl.SetDTREnabled(false));

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "comm/commcontrol.h"
+#include "comm/crlfsplitter.h"
 #include "comm/ticktimer.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelt {
@@ -66,8 +68,9 @@ public:
     double dcdTimeoutTime = 1.5;
     double ctsTimeoutTime = 1.0;
 
-    // Binding to the comm control and the polling timer. The port object keeps
-    // references: both must outlive the binding (ReleaseCommCtrl ends it).
+    // Binding to the comm control and the polling timer: the control's events
+    // and the timer's ticks drive the port object from then on. The port object
+    // keeps references: both must outlive the binding (ReleaseCommCtrl ends it).
     void InitCommCtrl(CommControl& newCommCtrl, int16_t tmpID, int16_t tmpPortNumber, TickTimer& newTimerCtrl);
     void ReleaseCommCtrl();
 
@@ -174,6 +177,8 @@ private:
 
     CommControl& Ctrl() const;
     CommStatus ApplyTxMode(int32_t mode);
+    // Sets RTS and handshaking as the working mode has them.
+    void ApplyWorkingModeRtsAndHandshaking();
     // A message under "Com Port Error" with an exclamation icon and OK.
     void ShowPortMessage(const std::string& text) const;
     // The lead, the port number, CR LF and the control's error text.
@@ -209,6 +214,48 @@ private:
             }
         }
     }
+
+    // The comm control's events and the polling tick.
+    void commCtrl_OnComm(int eventCode);
+    void timerCtrl_Timer();
+    void ProcessTxComplete();
+    // Follows an input line: reports a change to the kind's subscribers, then
+    // keeps the new state. A failed reading changes nothing.
+    void FollowInputLine(const CommReading<bool>& reading, bool& line, CommSubscription kind,
+                         void (CommClient::*callback)(bool));
+    // Takes every received character, counts it and dispatches it.
+    void TakeReceivedText();
+    // Waits for the driver's output queue to empty (at most 200 polls 5 ms
+    // apart), then the tail delay when it was already empty at the first look.
+    void DrainOutputQueue();
+    // Drops RTS after a keyed send; `handshaking` is set after it unless negative.
+    void DropKeyedRts(int handshaking);
+
+    // The receive dispatch: the raw subscribers, then each decoder that has
+    // subscribers, in this fixed order: sync/escape, RS-485, VKP, CR/LF, S-record.
+    void ProcessRx(const std::string& text);
+    // A decoder takes a chunk, stops after a ring's worth (32) of messages, and
+    // tells how many characters it used; it answers 0 or 256 x the count + the
+    // ring position of the first new message.
+    using Decoder = int16_t (classComm::*)(std::string_view chunk, size_t& used);
+    // Hands `count` new messages from ring position `first` on to the windows.
+    using Delivery = void (classComm::*)(int first, int count);
+    // Runs a decoder over the whole chunk: after each batch of messages is
+    // delivered, the rest of the chunk is fed again, so none is lost.
+    void RunDecoder(std::string_view text, Decoder decode, Delivery deliver);
+    int16_t DecodeSyncEsc(std::string_view chunk, size_t& used);
+    int16_t DecodeSyncEscRS485(std::string_view chunk, size_t& used);
+    int16_t DecodeVkp(std::string_view chunk, size_t& used);
+    int16_t DecodeCrLf(std::string_view chunk, size_t& used) { return crLfSplitter.Decode(chunk, used); }
+    int16_t DecodeSRecord(std::string_view chunk, size_t& used);
+    // The deliveries copy their batch first and put each record back in its
+    // slot just before each call, so a dispatch nested in a callback cannot
+    // change a record that is still to be delivered.
+    void DeliverDecodedData(int first, int count);
+    void DeliverDecodedDataRS485(int first, int count);
+    void DeliverVkpData(int first, int count);
+    void DeliverCrLfLines(int first, int count);
+    void DeliverSRecords(int first, int count);
 
     int32_t SendKeyed(const std::string& text);
     int32_t TransmitChunk(const std::string& text);
@@ -267,6 +314,13 @@ private:
     int32_t dcdWaitTicks = 0;
     int32_t ctsWaitTicks = 0;
     int32_t ctsBusyTicks = 0;
+
+    // RTS was raised for a keyed send and has not dropped since.
+    bool keyedSendActive = false;
+
+    int16_t rxBurstTicks = 0;
+    float lastRxTime = 0;
+    CrLfSplitter crLfSplitter;
 
     double txBytes = 0;
     double rxBytes = 0;

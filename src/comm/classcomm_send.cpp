@@ -73,6 +73,7 @@ int32_t classComm::SendKeyed(const std::string& text)
         Ctrl().SetHandshaking(kHandshakeRtsCts);
         return 0;
     }
+    keyedSendActive = true;
     const CommReading<bool> cts = ctrl.CTSState();
     if (cts.ok() && cts.value) {
         ctsWaitTicks = 0;

@@ -27,9 +27,9 @@ class PortCore : public PortFixture {};
 
 TEST_F(PortCore, BindingSetsTheDefaults)
 {
-    classComm other;
-    test::FakeCommControl control;
+    test::FakeCommControl control; // outlives the port bound to it
     test::FakeTickTimer tick;
+    classComm other;
     other.baudRate = 300;
     other.parityStr = "e";
     other.InitCommCtrl(control, 1, 2, tick);

@@ -53,6 +53,13 @@ struct classCommTestPeer {
     int32_t& ctsBusyTicks() { return p.ctsBusyTicks; }
     bool ContinuePendingTx() { return p.ContinuePendingTx(); }
     static int32_t TimeoutTicks(double seconds) { return classComm::TimeoutTicks(seconds); }
+
+    // Receive path.
+    int16_t& rxBurstTicks() { return p.rxBurstTicks; }
+    bool& keyedSendActive() { return p.keyedSendActive; }
+    void ProcessRx(const std::string& text) { p.ProcessRx(text); }
+    void DeliverDecodedDataRS485(int first, int count) { p.DeliverDecodedDataRS485(first, count); }
+    void DeliverVkpData(int first, int count) { p.DeliverVkpData(first, count); }
 };
 
 } // namespace zelt

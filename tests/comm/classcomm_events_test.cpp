@@ -1,0 +1,507 @@
+#include "comm/commclient.h"
+#include "comm/rxtables.h"
+#include "portfixture.h"
+#include "support/fakeclock.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelt {
+namespace {
+
+using Calls = std::vector<std::string>;
+using Sets = std::vector<std::string>;
+
+constexpr const char* kCtsTimeout = "CTS Timeout.  Make sure RTS and CTS are connected.";
+constexpr const char* kDcdTimeout = "DCD Timeout.  Can Not Transmit Data while Receiving Data (DCD is active).";
+
+// A window that writes down every callback.
+struct Recorder : CommClient {
+    Calls calls;
+    std::function<void(const std::string&)> onLine;
+
+    void RxRawData(const std::string& s) override { calls.push_back("raw:" + s); }
+    void RxCrLfData(std::string s) override
+    {
+        calls.push_back("line:" + s);
+        if (onLine) onLine(s);
+    }
+    void RxVkpData(int16_t slot) override
+    {
+        calls.push_back("vkp:" + std::to_string(slot) + ":" + RxVkpMessageTable[static_cast<size_t>(slot)].data);
+    }
+    void RxDecodedDataRS485(int16_t&, int16_t&, std::span<int16_t>, int32_t& src) override
+    {
+        calls.push_back("rs485:" + std::to_string(src));
+    }
+    void RxBreakSignal() override { calls.push_back("break"); }
+    void RxCtsChange(bool on) override { calls.push_back(on ? "cts:on" : "cts:off"); }
+    void RxDcdChange(bool on) override { calls.push_back(on ? "dcd:on" : "dcd:off"); }
+    void RxDsrChange(bool on) override { calls.push_back(on ? "dsr:on" : "dsr:off"); }
+    void TxCtsTimeout() override { calls.push_back("cts timeout"); }
+    void TxComplete() override { calls.push_back("complete"); }
+};
+
+// Waits read a clock that moves a millisecond per reading.
+class PortEvents : public test::PortFixture {
+protected:
+    PortEvents() : clock(1000, 0.001), scoped(clock) {}
+
+    test::FakeClock clock;
+    test::ScopedWaitClock scoped;
+    Recorder window;
+};
+
+// ---- Transmit states: one test per row of the state table -------------------
+
+class TransmitStates : public PortEvents {};
+
+TEST_F(TransmitStates, IdleSendWhileDcdIsOnWaitsForDcd)
+{
+    port.ignoreDCD = false;
+    fake.dcd = true;
+    Open();
+    EXPECT_EQ(port.SendString("x", 7), 0);
+    EXPECT_EQ(peer.pendingTxStr(), "x");
+    EXPECT_EQ(peer.dcdWaitTicks(), 30);
+    EXPECT_EQ(peer.pendingTxMode(), 7);
+}
+
+TEST_F(TransmitStates, IdleKeyedSendWithRtsOffAndCtsOnWaitsForCtsToDrop)
+{
+    fake.cts = true;
+    Open();
+    EXPECT_EQ(port.SendString("k", 2), 0);
+    EXPECT_EQ(peer.ctsBusyTicks(), 20);
+    EXPECT_TRUE(fake.sets.empty());
+}
+
+TEST_F(TransmitStates, IdleKeyedSendRaisesRtsAndSendsOnceCtsIsOn)
+{
+    port.txModeValue = 4; // RTS on in this mode
+    fake.cts = true;
+    Open();
+    EXPECT_EQ(port.SendString("on", 3), 2);
+    EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=True", "Handshaking=2", "OutputData=on"}));
+
+    fake.cts = false;
+    fake.sets.clear();
+    EXPECT_EQ(port.SendString("off", 3), 0);
+    EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=True", "Handshaking=2"}));
+    EXPECT_EQ(peer.ctsWaitTicks(), 20);
+    EXPECT_EQ(peer.pendingTxStr(), "off");
+}
+
+TEST_F(TransmitStates, IdleOtherSendHandsTextOver)
+{
+    Open();
+    EXPECT_EQ(port.SendString("?\r", 1), 2);
+    EXPECT_EQ(fake.wire, "?\r");
+}
+
+TEST_F(TransmitStates, DcdWaitEndsWhenDcdDropsByEventOrTick)
+{
+    port.ignoreDCD = false;
+    fake.dcd = true;
+    Open();
+    port.SendString("first", 2); // held with the keyed mode
+    fake.dcd = false;
+    fake.RaiseEvent(kCommEvCd);
+    EXPECT_EQ(peer.dcdWaitTicks(), 0);
+    EXPECT_EQ(fake.SetsOf({"RTSEnabled"}), Sets{"RTSEnabled=True"}); // sent again as a keyed send
+
+    peer.pendingTxStr().clear(); // the keyed send now waits for CTS: leave it
+    peer.ctsWaitTicks() = 0;
+    fake.dcd = true;
+    fake.RaiseEvent(kCommEvCd);
+    port.SendString("second", 1);
+    fake.dcd = false;
+    timer.Fire();
+    EXPECT_EQ(peer.dcdWaitTicks(), 0);
+    EXPECT_EQ(fake.wire, "second");
+}
+
+TEST_F(TransmitStates, DcdWaitTimesOut)
+{
+    port.ignoreDCD = false;
+    fake.dcd = true;
+    Open();
+    port.SendString("held", 1);
+    timer.Fire(29);
+    EXPECT_EQ(peer.dcdWaitTicks(), 1);
+    EXPECT_TRUE(messages.messages.empty());
+    timer.Fire();
+    EXPECT_EQ(peer.dcdWaitTicks(), 0);
+    EXPECT_TRUE(peer.pendingTxStr().empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0],
+              (Message{kDcdTimeout, "Com Port Error", MessageIcon::Exclamation, MessageButtons::Ok, 0}));
+    EXPECT_TRUE(fake.wire.empty());
+
+    // A time-out shorter than one tick waits one tick.
+    port.dcdTimeoutTime = 0.01;
+    port.SendString("again", 1);
+    timer.Fire();
+    EXPECT_EQ(messages.Texts().size(), 2u);
+}
+
+TEST_F(TransmitStates, CtsBusyEndsWhenCtsDropsByEventOrTick)
+{
+    fake.cts = true;
+    Open();
+    port.SendString("busy", 2);
+    fake.cts = false;
+    fake.RaiseEvent(kCommEvCts);
+    EXPECT_EQ(peer.ctsBusyTicks(), 0);
+    EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=True", "Handshaking=2"})); // keyed: now waiting for CTS
+    EXPECT_EQ(peer.ctsWaitTicks(), 20);
+    EXPECT_EQ(peer.pendingTxStr(), "busy");
+
+    port.ResetPort();
+    fake.cts = true;
+    timer.Fire();
+    port.SendString("tick", 2);
+    fake.cts = false;
+    fake.sets.clear();
+    timer.Fire();
+    EXPECT_EQ(fake.SetsOf({"RTSEnabled"}).front(), "RTSEnabled=True");
+    EXPECT_EQ(peer.ctsBusyTicks(), 0);
+}
+
+TEST_F(TransmitStates, CtsBusyTimesOutWithoutCtsTimeoutCallback)
+{
+    port.RegisterForCtsTimeout(window);
+    fake.cts = true;
+    Open();
+    port.SendString("busy", 10);
+    timer.Fire(19);
+    EXPECT_TRUE(messages.messages.empty());
+    timer.Fire();
+    EXPECT_TRUE(peer.pendingTxStr().empty());
+    EXPECT_EQ(fake.SetsOf({"PortOpen"}), (Sets{"PortOpen=False", "PortOpen=True"})); // reset
+    EXPECT_EQ(messages.Texts(), Sets{kCtsTimeout});
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(TransmitStates, CtsWaitEndsWhenCtsComes)
+{
+    Open();
+    port.SendString("wait", 2);
+    fake.cts = true;
+    fake.RaiseEvent(kCommEvCts);
+    EXPECT_EQ(fake.wire, "wait");
+    EXPECT_EQ(peer.ctsWaitTicks(), 0);
+
+    // Nothing pending when CTS comes: tail delay, RTS off; the event also
+    // sets handshaking 0, the tick leaves it.
+    port.RegisterForTxComplete(window);
+    for (bool byEvent : {true, false}) {
+        SCOPED_TRACE(byEvent ? "event" : "tick");
+        fake.cts = false;
+        timer.Fire();
+        port.SendString("x", 2);
+        peer.pendingTxStr().clear();
+        fake.cts = true;
+        fake.sets.clear();
+        const double before = clock.SecondsSinceMidnight();
+        if (byEvent) {
+            fake.RaiseEvent(kCommEvCts);
+            EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=False", "Handshaking=0"}));
+        } else {
+            timer.Fire();
+            EXPECT_EQ(fake.sets, Sets{"RTSEnabled=False"});
+        }
+        EXPECT_GE(clock.SecondsSinceMidnight() - before, 0.075); // tail delay at 9600
+        EXPECT_FALSE(port.GetRTS());
+        EXPECT_TRUE(window.calls.empty());
+    }
+}
+
+TEST_F(TransmitStates, CtsWaitTimesOut)
+{
+    port.RegisterForCtsTimeout(window);
+    Open();
+    port.SendString("never", 9);
+    timer.Fire(19);
+    EXPECT_TRUE(port.GetRTS());
+    fake.sets.clear();
+    timer.Fire();
+    EXPECT_EQ(fake.sets.front(), "RTSEnabled=False");
+    EXPECT_EQ(fake.SetsOf({"PortOpen"}), (Sets{"PortOpen=False", "PortOpen=True"}));
+    EXPECT_TRUE(peer.pendingTxStr().empty());
+    EXPECT_EQ(messages.Texts(), Sets{kCtsTimeout});
+    EXPECT_EQ(window.calls, Calls{"cts timeout"});
+}
+
+TEST_F(TransmitStates, KeyedTransmittingHandsOverTheNextChunk)
+{
+    port.baudRate = 2400;
+    port.txModeValue = 2;
+    fake.cts = true;
+    Open();
+    peer.ctsLine() = false;
+    EXPECT_EQ(port.SendString(std::string(5000, 'k'), 2), 2200);
+    fake.DrainOutput();
+    EXPECT_EQ(fake.wire.size(), 4400u);
+    EXPECT_TRUE(port.GetRTS());
+}
+
+TEST_F(TransmitStates, KeyedTransmittingEndsWithDrainTailDelayAndRtsDrop)
+{
+    port.txModeValue = 2;
+    port.RegisterForTxComplete(window);
+    Recorder second;
+    port.RegisterForTxComplete(second);
+    fake.cts = true;
+    Open();
+    peer.ctsLine() = false;
+    ASSERT_EQ(port.SendString("0123456789", 2), 10);
+    fake.driverQueue = {0};
+    fake.sets.clear();
+    double before = clock.SecondsSinceMidnight();
+    fake.DrainOutput();
+    // One poll, 0.005 s, then the tail delay of 0.075 s.
+    EXPECT_EQ(fake.driverQueueReads, 1);
+    EXPECT_GE(clock.SecondsSinceMidnight() - before, 0.08);
+    EXPECT_LT(clock.SecondsSinceMidnight() - before, 0.09);
+    EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=False", "Handshaking=0"}));
+    EXPECT_EQ(window.calls, Calls{"complete"});
+    EXPECT_EQ(second.calls, Calls{"complete"});
+
+    // A queue still emptying: polled until empty, no tail delay.
+    port.SendString("again", 2);
+    fake.driverQueue = {30, 12, 0};
+    fake.driverQueueReads = 0;
+    before = clock.SecondsSinceMidnight();
+    fake.DrainOutput();
+    EXPECT_EQ(fake.driverQueueReads, 3);
+    EXPECT_LT(clock.SecondsSinceMidnight() - before, 0.03);
+
+    // No reading at all: at most 200 polls.
+    port.SendString("more", 2);
+    fake.Fail("ClearCommError", "no handle");
+    fake.driverQueueReads = 0;
+    fake.DrainOutput();
+    EXPECT_EQ(fake.driverQueueReads, 200);
+    EXPECT_FALSE(port.GetRTS());
+}
+
+TEST_F(TransmitStates, AnySendEventWithNothingPendingInANonKeyedModeCompletes)
+{
+    port.RegisterForTxComplete(window);
+    port.OverrideHandshaking(7, false, 0);
+    port.SendString("plain", 1);
+    fake.sets.clear();
+    fake.DrainOutput();
+    EXPECT_EQ(window.calls, Calls{"complete"});
+    EXPECT_EQ(fake.driverQueueReads, 0);
+    EXPECT_TRUE(fake.sets.empty());
+
+    // A keyed send in this mode: once its text is out, RTS drops again (after
+    // the drain), the mode's handshaking comes back, and the windows hear of it.
+    fake.cts = true;
+    EXPECT_EQ(port.SendString("keyed", 2), 5);
+    EXPECT_TRUE(port.GetRTS());
+    fake.driverQueue = {0};
+    fake.sets.clear();
+    fake.DrainOutput();
+    EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=False", "Handshaking=0"}));
+    EXPECT_FALSE(port.GetRTS());
+    EXPECT_EQ(window.calls, (Calls{"complete", "complete"}));
+    EXPECT_EQ(fake.driverQueueReads, 1);
+}
+
+// ---- Receiving, lines and other events ----------------------------------------
+
+TEST_F(PortEvents, ReceiveBurstRaisesTheThresholdAndTheTickTakesTheRest)
+{
+    port.RegisterForRawData(window);
+    fake.sets.clear();
+    clock = test::FakeClock(100, 0);
+    fake.Receive("a");
+    clock.Set(100.2);
+    fake.Receive("b");
+    EXPECT_TRUE(fake.SetsOf({"ReceiveThreshold"}).empty()); // 0.2 s apart
+    clock.Set(100.25);
+    fake.Receive("c");
+    EXPECT_EQ(fake.SetsOf({"ReceiveThreshold"}), Sets{"ReceiveThreshold=192"});
+    EXPECT_EQ(peer.rxBurstTicks(), 2);
+    timer.Fire();
+    clock.Set(100.3);
+    fake.Receive("d"); // restarts the countdown
+    EXPECT_EQ(peer.rxBurstTicks(), 2);
+    timer.Fire();
+    fake.input = "rest"; // below the threshold: no event
+    timer.Fire();
+    EXPECT_EQ(peer.rxBurstTicks(), 0);
+    EXPECT_EQ(fake.SetsOf({"ReceiveThreshold"}), (Sets{"ReceiveThreshold=192", "ReceiveThreshold=1"}));
+    EXPECT_EQ(window.calls, (Calls{"raw:a", "raw:b", "raw:c", "raw:d", "raw:rest"}));
+    EXPECT_EQ(port.GetRxBytes(), 8);
+}
+
+TEST_F(PortEvents, LineChangesGoToSubscribersAndAreNotReportedTwice)
+{
+    port.RegisterForCtsChange(window);
+    fake.cts = fake.dcd = fake.dsr = true;
+    timer.Fire();
+    EXPECT_EQ(window.calls, Calls{"cts:on"}); // only the subscribed kind is told...
+    EXPECT_TRUE(port.GetDCD() && port.GetDSR()); // ...but every state is kept
+    fake.RaiseEvent(kCommEvCts);
+    EXPECT_EQ(window.calls, Calls{"cts:on"}); // seen by the tick already
+    fake.cts = false;
+    fake.RaiseEvent(kCommEvCts);
+    port.RegisterForDsrChange(window);
+    port.RegisterForDcdChange(window);
+    fake.dsr = fake.dcd = false;
+    fake.RaiseEvent(kCommEvDsr);
+    fake.RaiseEvent(kCommEvCd);
+    EXPECT_EQ(window.calls, (Calls{"cts:on", "cts:off", "dsr:off", "dcd:off"}));
+
+    // A line the device cannot read keeps its last state.
+    fake.Fail("CTSState", "no lines");
+    fake.cts = true;
+    timer.Fire();
+    EXPECT_FALSE(port.GetCTS());
+}
+
+TEST_F(PortEvents, BreakFramingAndUnknownEvents)
+{
+    port.RegisterForRxBreak(window);
+    fake.sets.clear();
+    fake.RaiseEvent(kCommEventBreak);
+    fake.RaiseEvent(kCommEventFrame);
+    fake.RaiseEvent(kCommEventRxParity);
+    fake.RaiseEvent(6);
+    fake.RaiseEvent(1002);
+    EXPECT_EQ(window.calls, Calls{"break"});
+    EXPECT_EQ(port.GetFramingErrors(), 2);
+    EXPECT_TRUE(fake.sets.empty());
+}
+
+TEST_F(PortEvents, AClosedPortIgnoresEventsAndTicksButKeepsItsCountdowns)
+{
+    port.ignoreDCD = false;
+    fake.dcd = true;
+    port.RegisterForRawData(window);
+    port.SendString("held", 1);
+    port.CloseCommPort();
+    fake.Receive("lost");
+    timer.Fire(40);
+    EXPECT_EQ(peer.dcdWaitTicks(), 30);
+    EXPECT_EQ(peer.pendingTxStr(), "held");
+    EXPECT_TRUE(window.calls.empty());
+
+    port.OpenCommPort();
+    fake.dcd = false;
+    timer.Fire();
+    EXPECT_EQ(fake.wire, "held");
+}
+
+// ---- Receive dispatch ---------------------------------------------------------
+
+TEST_F(PortEvents, RawBeforeLinesAndLinesWithCrLf)
+{
+    struct RawOnly : CommClient {
+        Calls calls;
+        void RxRawData(const std::string& s) override { calls.push_back(s); }
+    } rawOnly;
+    port.RegisterForRxCrLf(rawOnly); // has no line callback: the others still get the lines
+    port.RegisterForRxCrLf(window);
+    port.RegisterForRawData(window);
+    fake.Receive("ZELT v1\r\nOK\r");
+    EXPECT_EQ(window.calls, (Calls{"raw:ZELT v1\r\nOK\r", "line:ZELT v1\r\n", "line:OK\r\n"}));
+    EXPECT_TRUE(rawOnly.calls.empty());
+}
+
+TEST_F(PortEvents, LinesAreOnlySplitWhileSomeoneListens)
+{
+    port.RegisterForRawData(window);
+    fake.Receive("OK\r\n");
+    port.RegisterForRxCrLf(window);
+    fake.Receive("AB\r\n");
+    EXPECT_EQ(window.calls, (Calls{"raw:OK\r\n", "raw:AB\r\n", "line:AB\r\n"}));
+}
+
+TEST_F(PortEvents, NoLineIsLostInABigChunk)
+{
+    port.RegisterForRxCrLf(window);
+    std::string chunk;
+    Calls expected;
+    for (int i = 0; i < 70; ++i) {
+        chunk += "REPLY " + std::to_string(i) + "\r\n";
+        expected.push_back("line:REPLY " + std::to_string(i) + "\r\n");
+    }
+    fake.Receive(chunk);
+    EXPECT_EQ(window.calls, expected);
+}
+
+TEST_F(PortEvents, ANestedDispatchDoesNotChangeLinesStillToBeDelivered)
+{
+    port.RegisterForRxCrLf(window);
+    bool nested = false;
+    window.onLine = [&](const std::string& line) {
+        if (line != "A\r\n" || nested) return;
+        nested = true;
+        std::string many;
+        for (int i = 0; i < 32; ++i) many += "n" + std::to_string(i) + "\r";
+        fake.Receive(many); // as if events ran during a wait in the callback
+    };
+    fake.Receive("A\rB\rC\r");
+    ASSERT_EQ(window.calls.size(), 35u);
+    EXPECT_EQ(window.calls[1], "line:n0\r\n");
+    EXPECT_EQ(window.calls[33], "line:B\r\n");
+    EXPECT_EQ(window.calls[34], "line:C\r\n");
+}
+
+TEST_F(PortEvents, VkpMessagesAreAcknowledgedFirstAndLieInThePortsHalf)
+{
+    test::FakeCommControl control; // outlives the port bound to it
+    test::FakeTickTimer tick;
+    classComm secondary;
+    secondary.InitCommCtrl(control, 1, 2, tick);
+    ASSERT_TRUE(secondary.RegisterForVkpData(window));
+    classCommTestPeer second(secondary);
+    struct Msg { int16_t func; const char* data; };
+    const Msg msgs[] = {{'s', "HELLO\r"}, {'r', "read"}, {5, ""}, {21, ""}};
+    for (int k = 0; k < 4; ++k) {
+        RxVkpMessage& m = RxVkpMessageTable[static_cast<size_t>(32 + ((30 + k) & 31))];
+        m.func = msgs[k].func;
+        m.data = msgs[k].data;
+    }
+    // A window's callback overwrites the next record, as a nested dispatch
+    // would; every window still receives the record as decoded.
+    struct Overwriter : Recorder {
+        void RxVkpData(int16_t slot) override
+        {
+            Recorder::RxVkpData(slot);
+            RxVkpMessageTable[63].data = "overwritten";
+        }
+    } overwriter;
+    secondary.RegisterForVkpData(overwriter);
+    second.DeliverVkpData(30, 4);
+    EXPECT_EQ(overwriter.calls, (Calls{"vkp:62:HELLO\r", "vkp:63:read", "vkp:32:", "vkp:33:"}));
+    EXPECT_EQ(window.calls, overwriter.calls);
+    EXPECT_EQ(control.wire, "\x06\x06"); // for "s" and ENQ, not for "r" or NAK
+
+    control.wire.clear();
+    secondary.OverrideHandshaking(7, true, 115); // simulated VKP: nothing is acknowledged
+    second.DeliverVkpData(30, 1);
+    EXPECT_TRUE(control.wire.empty());
+}
+
+TEST_F(PortEvents, Rs485FramesReachWindowsOnlyFromOthersToUsOrAll)
+{
+    port.RegisterForDecodedDataRS485(window);
+    struct Frame { int32_t src; int32_t dst; };
+    const Frame frames[] = {{65534, 65535}, {3, 7}, {3, 65535}, {9, 65534}};
+    for (int k = 0; k < 4; ++k) {
+        RxMessageRS485Table[static_cast<size_t>(k)].srcAddr = frames[k].src;
+        RxMessageRS485Table[static_cast<size_t>(k)].dstAddr = frames[k].dst;
+    }
+    peer.DeliverDecodedDataRS485(0, 4);
+    EXPECT_EQ(window.calls, (Calls{"rs485:3", "rs485:9"}));
+}
+
+} // namespace
+} // namespace zelt
