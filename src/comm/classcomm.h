@@ -6,7 +6,9 @@
 
 #include "comm/commcontrol.h"
 #include "comm/crlfsplitter.h"
+#include "comm/srecord.h"
 #include "comm/ticktimer.h"
+#include "comm/vkpframe.h"
 
 #include <array>
 #include <cstdint>
@@ -168,6 +170,16 @@ public:
     void SendCharacter(int16_t dataChar, int32_t tmpTxMode);
     void SendBreak(bool action);
 
+    // A VKP frame of the data for the unit id (no letters for a negative id),
+    // the function character and the port digit (none outside 0 to 9); the
+    // frame is transparent when the data hold EOT. Sent with SendString.
+    static std::string MessVkp(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort);
+    // The body of an S-record, without its letter and type: count, address
+    // (2 bytes, or 3 when the data would pass address 65535), the first
+    // messLen bytes of dataBuf (at most 252 or 251; elements beyond the buffer
+    // count as 0) and the checksum, in upper-case hex.
+    static std::string MessSRecord(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen);
+
     // The port's section of the settings file.
     void RestoreClassParameters(const std::string& Filename, const std::string& sectionName);
     void SaveClassParameters(const std::string& Filename, const std::string& sectionName);
@@ -321,6 +333,8 @@ private:
     int16_t rxBurstTicks = 0;
     float lastRxTime = 0;
     CrLfSplitter crLfSplitter;
+    VkpDecoder vkpDecoder;
+    SRecordDecoder sRecordDecoder;
 
     double txBytes = 0;
     double rxBytes = 0;

@@ -17,16 +17,4 @@ int16_t classComm::DecodeSyncEscRS485(std::string_view chunk, size_t& used)
     return 0;
 }
 
-int16_t classComm::DecodeVkp(std::string_view chunk, size_t& used)
-{
-    used = chunk.size();
-    return 0;
-}
-
-int16_t classComm::DecodeSRecord(std::string_view chunk, size_t& used)
-{
-    used = chunk.size();
-    return 0;
-}
-
 } // namespace zelt

@@ -1,0 +1,148 @@
+#include "comm/srecord.h"
+
+#include "comm/classcomm.h"
+#include "comm/corehelpers.h"
+#include "comm/hexcodec.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zelt {
+
+namespace {
+
+constexpr unsigned char kNotHex = 255;
+
+// Per byte value: its hex digit value (either case), else kNotHex.
+constexpr std::array<unsigned char, 256> MakeHexValues()
+{
+    std::array<unsigned char, 256> values{};
+    values.fill(kNotHex);
+    for (int c = '0'; c <= '9'; ++c) values[static_cast<size_t>(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) values[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) values[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 'a' + 10);
+    return values;
+}
+
+constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
+
+// " " to "~", CR and LF: the characters that may stand in and around records.
+bool IsRecordText(unsigned char c) { return (c >= ' ' && c <= '~') || c == '\r' || c == '\n'; }
+
+} // namespace
+
+std::string classComm::MessSRecord(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen)
+{
+    // A negative length carries no data; elements beyond the buffer count as 0.
+    const int length = std::max<int>(messLen, 0);
+    const bool wideAddress = int64_t{tmpAddr} + length > 65535;
+    const int overhead = wideAddress ? 4 : 3; // address bytes and the checksum
+    const int n = std::min(length + overhead, 255);
+    std::string record = ByteToHex2(n);
+    record += wideAddress ? ToHex6(tmpAddr) : ToHex4(tmpAddr);
+    int sum = 255 - n;
+    for (size_t k = 2; k < record.size(); k += 2) sum -= HexByteValue(std::string_view(record).substr(k, 2));
+    for (int k = 0; k < n - overhead; ++k) {
+        const int value = ImageElement(dataBuf, k) & 255;
+        record += ByteToHex2(value);
+        sum -= value;
+    }
+    record += ByteToHex2(sum & 255);
+    return record;
+}
+
+int16_t classComm::DecodeSRecord(std::string_view chunk, size_t& used)
+{
+    return sRecordDecoder.Decode(chunk, used, SRecordDecoder::Ring(RxSRecordTable.data() + slotBase, kRxRingSize));
+}
+
+int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
+{
+    const int16_t first = ringPosition_;
+    int done = 0;
+    size_t i = 0;
+    const size_t size = chunk.size();
+    while (i < size && done < kRingSize) {
+        const unsigned char c = static_cast<unsigned char>(chunk[i]);
+        if (!IsRecordText(c)) {
+            state_ = kIdle;
+            ++i;
+            continue;
+        }
+        RxSRecord& record = ring[static_cast<size_t>(ringPosition_)];
+        if (state_ == kIdle) {
+            if (c >= 'A' && c <= 'Z') {
+                record.letter = c;
+                record.type = 0;
+                record.count = 0;
+                record.address = 0;
+                dataIndex_ = 0;
+                sum_ = 1;
+                state_ = kType;
+            }
+            ++i;
+            continue;
+        }
+        if (state_ == kType) {
+            if (c < '0' || c > '9') {
+                state_ = kIdle; // looked at again
+                continue;
+            }
+            record.type = static_cast<int16_t>(c - '0');
+            addressLeft_ = c == '2' ? 3 : c == '8' ? 1 : 2;
+            weight_ = c == '2' ? 65536 : c == '8' ? 1 : 256;
+            overhead_ = addressLeft_ + 1;
+            state_ = kCountHigh;
+            ++i;
+            continue;
+        }
+        const unsigned char digit = kHexValues[c];
+        if (digit == kNotHex) {
+            state_ = kIdle; // looked at again
+            continue;
+        }
+        ++i;
+        if (state_ == kCountHigh || state_ == kAddressHigh || state_ == kDataHigh) {
+            highDigit_ = digit;
+            state_ = static_cast<State>(state_ + 1);
+            continue;
+        }
+        const int byte = highDigit_ * 16 + digit;
+        sum_ = (sum_ + static_cast<unsigned>(byte)) & 255;
+        switch (state_) {
+        case kCountLow:
+            bytesLeft_ = byte;
+            record.count = static_cast<int16_t>(byte - overhead_);
+            state_ = kAddressHigh;
+            break;
+        case kAddressLow:
+            record.address += weight_ * byte;
+            --bytesLeft_;
+            if (--addressLeft_ > 0) {
+                weight_ /= 256;
+                state_ = kAddressHigh;
+            } else {
+                state_ = kDataHigh;
+            }
+            break;
+        default: // kDataLow
+            if (--bytesLeft_ > 0) {
+                if (dataIndex_ < kRxSRecordDataSize) record.data[static_cast<size_t>(dataIndex_)] = static_cast<int16_t>(byte);
+                ++dataIndex_;
+                state_ = kDataHigh;
+            } else {
+                // That was the checksum.
+                if (sum_ == 0) {
+                    ringPosition_ = static_cast<int16_t>((ringPosition_ + 1) & (kRingSize - 1));
+                    ++done;
+                }
+                state_ = kIdle;
+            }
+            break;
+        }
+    }
+    used = i;
+    return done == 0 ? int16_t{0} : static_cast<int16_t>(256 * done + first);
+}
+
+} // namespace zelt
