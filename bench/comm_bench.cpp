@@ -86,3 +86,60 @@ void BM_ProcessRxAllSubscribed(benchmark::State& state)
 BENCHMARK(BM_ProcessRxAllSubscribed);
 
 } // namespace
+
+#include "comm/rxtables.h"
+#include "comm/srecord.h"
+#include "comm/vkpframe.h"
+
+namespace {
+
+// A chunk of back-to-back VKP frames of 64 data characters, and the same run
+// with transparent frames.
+std::string VkpFrames(bool transparent)
+{
+    std::string data;
+    for (int i = 0; i < 64; ++i) data += static_cast<char>(transparent ? i : 'A' + i % 26);
+    const std::string frame = zelt::classComm::MessVkp(data, 180150000, 's', 3);
+    std::string text;
+    while (text.size() + frame.size() <= 16384) text += frame;
+    return text;
+}
+
+template <typename Decoder, typename Record>
+void DecodeAll(benchmark::State& state, const std::string& chunk)
+{
+    Decoder decoder;
+    std::array<Record, zelt::kRxRingSize> ring{};
+    int messages = 0;
+    for (auto _ : state) {
+        size_t offset = 0;
+        while (offset < chunk.size()) {
+            size_t used = 0;
+            messages += decoder.Decode(std::string_view(chunk).substr(offset), used, ring) >> 8;
+            offset += used;
+        }
+    }
+    benchmark::DoNotOptimize(messages);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+}
+
+void BM_VkpDecoder(benchmark::State& state)
+{
+    DecodeAll<zelt::VkpDecoder, zelt::RxVkpMessage>(state, VkpFrames(state.range(0) != 0));
+}
+BENCHMARK(BM_VkpDecoder)->Arg(0)->Arg(1);
+
+// The modem's reply records: a data record of 24 bytes, an acknowledgement and
+// the end of the reply, one a line.
+void BM_SRecordDecoder(benchmark::State& state)
+{
+    std::vector<int16_t> data(24);
+    for (int i = 0; i < 24; ++i) data[static_cast<size_t>(i)] = static_cast<int16_t>(i * 11);
+    const std::string lines = "R1" + zelt::classComm::MessSRecord(0x0180, data, 24) + "\r\nR80200FD\r\nR9030000FC\r\n";
+    std::string chunk;
+    while (chunk.size() + lines.size() <= 16384) chunk += lines;
+    DecodeAll<zelt::SRecordDecoder, zelt::RxSRecord>(state, chunk);
+}
+BENCHMARK(BM_SRecordDecoder);
+
+} // namespace

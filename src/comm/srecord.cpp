@@ -29,6 +29,8 @@ constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 // " " to "~", CR and LF: the characters that may stand in and around records.
 bool IsRecordText(unsigned char c) { return (c >= ' ' && c <= '~') || c == '\r' || c == '\n'; }
 
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
 } // namespace
 
 std::string classComm::MessSRecord(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen)
@@ -63,23 +65,24 @@ int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
     size_t i = 0;
     const size_t size = chunk.size();
     while (i < size && done < kRingSize) {
-        const unsigned char c = static_cast<unsigned char>(chunk[i]);
-        if (!IsRecordText(c)) {
-            state_ = kIdle;
+        RxSRecord& record = ring[static_cast<size_t>(ringPosition_)];
+        if (state_ == kIdle) {
+            // Between records everything up to the next capital letter is skipped.
+            while (i < size && !IsCapital(chunk[i])) ++i;
+            if (i == size) break;
+            record.letter = static_cast<int16_t>(chunk[i]);
+            record.type = 0;
+            record.count = 0;
+            record.address = 0;
+            dataIndex_ = 0;
+            sum_ = 1;
+            state_ = kType;
             ++i;
             continue;
         }
-        RxSRecord& record = ring[static_cast<size_t>(ringPosition_)];
-        if (state_ == kIdle) {
-            if (c >= 'A' && c <= 'Z') {
-                record.letter = c;
-                record.type = 0;
-                record.count = 0;
-                record.address = 0;
-                dataIndex_ = 0;
-                sum_ = 1;
-                state_ = kType;
-            }
+        const unsigned char c = static_cast<unsigned char>(chunk[i]);
+        if (!IsRecordText(c)) {
+            state_ = kIdle;
             ++i;
             continue;
         }

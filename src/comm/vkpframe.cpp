@@ -19,6 +19,14 @@ bool NeedsDle(char c)
     return c == 0 || c == kSoh || c == kStx || c == kEnq || c == kAck || c == kDle || c == kDc3 || c == kNak;
 }
 
+// SOH, or a control character that is a message by itself.
+constexpr uint32_t kStartMask = 1u << vkp::kSoh | 1u << vkp::kAck | 1u << vkp::kNak | 1u << vkp::kDc3 | 1u << vkp::kEnq;
+bool StartsMessage(char c)
+{
+    const unsigned char b = Byte(c);
+    return b < 32 && ((kStartMask >> b) & 1u) != 0;
+}
+
 } // namespace
 
 std::string classComm::MessVkp(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
@@ -100,6 +108,11 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
     size_t i = 0;
     const size_t size = chunk.size();
     while (i < size && done < kRingSize) {
+        if (state_ == kIdle) {
+            // Between frames only the start of a message counts.
+            while (i < size && !StartsMessage(chunk[i])) ++i;
+            if (i == size) break;
+        }
         const char c = chunk[i];
         // Where a frame breaks, the character is looked at again in the idle
         // state, so a frame that starts right there is not lost.
@@ -114,7 +127,7 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
                 data_.clear();
                 transparent_ = false;
                 state_ = kStation;
-            } else if (c == kAck || c == kNak || c == kDc3 || c == kEnq) {
+            } else {
                 Store(ring, -1, -1, c, false).data.clear();
                 ++done;
             }
