@@ -7,13 +7,14 @@
 
 namespace zelt {
 
-// A character the engine's bytes cannot hold becomes SUB, which no number kind takes.
+// Stands for a character the engine's bytes cannot hold; no number kind takes it.
+inline constexpr char16_t kSubstituteChar = 26;
+
 inline std::string ToBytes(const QString& text)
 {
-    constexpr char16_t kSubstitute = 26;
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
-    for (QChar c : text) out += static_cast<char>(c.unicode() <= 0xFF ? c.unicode() : kSubstitute);
+    for (QChar c : text) out += static_cast<char>(c.unicode() <= 0xFF ? c.unicode() : kSubstituteChar);
     return out;
 }
 

@@ -76,7 +76,7 @@ std::string RevisionText(int major, int minor, int revision, const std::string& 
     return "Revision " + Digits(major, 1) + separator + Digits(minor, 2) + separator + Digits(revision, 2);
 }
 
-FormAbout::FormAbout(QWidget* parent) : QDialog(parent), alive_(ValtrixServer())
+formAbout::formAbout(QWidget* parent) : QDialog(parent), alive_(ValtrixServer())
 {
     setObjectName(QStringLiteral("formAbout"));
     QPalette palette = this->palette();
@@ -113,7 +113,7 @@ FormAbout::FormAbout(QWidget* parent) : QDialog(parent), alive_(ValtrixServer())
     setModal(true);
 }
 
-void FormAbout::FormLoad()
+void formAbout::Form_Load()
 {
     const ValtrixVersionInfo& version = ValtrixVersion();
     setWindowTitle(FromBytes(version.ProductName));
@@ -126,13 +126,13 @@ void FormAbout::FormLoad()
     loaded = true;
 }
 
-void FormAbout::showEvent(QShowEvent* event)
+void formAbout::showEvent(QShowEvent* event)
 {
-    FormLoad();
+    Form_Load();
     QDialog::showEvent(event);
 }
 
-void FormAbout::done(int result)
+void formAbout::done(int result)
 {
     loaded = false;
     QDialog::done(result);
@@ -141,7 +141,7 @@ void FormAbout::done(int result)
 void ShowValtrixAbout()
 {
     AboutCommentText() = ValtrixVersion().Comments;
-    FormAbout about;
+    formAbout about;
     about.exec();
 }
 

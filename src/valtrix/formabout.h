@@ -33,14 +33,14 @@ VALTRIX_EXPORT const ValtrixVersionInfo& ValtrixVersion();
 // minor and revision numbers with at least two digits (Revision 2.05.07).
 VALTRIX_EXPORT std::string RevisionText(int major, int minor, int revision, const std::string& separator);
 
-class VALTRIX_EXPORT FormAbout : public QDialog {
+class VALTRIX_EXPORT formAbout : public QDialog {
     Q_OBJECT
 
 public:
-    explicit FormAbout(QWidget* parent = nullptr);
+    explicit formAbout(QWidget* parent = nullptr);
 
     // Fills the title bar and the labels; done again each time the box is shown.
-    void FormLoad();
+    void Form_Load();
 
     // The window interface every window of the system offers; the box keeps no settings.
     bool loaded = false;

@@ -1,5 +1,6 @@
 #include "valtrix/valtrix.h"
 
+#include "valtrix/boxinput.h"
 #include "valtrix/boxtext.h"
 #include "valtrix/formabout.h"
 #include "valtrix/localsettings.h"
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QValidator>
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +30,6 @@ constexpr short kKeyPageUp = 33;
 constexpr short kKeyPageDown = 34;
 constexpr short kKeyUp = 38;
 constexpr short kKeyDown = 40;
-constexpr char16_t kSubstitute = 26; // a typed character the engine's Latin-1 cannot hold
 
 short ShiftMask(Qt::KeyboardModifiers modifiers)
 {
@@ -80,31 +79,6 @@ short VirtualKeyCode(const QKeyEvent* event)
     return 255; // no code of its own
 }
 
-// The character the key types, as a Latin-1 code, or -1 when it types none.
-// Ctrl with a letter types that letter's control code (Ctrl+C is 3, Ctrl+V 22).
-int TypedCode(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return -1;
-    default: break;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers & Qt::AltModifier) return -1;
-    if (modifiers & Qt::ControlModifier) {
-        return event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z ? event->key() - Qt::Key_A + 1 : -1;
-    }
-    const QString text = event->text();
-    if (text.isEmpty()) return -1;
-    const char16_t c = text.at(0).unicode();
-    if (c < 32 || c == 127) return -1;
-    return c <= 0xFF ? c : kSubstitute;
-}
-
 // An OLE colour: 0x00BBGGRR, or a system colour by its index.
 QColor ColorOf(uint32_t color)
 {
@@ -150,21 +124,6 @@ QFont DesignFont()
 }
 
 } // namespace
-
-// The box's maximum length: it limits what the user types or pastes, never
-// what a program writes (a longer text may stand; the user may shorten it).
-class ValtrixLengthLimit : public QValidator {
-public:
-    using QValidator::QValidator;
-    int limit = 0;    // 0 or less: no limit
-    int previous = 0; // length of the text as it stood before the edit
-
-    State validate(QString& input, int&) const override
-    {
-        const int length = static_cast<int>(input.size());
-        return limit <= 0 || length <= limit || length <= previous ? Acceptable : Invalid;
-    }
-};
 
 // The inner box: hands its keys, focus and clicks to the control.
 class ValtrixTextEntry : public QLineEdit {
@@ -242,7 +201,7 @@ Valtrix::Valtrix(QWidget* parent) : QWidget(parent), alive_(ValtrixServer())
     textEntry_->setObjectName(QStringLiteral("textEntry"));
     textEntry_->setFont(DesignFont());
     textEntry_->setAcceptDrops(false); // a dropped box is the control's business
-    lengthLimit_ = new ValtrixLengthLimit(textEntry_);
+    lengthLimit_ = new BoxLengthLimit(textEntry_);
     textEntry_->setValidator(lengthLimit_);
     setFocusProxy(textEntry_);
     setFocusPolicy(textEntry_->focusPolicy());
@@ -683,27 +642,7 @@ bool Valtrix::OnKeyPress(QKeyEvent* event)
     short keyAscii = FilterNumberKey({text, SelStart(), SelLength()}, static_cast<int16_t>(typed), settings_,
                                      ValtrixLocale());
     emit KeyPress(keyAscii);
-    return InsertTypedCode(keyAscii, typed);
-}
-
-bool Valtrix::InsertTypedCode(int code, int typedCode)
-{
-    // The box's own Backspace, Enter and Escape handling, when the key stayed what it was.
-    if (code == typedCode && (code == 8 || code == 13 || code == 27)) return true;
-    if (code == 3) {
-        textEntry_->copy();
-        return false;
-    }
-    if (code <= 0 || Locked()) return false;
-    switch (code) {
-    case 8: textEntry_->backspace(); break;
-    case 22: textEntry_->paste(); break;
-    case 24: textEntry_->cut(); break;
-    default:
-        if (code >= 32) textEntry_->insert(QString(QChar(static_cast<char16_t>(code))));
-        break;
-    }
-    return false;
+    return InsertTypedCode(textEntry_, keyAscii, typed);
 }
 
 void Valtrix::OnKeyRelease(QKeyEvent* event)

@@ -28,7 +28,7 @@ class QLineEdit;
 namespace zelt {
 
 class ValtrixTextEntry;
-class ValtrixLengthLimit;
+class BoxLengthLimit;
 
 class VALTRIX_EXPORT Valtrix : public QWidget {
     Q_OBJECT
@@ -165,7 +165,6 @@ private:
     void SelectAll();
     void FormatBox();
     bool HostPreviewsKeys() const;
-    bool InsertTypedCode(int code, int typedCode);
 
     std::string BoxText() const;
     void WriteBox(const std::string& text);
@@ -181,7 +180,7 @@ private:
     SiteLink site_;
     NumberSettings settings_;
     ValtrixTextEntry* textEntry_ = nullptr;
-    ValtrixLengthLimit* lengthLimit_ = nullptr;
+    BoxLengthLimit* lengthLimit_ = nullptr;
     uint32_t backColor_ = kSystemWindow;
     uint32_t foreColor_ = kSystemWindowText;
     int borderStyle_ = FixedSingle;

@@ -193,7 +193,7 @@ TEST_F(ValtrixLibrary, AboutBoxShowsTheVersionWithTheLocaleSeparator)
     QString revision, partNumber, title;
     bool closed = false;
     QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<FormAbout*>(QApplication::activeModalWidget());
+        auto* about = qobject_cast<formAbout*>(QApplication::activeModalWidget());
         ASSERT_NE(about, nullptr);
         EXPECT_TRUE(about->loaded);
         revision = about->labelRevision->text();
@@ -209,7 +209,7 @@ TEST_F(ValtrixLibrary, AboutBoxShowsTheVersionWithTheLocaleSeparator)
     EXPECT_EQ(title.toStdString(), version.ProductName);
 
     // Esc closes it as well.
-    FormAbout about;
+    formAbout about;
     about.show();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&about, &escape);
