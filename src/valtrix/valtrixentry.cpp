@@ -1,70 +1,60 @@
-// The library's four entry points and its class objects.
+// The library's four entry points and the classes behind them.
+#include "valtrix/propertyvaltrix.h"
 #include "valtrix/valtrix.h"
-#include "valtrix/valtrixexport.h"
 #include "valtrix/valtrixserver.h"
 
 namespace zelt {
 
+LibraryServer& ValtrixLibrary()
+{
+    static LibraryServer* server = [] {
+        auto* s = new LibraryServer; // lives as long as the library's code
+        s->Serve({kValtrixClassId, kValtrixProgId, "Valtrix numeric text box", {}, true, {kPropertyValtrixClassId}},
+                 [](QWidget* parent) -> QWidget* { return new Valtrix(parent); });
+        s->Serve({kPropertyValtrixClassId, kPropertyValtrixProgId, "Valtrix property page", {}, false, {}},
+                 [](QWidget* parent) -> QWidget* { return new propertyValtrix(parent); });
+        return s;
+    }();
+    return *server;
+}
+
 ServerLifetime& ValtrixServer()
 {
-    static ServerLifetime server;
-    return server;
+    return ValtrixLibrary().Lifetime();
 }
 
 namespace {
 
-ClassFactory* ValtrixFactory()
-{
-    static SimpleClassFactory factory(ValtrixServer(), [](QWidget* parent) -> QWidget* { return new Valtrix(parent); });
-    return &factory;
-}
+// An address inside this library, to find its file by.
+void LibraryAnchor() {}
 
 } // namespace
 
 } // namespace zelt
 
-using namespace zelt;
+using zelt::ValtrixLibrary;
 
 extern "C" {
 
 VALTRIX_EXPORT int32_t DllRegisterServer(void)
 {
-    try {
-        ClassRecord control;
-        control.ClassId = kValtrixClassId;
-        control.ProgId = kValtrixProgId;
-        control.Description = "Valtrix numeric text box";
-        control.Library = LibraryPathOf(reinterpret_cast<const void*>(&DllRegisterServer));
-        control.IsControl = true;
-        ClassRegistry::Instance().Register(control);
-        return kHostOk;
-    } catch (...) {
-        return kHostFalse;
-    }
+    return ValtrixLibrary().RegisterServer(reinterpret_cast<const void*>(&zelt::LibraryAnchor));
 }
 
 VALTRIX_EXPORT int32_t DllUnregisterServer(void)
 {
-    ClassRegistry::Instance().Unregister(kValtrixClassId);
-    return kHostOk;
+    return ValtrixLibrary().UnregisterServer();
 }
 
 // The class object (a zelt::ClassFactory) of a class this library serves.
 VALTRIX_EXPORT int32_t DllGetClassObject(const char* classId, void** classObject)
 {
-    if (classObject == nullptr) return kHostInvalidArgument;
-    *classObject = nullptr;
-    if (classId == nullptr) return kHostInvalidArgument;
-    if (ClassRegistry::SameId(classId, kValtrixClassId)) {
-        *classObject = ValtrixFactory();
-        return kHostOk;
-    }
-    return kHostClassNotAvailable;
+    return ValtrixLibrary().GetClassObject(classId, classObject);
 }
 
 VALTRIX_EXPORT int32_t DllCanUnloadNow(void)
 {
-    return ValtrixServer().CanUnload() ? kHostOk : kHostFalse;
+    return ValtrixLibrary().CanUnloadNow();
 }
 
 } // extern "C"

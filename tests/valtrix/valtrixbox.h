@@ -34,7 +34,14 @@ protected:
     void SetUp() override
     {
         test::WidgetApplication();
-        SetSystemLocaleReader(FullStopLocale);
+        UseSystemLocale(FullStopLocale);
+    }
+
+    // The system locale the library reads, read at once (as any box's load does).
+    static void UseSystemLocale(LocaleInfoReader reader)
+    {
+        SetSystemLocaleReader(reader);
+        Valtrix().InitProperties();
     }
     void TearDown() override { SetSystemLocaleReader(nullptr); }
 

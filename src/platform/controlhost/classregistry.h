@@ -16,6 +16,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -138,19 +140,6 @@ public:
     virtual void LockServer(bool lock) = 0;
 };
 
-// A class object built from a creation function, counting locks on its library.
-template <typename Create>
-class SimpleClassFactory final : public ClassFactory {
-public:
-    SimpleClassFactory(ServerLifetime& server, Create create) : server_(server), create_(create) {}
-    QWidget* CreateInstance(QWidget* parent) override { return create_(parent); }
-    void LockServer(bool lock) override { server_.Lock(lock); }
-
-private:
-    ServerLifetime& server_;
-    Create create_;
-};
-
 // The file of the library that holds the given code address ("" when unknown).
 inline std::string LibraryPathOf(const void* address)
 {
@@ -158,5 +147,84 @@ inline std::string LibraryPathOf(const void* address)
     if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
     return info.dli_fname;
 }
+
+// What stands behind one library's four entry points: the classes it serves,
+// with their class objects, and its live objects and locks.
+class LibraryServer {
+public:
+    using Create = std::function<QWidget*(QWidget* parent)>;
+
+    // Every object the library hands out counts itself here (LiveObjectToken).
+    ServerLifetime& Lifetime() { return lifetime_; }
+
+    void Serve(ClassRecord record, Create create)
+    {
+        classes_.push_back(std::make_unique<ServedClass>(lifetime_, std::move(record), std::move(create)));
+    }
+
+    // Registers every class, naming the file that holds the given code address
+    // as its library (an address of the library's own, not an exported name,
+    // which another library may stand for).
+    int32_t RegisterServer(const void* codeAddress)
+    {
+        try {
+            const std::string library = LibraryPathOf(codeAddress);
+            for (const auto& c : classes_) {
+                ClassRecord record = c->record;
+                record.Library = library;
+                ClassRegistry::Instance().Register(record);
+            }
+            return kHostOk;
+        } catch (...) {
+            return kHostFalse;
+        }
+    }
+
+    int32_t UnregisterServer()
+    {
+        for (const auto& c : classes_) ClassRegistry::Instance().Unregister(c->record.ClassId);
+        return kHostOk;
+    }
+
+    // The class object (a ClassFactory) of a served class.
+    int32_t GetClassObject(const char* classId, void** classObject)
+    {
+        if (classObject == nullptr) return kHostInvalidArgument;
+        *classObject = nullptr;
+        if (classId == nullptr) return kHostInvalidArgument;
+        for (const auto& c : classes_) {
+            if (!ClassRegistry::SameId(c->record.ClassId, classId)) continue;
+            *classObject = static_cast<ClassFactory*>(c.get());
+            return kHostOk;
+        }
+        return kHostClassNotAvailable;
+    }
+
+    int32_t CanUnloadNow() const { return lifetime_.CanUnload() ? kHostOk : kHostFalse; }
+
+private:
+    struct ServedClass final : ClassFactory {
+        ServedClass(ServerLifetime& lifetime, ClassRecord r, Create c)
+            : lifetime_(lifetime), record(std::move(r)), create(std::move(c))
+        {
+        }
+        QWidget* CreateInstance(QWidget* parent) override
+        {
+            try {
+                return create(parent);
+            } catch (...) {
+                return nullptr;
+            }
+        }
+        void LockServer(bool lock) override { lifetime_.Lock(lock); }
+
+        ServerLifetime& lifetime_;
+        ClassRecord record;
+        Create create;
+    };
+
+    ServerLifetime lifetime_;
+    std::vector<std::unique_ptr<ServedClass>> classes_;
+};
 
 } // namespace zelt
