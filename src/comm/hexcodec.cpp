@@ -178,12 +178,14 @@ int32_t GetWordBE(ConstByteImage image, int index)
 
 int PutLongBE(ByteImage image, double value, int index)
 {
+    // The whole value first (halves to even), then its bytes: rounding only the
+    // last byte would turn 255.7 into 0, 0, 0, 0 instead of 0, 0, 1, 0.
+    const double whole = std::isfinite(value) ? std::nearbyint(value) : 0;
     const int64_t i = index;
-    Store<int16_t>(image, i, static_cast<int16_t>(LowByte(std::floor(value / 16777216.0))));
-    Store<int16_t>(image, i + 1, static_cast<int16_t>(LowByte(std::floor(value / 65536.0))));
-    Store<int16_t>(image, i + 2, static_cast<int16_t>(LowByte(std::floor(value / 256.0))));
-    const double fraction = value / 256.0 - std::floor(value / 256.0);
-    Store<int16_t>(image, i + 3, static_cast<int16_t>(LowByte(std::nearbyint(fraction * 256.0))));
+    Store<int16_t>(image, i, static_cast<int16_t>(LowByte(std::floor(whole / 16777216.0))));
+    Store<int16_t>(image, i + 1, static_cast<int16_t>(LowByte(std::floor(whole / 65536.0))));
+    Store<int16_t>(image, i + 2, static_cast<int16_t>(LowByte(std::floor(whole / 256.0))));
+    Store<int16_t>(image, i + 3, static_cast<int16_t>(LowByte(whole)));
     return index + 4;
 }
 

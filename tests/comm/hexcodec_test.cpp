@@ -144,6 +144,10 @@ TEST(BigEndianPacking, StoresHighByteFirstAndSkipsOutsideStores)
     EXPECT_EQ(GetLongBE(image, 4), 4294967294.0);
     PutLongBE(image, 0x12345678, 4);
     EXPECT_EQ(GetLongBE(image, 4), 0x12345678);
+    PutLongBE(image, 255.7, 4); // a fraction is rounded as a whole before its bytes are taken
+    EXPECT_EQ(GetLongBE(image, 4), 256);
+    PutLongBE(image, 65535.5, 4);
+    EXPECT_EQ(GetLongBE(image, 4), 65536);
 
     // Half inside, half outside: the inside stores happen, the rest count as 0.
     EXPECT_EQ(PutLongBE(image, 0x01020304, 14), 18);
