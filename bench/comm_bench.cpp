@@ -28,7 +28,11 @@ BENCHMARK(BM_IdLettersRoundTrip);
 #include "comm/classcomm.h"
 #include "comm/commclient.h"
 #include "comm/crlfsplitter.h"
+#include "comm/syncescframe.h"
 #include "support/fakecommcontrol.h"
+
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -55,6 +59,44 @@ void BM_CrLfSplitter(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
 }
 BENCHMARK(BM_CrLfSplitter);
+
+// A receive buffer's worth of good sync/escape frames of 64 data values each,
+// every byte value among the data (so SYNC and ESC are escaped now and then).
+std::string SyncEscFrames()
+{
+    const zelt::SyncEscFormat format = zelt::MakeSyncEscFormat(8, 186, 218, false);
+    std::vector<int16_t> message(65);
+    std::vector<int16_t> frame(zelt::SyncEscFrameCapacity(65));
+    std::string text;
+    for (int k = 0; text.size() < 16384; ++k) {
+        message[0] = static_cast<int16_t>(k & 0x7F);
+        for (size_t i = 1; i < message.size(); ++i) message[i] = static_cast<int16_t>((k * 65 + i) & 0xFF);
+        const int n = zelt::BuildSyncEscFrame(format, frame, message, false, 0);
+        for (int i = 0; i < n; ++i) text += static_cast<char>(frame[static_cast<size_t>(i)]);
+    }
+    return text.substr(0, 16384);
+}
+
+void BM_DecodeSyncEsc(benchmark::State& state)
+{
+    const std::string chunk = SyncEscFrames();
+    const zelt::SyncEscFormat format = zelt::MakeSyncEscFormat(8, 186, 218, false);
+    auto ring = std::make_unique<std::array<zelt::RxMessage, zelt::kRxRingSize>>();
+    zelt::SyncEscDecoder<zelt::RxMessage> decoder;
+    size_t dribble = 0;
+    for (auto _ : state) {
+        size_t offset = 0;
+        while (offset < chunk.size()) {
+            size_t used = 0;
+            const std::string_view rest = std::string_view(chunk).substr(offset);
+            benchmark::DoNotOptimize(decoder.Decode(rest, used, format, *ring, dribble));
+            offset += used;
+        }
+    }
+    benchmark::DoNotOptimize(dribble);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+}
+BENCHMARK(BM_DecodeSyncEsc);
 
 // Every received chunk through the port object's receive event, with one
 // window subscribed for every kind.

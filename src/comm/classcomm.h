@@ -7,6 +7,7 @@
 #include "comm/commcontrol.h"
 #include "comm/crlfsplitter.h"
 #include "comm/srecord.h"
+#include "comm/syncescframe.h"
 #include "comm/ticktimer.h"
 #include "comm/vkpframe.h"
 
@@ -179,6 +180,33 @@ public:
     // messLen bytes of dataBuf (at most 252 or 251; elements beyond the buffer
     // count as 0) and the checksum, in upper-case hex.
     static std::string MessSRecord(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen);
+    // Sync/escape frames in the port's character width (the data bits in
+    // force), SYNC and ESC and length mode. `srcBuf` holds the opcode and then
+    // the data, `messLen` values in all; the RS-485 form has four placeholders
+    // after the opcode, which the addresses replace. The frame goes into
+    // `dstBuf`, which must hold 2 x (messLen + 3) + 1 elements; the result is
+    // the number of elements written, 0 (nothing written) when a buffer is too
+    // small for `messLen` or `messLen` is below 1 (5 for RS-485). A message
+    // longer than a frame carries is cut.
+    int16_t MessSyncEsc(std::span<int16_t> dstBuf, std::span<const int16_t> srcBuf, int16_t messLen) const;
+    int16_t MessSyncEscRS485(std::span<int16_t> dstBuf, int32_t dstAddr, std::span<const int16_t> srcBuf,
+                             int16_t messLen) const;
+    void SetExtendedLengthMode(bool tmpExtendedLengthMode) { extendedLengthMode = tmpExtendedLengthMode; }
+    int16_t GetCompensatedSyncChar() const { return static_cast<int16_t>(FrameFormat().sync); }
+    int16_t GetCompensatedEscChar() const { return static_cast<int16_t>(FrameFormat().esc); }
+
+    // An opcode and its data sent as one frame: a sync/escape frame when
+    // `dstAddr` is negative, else an RS-485 frame to that address. Integers go
+    // high byte first, as two values (16 bits) or four (a long, 0 to 4294967295).
+    void SendOpcodeOnlyMessage(int16_t tmpOpCode, int32_t tmpTxMode, int32_t dstAddr);
+    void SendOpcodeAndByteMessage(int16_t tmpOpCode, int16_t tmpData, int32_t tmpTxMode, int32_t dstAddr);
+    void SendOpcodeAndIntegerMessage(int16_t tmpOpCode, int32_t tmpData, int32_t tmpTxMode, int32_t dstAddr);
+    void SendOpcodeAndLongMessage(int16_t tmpOpCode, double tmpData, int32_t tmpTxMode, int32_t dstAddr);
+    // The first `dataLen` values of `tmpData`; the result is SendBuffer's. More
+    // data than the message buffer holds (10239 values, 10235 for RS-485), or
+    // more than `tmpData` has, sends nothing and gives 0.
+    int16_t SendOpcodeAndDataMessage(int16_t tmpOpCode, std::span<const int16_t> tmpData, int16_t dataLen,
+                                     int32_t tmpTxMode, int32_t dstAddr);
 
     // The port's section of the settings file.
     void RestoreClassParameters(const std::string& Filename, const std::string& sectionName);
@@ -269,6 +297,15 @@ private:
     void DeliverCrLfLines(int first, int count);
     void DeliverSRecords(int first, int count);
 
+    SyncEscFormat FrameFormat() const
+    {
+        return MakeSyncEscFormat(workingDataBits, syncChar, escChar, extendedLengthMode);
+    }
+    // Builds the message's frame and sends it.
+    int32_t SendFramedMessage(std::span<const int16_t> message, int32_t tmpTxMode, int32_t dstAddr);
+    // Adds a decoder's dribble count to the port's.
+    void AddDribble(size_t count);
+
     int32_t SendKeyed(const std::string& text);
     int32_t TransmitChunk(const std::string& text);
     void ClearPendingTx() { pendingTxStr.clear(); }
@@ -335,6 +372,8 @@ private:
     CrLfSplitter crLfSplitter;
     VkpDecoder vkpDecoder;
     SRecordDecoder sRecordDecoder;
+    SyncEscDecoder<RxMessage> syncEscDecoder;
+    SyncEscDecoder<RxMessageRS485> syncEscRS485Decoder;
 
     double txBytes = 0;
     double rxBytes = 0;

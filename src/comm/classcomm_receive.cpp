@@ -12,8 +12,6 @@ namespace zelt {
 
 namespace {
 
-constexpr int32_t kOwnRs485Address = 65534;
-constexpr int32_t kAllStationsAddress = 65535;
 constexpr char kAck = 6;
 
 // A frame's fields with only the data values it holds, cheap to keep for a batch.
