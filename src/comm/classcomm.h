@@ -303,8 +303,11 @@ private:
     }
     // Builds the message's frame and sends it.
     int32_t SendFramedMessage(std::span<const int16_t> message, int32_t tmpTxMode, int32_t dstAddr);
-    // Adds a decoder's dribble count to the port's.
-    void AddDribble(size_t count);
+    // Runs a sync/escape decoder on the port's half of its table and adds what
+    // it counted to the dribble count.
+    template <typename Record>
+    int16_t RunSyncEscDecoder(SyncEscDecoder<Record>& decoder, std::array<Record, kRxTableSize>& table,
+                              std::string_view chunk, size_t& used);
 
     int32_t SendKeyed(const std::string& text);
     int32_t TransmitChunk(const std::string& text);

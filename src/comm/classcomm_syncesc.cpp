@@ -25,12 +25,6 @@ constexpr int kRs485Head = 5;
 
 int HeadOf(int32_t dstAddr) { return dstAddr < 0 ? kPlainHead : kRs485Head; }
 
-template <typename Record>
-std::span<Record, kRxRingSize> PortRing(std::array<Record, kRxTableSize>& table, int16_t slotBase)
-{
-    return std::span<Record, kRxRingSize>(table.data() + slotBase, kRxRingSize);
-}
-
 // The message of `messLen` values; none when the buffer holds fewer.
 std::span<const int16_t> MessageOf(std::span<const int16_t> srcBuf, int16_t messLen)
 {
@@ -51,27 +45,26 @@ int16_t classComm::MessSyncEscRS485(std::span<int16_t> dstBuf, int32_t dstAddr, 
     return static_cast<int16_t>(BuildSyncEscFrame(FrameFormat(), dstBuf, MessageOf(srcBuf, messLen), true, dstAddr));
 }
 
-int16_t classComm::DecodeSyncEsc(std::string_view chunk, size_t& used)
+template <typename Record>
+int16_t classComm::RunSyncEscDecoder(SyncEscDecoder<Record>& decoder, std::array<Record, kRxTableSize>& table,
+                                     std::string_view chunk, size_t& used)
 {
     size_t dribble = 0;
-    const int16_t result =
-        syncEscDecoder.Decode(chunk, used, FrameFormat(), PortRing(RxMessageTable, slotBase), dribble);
-    AddDribble(dribble);
+    const std::span<Record, kRxRingSize> ring(table.data() + slotBase, kRxRingSize);
+    const int16_t result = decoder.Decode(chunk, used, FrameFormat(), ring, dribble);
+    constexpr size_t kMostAdded = std::numeric_limits<int32_t>::max();
+    if (dribble > 0) AddDribbleBytes(static_cast<int32_t>(std::min(dribble, kMostAdded)));
     return result;
+}
+
+int16_t classComm::DecodeSyncEsc(std::string_view chunk, size_t& used)
+{
+    return RunSyncEscDecoder(syncEscDecoder, RxMessageTable, chunk, used);
 }
 
 int16_t classComm::DecodeSyncEscRS485(std::string_view chunk, size_t& used)
 {
-    size_t dribble = 0;
-    const int16_t result =
-        syncEscRS485Decoder.Decode(chunk, used, FrameFormat(), PortRing(RxMessageRS485Table, slotBase), dribble);
-    AddDribble(dribble);
-    return result;
-}
-
-void classComm::AddDribble(size_t count)
-{
-    if (count > 0) AddDribbleBytes(static_cast<int32_t>(std::min<size_t>(count, std::numeric_limits<int32_t>::max())));
+    return RunSyncEscDecoder(syncEscRS485Decoder, RxMessageRS485Table, chunk, used);
 }
 
 int32_t classComm::SendFramedMessage(std::span<const int16_t> message, int32_t tmpTxMode, int32_t dstAddr)
