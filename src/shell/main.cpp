@@ -2,11 +2,14 @@
 #include "comm/localeinfo.h"
 #include "comm/settingsfile.h"
 #include "comm/wait.h"
+#include "platform/busycursor.h"
 #include "platform/portbinding.h"
+#include "platform/qtfiledialog.h"
 #include "platform/qtmessageservice.h"
+#include "shell/mdimain.h"
+#include "shell/programwindows.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 int main(int argc, char* argv[])
@@ -17,15 +20,26 @@ int main(int argc, char* argv[])
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     zelt::QtMessageService messages;
     zelt::SetMessageService(&messages);
+    zelt::QtFileDialogService fileDialogs;
+    zelt::SetFileDialogService(&fileDialogs);
 
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("ZELT Programmer"));
-    mainWindow.resize(800, 600);
-    zelt::PortBinding ports;
-    ports.Bind(zelt::GetIniFileName());
-    mainWindow.show();
-    // First activation: the primary port is forced open for text commands.
-    QTimer::singleShot(0, &mainWindow, [] { zelt::PortBinding::ForcePrimaryPortOpen(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { zelt::PortBinding::Save(zelt::GetIniFileName()); });
-    return app.exec();
+    int result = 0;
+    {
+        zelt::MDIMain mainWindow;
+        zelt::RegisterProgramWindows(mainWindow.Catalog());
+        zelt::InstallBusyPointer(mainWindow);
+        zelt::PortBinding ports;
+        ports.Bind(zelt::GetIniFileName());
+        mainWindow.DisplayComPorts();
+        mainWindow.show();
+        // First activation: the primary port is forced open for text commands.
+        QTimer::singleShot(0, &mainWindow, [] { zelt::PortBinding::ForcePrimaryPortOpen(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                         [] { zelt::PortBinding::Save(zelt::GetIniFileName()); });
+        result = app.exec();
+        zelt::UninstallBusyPointer();
+    }
+    zelt::SetFileDialogService(nullptr);
+    zelt::SetMessageService(nullptr);
+    return result;
 }

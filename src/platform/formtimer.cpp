@@ -1,0 +1,44 @@
+#include "platform/formtimer.h"
+
+namespace zelt {
+
+namespace {
+constexpr int kMaxInterval = 65535;
+}
+
+FormTimer::FormTimer(int intervalMs, bool enabled)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Tick(); });
+    SetInterval(intervalMs);
+    SetEnabled(enabled);
+}
+
+void FormTimer::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Restart();
+}
+
+bool FormTimer::SetInterval(int intervalMs)
+{
+    if (intervalMs < 0 || intervalMs > kMaxInterval) return false;
+    interval_ = intervalMs;
+    Restart();
+    return true;
+}
+
+void FormTimer::Tick()
+{
+    // A copy: the handler may replace itself or end the window.
+    if (std::function<void()> handler = handler_) handler();
+}
+
+void FormTimer::Restart()
+{
+    timer_.stop();
+    if (enabled_ && interval_ > 0) timer_.start(interval_);
+}
+
+} // namespace zelt

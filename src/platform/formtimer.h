@@ -1,0 +1,40 @@
+// A window's timer: ticks every Interval milliseconds while Enabled. Enabling a
+// disabled timer and changing the interval start the interval anew; an
+// interval of 0 never ticks. Tests call Tick to run the handler directly.
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+
+namespace zelt {
+
+class FormTimer {
+public:
+    explicit FormTimer(int intervalMs = 0, bool enabled = false);
+    FormTimer(const FormTimer&) = delete;
+    FormTimer& operator=(const FormTimer&) = delete;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    int Interval() const { return interval_; }
+    // 0 to 65535 ms; another value is refused and changes nothing.
+    bool SetInterval(int intervalMs);
+
+    void SetOnTimer(std::function<void()> handler) { handler_ = std::move(handler); }
+    // Runs the handler as a tick does.
+    void Tick();
+
+    // True while ticks are being counted (enabled with an interval above 0).
+    bool Running() const { return timer_.isActive(); }
+
+private:
+    void Restart();
+
+    QTimer timer_;
+    std::function<void()> handler_;
+    int interval_ = 0;
+    bool enabled_ = false;
+};
+
+} // namespace zelt

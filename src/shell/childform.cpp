@@ -1,0 +1,319 @@
+#include "shell/childform.h"
+
+#include "comm/settingsfile.h"
+#include "platform/screenmetrics.h"
+#include "shell/mdimain.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaMethod>
+
+#include <cmath>
+#include <limits>
+
+namespace zelt {
+
+namespace {
+
+int32_t WholeTwips(double twips)
+{
+    const double whole = std::nearbyint(twips);
+    if (!std::isfinite(whole)) return 0;
+    if (whole > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (whole < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(whole);
+}
+
+void ReadWholeTwips(const std::string& file, const std::string& section, const char* key, int32_t& field)
+{
+    ConvertToInt32(GetIniValue(file, section, key, IniValue(field)), field);
+}
+
+} // namespace
+
+ChildForm::ChildForm(bool mdiChild) : mdiChild_(mdiChild) {}
+
+ChildForm::~ChildForm()
+{
+    if (QMdiSubWindow* frame = subWindow_.data()) {
+        frame->setWidget(nullptr); // gives this window back before its frame goes
+        delete frame;
+    }
+}
+
+// --- settings ---
+
+void ChildForm::RestoreFormParameters(const std::string& Filename, const std::string& sectionName)
+{
+    RestorePlacement(Filename, sectionName);
+}
+
+void ChildForm::SaveFormParameters(const std::string& Filename, const std::string& sectionName)
+{
+    if (!wasOpened) return;
+    IniWriter writer(Filename);
+    WritePlacement(writer, sectionName);
+    writer.Commit();
+}
+
+void ChildForm::RestorePlacement(const std::string& Filename, const std::string& sectionName)
+{
+    ReadWholeTwips(Filename, sectionName, "Left", formLeft);
+    ReadWholeTwips(Filename, sectionName, "Top", formTop);
+    if (!remembersSize_) return;
+    ReadWholeTwips(Filename, sectionName, "Width", formWidth);
+    ReadWholeTwips(Filename, sectionName, "Height", formHeight);
+}
+
+void ChildForm::WritePlacement(IniWriter& writer, const std::string& sectionName) const
+{
+    writer.Write(sectionName, "Left", formLeft);
+    writer.Write(sectionName, "Top", formTop);
+    if (!remembersSize_) return;
+    writer.Write(sectionName, "Width", formWidth);
+    writer.Write(sectionName, "Height", formHeight);
+}
+
+void ChildForm::ApplyRememberedPlacement()
+{
+    if (remembersSize_ && formWidth > 0 && formHeight > 0)
+        Move(formLeft, formTop, formWidth, formHeight);
+    else
+        Move(formLeft, formTop);
+}
+
+void ChildForm::RecordPlacement()
+{
+    if (IsMinimized()) return;
+    formLeft = WholeTwips(Left());
+    formTop = WholeTwips(Top());
+    if (!remembersSize_) return;
+    formWidth = WholeTwips(Width());
+    formHeight = WholeTwips(Height());
+}
+
+// --- load and unload ---
+
+void ChildForm::Form_Load()
+{
+    ApplyRememberedPlacement();
+    loaded = true;
+    MarkOpened();
+}
+
+void ChildForm::Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/) {}
+
+void ChildForm::Form_Unload(bool& /*cancel*/)
+{
+    RecordPlacement();
+    loaded = false;
+}
+
+void ChildForm::EnsureFrame()
+{
+    MDIMain* main = MainWindow();
+    if (main == nullptr) return; // without a main window: a window of its own
+    if (!mdiChild_) {
+        if (parentWidget() == nullptr) setParent(main, Qt::Dialog);
+        return;
+    }
+    if (!subWindow_.isNull()) return;
+    auto* frame = new QMdiSubWindow;
+    frame->setWidget(this);
+    main->mdiArea->addSubWindow(frame);
+    frame->hide(); // shown by Show only
+    subWindow_ = frame;
+}
+
+void ChildForm::ShowFrame()
+{
+    if (QMdiSubWindow* frame = subWindow_.data()) {
+        QWidget::show();
+        frame->show();
+    } else {
+        QWidget::show();
+    }
+}
+
+void ChildForm::Show()
+{
+    if (!formLoaded_) {
+        EnsureFrame();
+        formLoaded_ = true;
+        Form_Load();
+        if (!formLoaded_) return; // unloaded itself while loading
+    }
+    ShowFrame();
+    BringToFront();
+}
+
+void ChildForm::ShowModal()
+{
+    if (mdiChild_ && MainWindow() != nullptr) {
+        // A child of the main window is never modal.
+        Show();
+        return;
+    }
+    if (!formLoaded_) {
+        EnsureFrame();
+        formLoaded_ = true;
+        Form_Load();
+        if (!formLoaded_) return;
+    }
+    if (isVisible()) hide();
+    setWindowModality(Qt::ApplicationModal);
+    modal_ = true;
+    QEventLoop loop;
+    connect(this, &ChildForm::FormUnloaded, &loop, &QEventLoop::quit);
+    ShowFrame();
+    BringToFront();
+    if (formLoaded_) loop.exec();
+    modal_ = false;
+    setWindowModality(Qt::NonModal);
+}
+
+void ChildForm::BringToFront()
+{
+    if (!formLoaded_) return;
+    if (QMdiSubWindow* frame = subWindow_.data()) {
+        frame->raise();
+        // The area's activation runs the hooks (MDIMain::NoteActivated).
+        if (MDIMain* main = MainWindow()) main->mdiArea->setActiveSubWindow(frame);
+        return;
+    }
+    raise();
+    activateWindow();
+}
+
+bool ChildForm::Unload(UnloadMode mode)
+{
+    if (!formLoaded_) return true;
+    if (unloading_) return false;
+    unloading_ = true;
+    bool cancel = false;
+    Form_QueryUnload(cancel, mode);
+    if (!cancel) Form_Unload(cancel);
+    if (cancel) {
+        unloading_ = false;
+        return false;
+    }
+    formLoaded_ = false;
+    if (QMdiSubWindow* frame = subWindow_.data())
+        frame->hide();
+    else
+        hide();
+    unloading_ = false;
+    if (MDIMain* main = MainWindow()) main->NoteUnloaded(*this);
+    emit FormUnloaded();
+    return true;
+}
+
+void ChildForm::closeEvent(QCloseEvent* event)
+{
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    event->setAccepted(Unload(UnloadMode::ControlMenu));
+}
+
+void ChildForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || mdiChild_ || !formLoaded_ || !isActiveWindow()) return;
+    if (MDIMain* main = MainWindow()) main->NoteActivated(*this);
+}
+
+bool ChildForm::IsActiveChild() const
+{
+    const MDIMain* main = MainWindow();
+    return main != nullptr && main->ActiveForm() == this;
+}
+
+// --- state and placement ---
+
+QWidget* ChildForm::Frame() const
+{
+    if (QMdiSubWindow* frame = subWindow_.data()) return frame;
+    return const_cast<ChildForm*>(this);
+}
+
+bool ChildForm::IsMinimized() const { return Frame()->isMinimized(); }
+
+bool ChildForm::IsMaximized() const { return Frame()->isMaximized(); }
+
+void ChildForm::ShowNormalState()
+{
+    QWidget* frame = Frame();
+    if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+}
+
+double ChildForm::Left() const
+{
+    const QWidget* frame = Frame();
+    return PixelsToTwipsX(frame == this ? frameGeometry().x() : frame->x());
+}
+
+double ChildForm::Top() const
+{
+    const QWidget* frame = Frame();
+    return PixelsToTwipsY(frame == this ? frameGeometry().y() : frame->y());
+}
+
+double ChildForm::Width() const
+{
+    const QWidget* frame = Frame();
+    return PixelsToTwipsX(frame == this ? frameGeometry().width() : frame->width());
+}
+
+double ChildForm::Height() const
+{
+    const QWidget* frame = Frame();
+    return PixelsToTwipsY(frame == this ? frameGeometry().height() : frame->height());
+}
+
+void ChildForm::SetLeft(double left) { Move(left, Top()); }
+
+void ChildForm::SetTop(double top) { Move(Left(), top); }
+
+void ChildForm::SetWidth(double width) { Move(Left(), Top(), width, Height()); }
+
+void ChildForm::SetHeight(double height) { Move(Left(), Top(), Width(), height); }
+
+void ChildForm::Move(double left, double top)
+{
+    EnsureFrame();
+    Frame()->move(TwipsToPixelsX(left), TwipsToPixelsY(top));
+}
+
+void ChildForm::Move(double left, double top, double width, double height)
+{
+    EnsureFrame();
+    QWidget* frame = Frame();
+    frame->move(TwipsToPixelsX(left), TwipsToPixelsY(top));
+    int w = TwipsToPixelsX(width);
+    int h = TwipsToPixelsY(height);
+    if (frame == this) {
+        // The outer size: the window system's frame is not part of resize().
+        w -= frameGeometry().width() - QWidget::width();
+        h -= frameGeometry().height() - QWidget::height();
+    }
+    frame->resize(w > 0 ? w : 0, h > 0 ? h : 0);
+}
+
+bool CallByName(QObject* window, const char* procedure)
+{
+    if (window == nullptr || procedure == nullptr) return false;
+    const QMetaObject* meta = window->metaObject();
+    const int index = meta->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(procedure) + "()").constData()));
+    if (index < 0) return false;
+    try {
+        return meta->method(index).invoke(window, Qt::DirectConnection);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace zelt

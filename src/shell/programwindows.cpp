@@ -1,0 +1,54 @@
+#include "shell/programwindows.h"
+
+#include "shell/placeholderform.h"
+
+namespace zelt {
+
+namespace {
+constexpr PlaceholderOptions kSized{.remembersSize = true};
+constexpr PlaceholderOptions kWithoutLoadSteps{.withoutLoadSteps = true};
+constexpr PlaceholderOptions kDialog{.mdiChild = false};
+} // namespace
+
+// One line per window: a window that exists replaces its placeholder with
+// Make<ItsClass>().
+void RegisterProgramWindows(WindowCatalog& catalog)
+{
+    catalog.Add("formRadioParms", "Radio Parms Window", Placeholder("Setup ZELT Parameters"));
+    catalog.Add("formMdmTimes", "Modem Timing Window", Placeholder("Edit Modem Timing"));
+    catalog.Add("formVerReqst", "Version Window", Placeholder("Version Request"));
+    catalog.Add("formPortSettings", "Port Settings Window", Placeholder("Port Settings"));
+    catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));
+    catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
+    catalog.Add("formOffLine", "Offline Diagnostics Window", Placeholder("Offline Diagnostics"));
+    catalog.Add("formOnLine", "Online Diagnostics Window", Placeholder("Online Diagnostics"));
+    catalog.Add("formDiagFilt", "Diagnostics Filter Window", Placeholder("Diagnostic IDs, Alarms and Filters"));
+    catalog.Add("formTune", "Tune Test Window", Placeholder("Tune Radio", kWithoutLoadSteps));
+    catalog.Add("formUserTest", "User Test Window", Placeholder("User Test"));
+    catalog.Add("PrimaryTextTerminal", "Primary Text Window", Placeholder("Primary ASCII Terminal", kSized),
+                {{"thisFormType", 0}});
+    catalog.Add("SecondaryTextTerminal", "Secondary Text Window", Placeholder("Secondary ASCII Terminal", kSized),
+                {{"thisFormType", 1}});
+    catalog.Add("PrimaryHexTerminal", "Primary Hex Window", Placeholder("Primary Hex Terminal", kSized),
+                {{"thisFormType", 4}});
+    catalog.Add("SecondaryHexTerminal", "Secondary Hex Window", Placeholder("Secondary Hex Terminal", kSized),
+                {{"thisFormType", 5}});
+    catalog.Add("formProdTest", "Production Test Window", Placeholder("Production Test"));
+    catalog.Add("formProdFreqs", "Production Freq Window", Placeholder("Edit Production Parameters"));
+    catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
+    catalog.Add("formProgRssi", "RSSI Tune Window", Placeholder("Calibrate RSSI Table"));
+    catalog.Add("formZmodem", "Zmodem Window", Placeholder("Program ZELT Firmware"));
+    catalog.Add("formMemRead", "Memory Read Window", Placeholder("Memory Read"));
+    catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));
+    catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
+    catalog.Add("formDiagTst", "Test Diags Window", Placeholder("Online/Offline Diagnostics Test"));
+    catalog.Add("formPortTest", "Port Test Window", Placeholder("Port Test"));
+    catalog.Add("formParmsRdWr", "Parms Read/Write Window", Placeholder("Read Parameters"));
+
+    catalog.Add("formParmsGetCurrent", "", Placeholder("Read Current Parameters"));
+    catalog.Add("formSWMode", "", Placeholder("Change Software Mode..."));
+    catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
+    catalog.Add("formRadSpecs", "", Placeholder("Setup Default Radio Frequencies and CNs", kDialog));
+}
+
+} // namespace zelt

@@ -1,0 +1,249 @@
+#include "comm/profile.h"
+#include "shell/childform.h"
+#include "shellfixture.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <string>
+#include <vector>
+
+namespace zelt {
+namespace {
+
+using test::TempDir;
+
+std::string Read(const std::string& file, const char* section, const char* key)
+{
+    return ReadProfileString(section, key, "<missing>", file);
+}
+
+// A window that logs its activation hooks and can refuse to close.
+std::vector<std::string> hookLog;
+
+class LoggingForm : public ChildForm {
+public:
+    void Form_Activate() override { hookLog.push_back(objectName().toStdString() + " activate"); }
+    void Form_Deactivate() override { hookLog.push_back(objectName().toStdString() + " deactivate"); }
+    bool refuseClose = false;
+
+protected:
+    void Form_QueryUnload(bool& cancel, UnloadMode /*mode*/) override { cancel = refuseClose; }
+};
+
+class ChildWindows : public test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        hookLog.clear();
+        catalog().Add("formA", "A Window", Make<LoggingForm>());
+        catalog().Add("formB", "B Window", Make<LoggingForm>());
+    }
+
+    LoggingForm& Form(const char* name) { return *static_cast<LoggingForm*>(catalog().Form(name)); }
+};
+
+TEST_F(ChildWindows, PlaceholderOpenedMovedAndClosedWritesOnlyItsOwnSection)
+{
+    TempDir::WriteFile(settings, "[Link Test Window]\r\nLeft=300\r\nTop=450\r\nBlocks=7\r\n"
+                                 "[Port Stats Window]\r\nLeft=15\r\nTop=abc\r\n");
+    catalog().RestoreAll(settings);
+    ChildForm* linkTest = catalog().Existing("formLinkTst");
+    ASSERT_NE(linkTest, nullptr);
+    EXPECT_EQ(linkTest->RememberedLeft(), 300);
+    EXPECT_EQ(linkTest->RememberedTop(), 450);
+    EXPECT_FALSE(linkTest->loaded);
+    EXPECT_FALSE(linkTest->isVisible()); // restoring neither loads nor shows
+    EXPECT_EQ(catalog().Existing("formComStats")->RememberedTop(), 0); // "abc" keeps the value
+
+    catalog().Open("formLinkTst");
+    EXPECT_TRUE(linkTest->loaded);
+    EXPECT_TRUE(linkTest->SubWindow()->isVisible());
+    EXPECT_EQ(linkTest->Caption(), QStringLiteral("Offline Link Test"));
+    EXPECT_EQ(linkTest->SubWindow()->pos(), QPoint(20, 30)); // 300 and 450 twips
+    EXPECT_DOUBLE_EQ(linkTest->Left(), 300);
+
+    linkTest->SubWindow()->move(41, 52);
+    EXPECT_TRUE(linkTest->SubWindow()->close()); // its close box
+    EXPECT_FALSE(linkTest->loaded);
+    EXPECT_FALSE(linkTest->SubWindow()->isVisible());
+    EXPECT_EQ(linkTest->RememberedLeft(), 615);
+    EXPECT_EQ(linkTest->RememberedTop(), 780);
+
+    const std::string before = TempDir::ReadFile(settings);
+    catalog().SaveAll(settings);
+    EXPECT_EQ(Read(settings, "Link Test Window", "Left"), "615");
+    EXPECT_EQ(Read(settings, "Link Test Window", "Top"), "780");
+    EXPECT_EQ(Read(settings, "Link Test Window", "Blocks"), "7");
+    // Windows not opened during the run leave their sections (or their absence) alone.
+    EXPECT_EQ(Read(settings, "Port Stats Window", "Top"), "abc");
+    EXPECT_EQ(Read(settings, "Radio Parms Window", "Left"), "<missing>");
+    const std::string after = TempDir::ReadFile(settings);
+    EXPECT_NE(after.find("[Port Stats Window]\r\nLeft=15\r\nTop=abc\r\n"), std::string::npos) << after;
+
+    // Opened again: back where it was closed.
+    catalog().Open("formLinkTst");
+    EXPECT_EQ(linkTest->SubWindow()->pos(), QPoint(41, 52));
+}
+
+TEST_F(ChildWindows, MinimizedAtCloseKeepsThePlaceOfBefore)
+{
+    ChildForm& form = Form("formA");
+    form.Show();
+    form.SubWindow()->move(10, 20);
+    EXPECT_TRUE(form.Unload());
+    EXPECT_EQ(form.RememberedLeft(), 150);
+    form.Show();
+    form.SubWindow()->showMinimized();
+    ASSERT_TRUE(form.IsMinimized());
+    EXPECT_TRUE(form.Unload());
+    EXPECT_EQ(form.RememberedLeft(), 150);
+    EXPECT_EQ(form.RememberedTop(), 300);
+}
+
+TEST_F(ChildWindows, TerminalsKeepTheirSizeAndTheirTypeFromCreation)
+{
+    TempDir::WriteFile(settings, "[Primary Hex Window]\nLeft=150\nTop=0\nWidth=7500\nHeight=6000\n");
+    catalog().RestoreAll(settings);
+    EXPECT_EQ(catalog().Member("PrimaryTextTerminal", "thisFormType").toInt(), 0);
+    EXPECT_EQ(catalog().Member("SecondaryTextTerminal", "thisFormType").toInt(), 1);
+    EXPECT_EQ(catalog().Member("PrimaryHexTerminal", "thisFormType").toInt(), 4);
+    EXPECT_EQ(catalog().Member("SecondaryHexTerminal", "thisFormType").toInt(), 5);
+
+    catalog().Open("PrimaryHexTerminal");
+    ChildForm* terminal = catalog().Form("PrimaryHexTerminal");
+    EXPECT_EQ(terminal->SubWindow()->geometry(), QRect(10, 0, 500, 400));
+    terminal->SubWindow()->resize(520, 410);
+    terminal->Unload();
+    catalog().SaveAll(settings);
+    EXPECT_EQ(Read(settings, "Primary Hex Window", "Width"), "7800");
+    EXPECT_EQ(Read(settings, "Primary Hex Window", "Height"), "6150");
+    EXPECT_EQ(Read(settings, "Primary Text Window", "Width"), "<missing>");
+}
+
+TEST_F(ChildWindows, WindowsWithoutLoadStepsStayNotLoadedAndWriteNothing)
+{
+    for (const char* name : {"formTune", "formTempComp"}) {
+        catalog().Open(name);
+        ChildForm* form = catalog().Form(name);
+        EXPECT_TRUE(form->IsFormLoaded()) << name;
+        EXPECT_TRUE(form->SubWindow()->isVisible()) << name;
+        EXPECT_FALSE(form->loaded) << name;
+        catalog().Open(name); // shown again: only to the front
+        EXPECT_EQ(form->SubWindow(), catalog().Form(name)->SubWindow());
+        EXPECT_EQ(main->ActiveForm(), form);
+    }
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
+    catalog().UnloadAll(UnloadMode::MDIForm);
+    catalog().SaveAll(settings);
+    EXPECT_EQ(Read(settings, "Tune Test Window", "Left"), "<missing>");
+    EXPECT_EQ(Read(settings, "RSSI Temp Comp Window", "Left"), "<missing>");
+}
+
+TEST_F(ChildWindows, MembersSetByNameBeforeShowing)
+{
+    EXPECT_TRUE(catalog().SetMember("formParmsRdWr", "autoStart", true));
+    EXPECT_TRUE(catalog().SetMember("formParmsRdWr", "parmsMode", 6));
+    EXPECT_TRUE(catalog().SetMember("formSWMode", "currSwMode", 2));
+    EXPECT_EQ(catalog().Member("formParmsRdWr", "parmsMode").toInt(), 6);
+    EXPECT_TRUE(catalog().Member("formParmsRdWr", "autoStart").toBool());
+    EXPECT_EQ(catalog().Member("formSWMode", "currSwMode").toInt(), 2);
+    EXPECT_FALSE(catalog().IsLoaded("formParmsRdWr")); // setting members does not load
+    // The window's own members keep their types.
+    EXPECT_FALSE(catalog().SetMember("formParmsRdWr", "loaded", QVariant::fromValue(QPoint(1, 1))));
+    EXPECT_FALSE(catalog().SetMember("formNoSuchWindow", "parmsMode", 1));
+    EXPECT_FALSE(catalog().IsLoaded("formNoSuchWindow"));
+    catalog().Open("formNoSuchWindow"); // nothing happens
+}
+
+TEST_F(ChildWindows, ActivationHooksRunInOrder)
+{
+    catalog().Open("formA");
+    catalog().Open("formB");
+    catalog().Open("formA"); // loaded: to the front
+    EXPECT_EQ(hookLog, (std::vector<std::string>{"formA activate", "formA deactivate", "formB activate",
+                                                 "formB deactivate", "formA activate"}));
+    EXPECT_EQ(main->ActiveForm(), &Form("formA"));
+    EXPECT_TRUE(Form("formA").IsActiveChild());
+    EXPECT_FALSE(Form("formB").IsActiveChild());
+
+    // Called by name, as the port swap calls it on the active child.
+    hookLog.clear();
+    EXPECT_TRUE(CallByName(main->ActiveForm(), "Form_Activate"));
+    EXPECT_EQ(hookLog, std::vector<std::string>{"formA activate"});
+    EXPECT_FALSE(CallByName(main->ActiveForm(), "NoSuchProcedure"));
+    EXPECT_FALSE(CallByName(nullptr, "Form_Activate"));
+    EXPECT_TRUE(catalog().Call("formRadioParms", "Form_Activate")); // placeholders have it too
+
+    // An unloaded window is not deactivated.
+    hookLog.clear();
+    Form("formA").Unload();
+    EXPECT_FALSE(Form("formA").IsActiveChild());
+    for (const std::string& entry : hookLog) EXPECT_NE(entry, "formA deactivate");
+}
+
+TEST_F(ChildWindows, ActiveChildStaysWhileAModalBoxIsOpen)
+{
+    catalog().Open("formA");
+    catalog().Open("formB");
+    ASSERT_TRUE(Form("formB").IsActiveChild());
+
+    QDialog box(main.get());
+    box.setModal(true);
+    box.show();
+    ProcessEvents();
+    ASSERT_TRUE(QApplication::activeModalWidget() == &box);
+    EXPECT_TRUE(Form("formB").IsActiveChild());
+    EXPECT_FALSE(Form("formA").IsActiveChild());
+    EXPECT_EQ(main->ActiveForm(), &Form("formB"));
+    box.close();
+    ProcessEvents();
+    EXPECT_TRUE(Form("formB").IsActiveChild());
+
+    // No child active once the last one closed.
+    Form("formA").Unload();
+    Form("formB").Unload();
+    EXPECT_EQ(main->ActiveForm(), nullptr);
+    EXPECT_FALSE(Form("formB").IsActiveChild());
+}
+
+TEST_F(ChildWindows, RefusedCloseKeepsTheWindowOpen)
+{
+    LoggingForm& form = Form("formA");
+    form.Show();
+    form.refuseClose = true;
+    EXPECT_FALSE(form.SubWindow()->close());
+    EXPECT_FALSE(form.Unload());
+    EXPECT_TRUE(form.loaded);
+    EXPECT_TRUE(form.SubWindow()->isVisible());
+    EXPECT_FALSE(catalog().UnloadAll(UnloadMode::MDIForm));
+    form.refuseClose = false;
+    EXPECT_TRUE(catalog().UnloadAll(UnloadMode::MDIForm));
+    EXPECT_FALSE(form.loaded);
+}
+
+TEST_F(ChildWindows, AWindowOfItsOwnShownModallyReturnsWhenItUnloads)
+{
+    catalog().Open("formA");
+    ChildForm* editor = catalog().Form("formRadSpecs");
+    ASSERT_FALSE(editor->IsMdiChild());
+    bool wasModal = false;
+    bool childStayedActive = false;
+    QTimer::singleShot(0, editor, [&] {
+        wasModal = editor->isModal() && editor->loaded && editor->isVisible();
+        childStayedActive = main->ActiveForm() == &Form("formA");
+        editor->Unload();
+    });
+    editor->ShowModal();
+    EXPECT_TRUE(wasModal);
+    EXPECT_TRUE(childStayedActive);
+    EXPECT_FALSE(editor->loaded);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->parentWidget(), main.get()); // above the main window
+}
+
+} // namespace
+} // namespace zelt
