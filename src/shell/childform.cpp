@@ -250,29 +250,16 @@ void ChildForm::ShowNormalState()
     if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
 }
 
-double ChildForm::Left() const
+QRect ChildForm::OuterRect() const
 {
     const QWidget* frame = Frame();
-    return PixelsToTwipsX(frame == this ? frameGeometry().x() : frame->x());
+    return frame == this ? frameGeometry() : frame->geometry();
 }
 
-double ChildForm::Top() const
-{
-    const QWidget* frame = Frame();
-    return PixelsToTwipsY(frame == this ? frameGeometry().y() : frame->y());
-}
-
-double ChildForm::Width() const
-{
-    const QWidget* frame = Frame();
-    return PixelsToTwipsX(frame == this ? frameGeometry().width() : frame->width());
-}
-
-double ChildForm::Height() const
-{
-    const QWidget* frame = Frame();
-    return PixelsToTwipsY(frame == this ? frameGeometry().height() : frame->height());
-}
+double ChildForm::Left() const { return PixelsToTwipsX(OuterRect().x()); }
+double ChildForm::Top() const { return PixelsToTwipsY(OuterRect().y()); }
+double ChildForm::Width() const { return PixelsToTwipsX(OuterRect().width()); }
+double ChildForm::Height() const { return PixelsToTwipsY(OuterRect().height()); }
 
 void ChildForm::SetLeft(double left) { Move(left, Top()); }
 

@@ -141,6 +141,7 @@ protected:
 private:
     void EnsureFrame();
     void ShowFrame();
+    QRect OuterRect() const;
 
     QPointer<QMdiSubWindow> subWindow_;
     bool mdiChild_;

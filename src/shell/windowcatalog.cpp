@@ -18,10 +18,7 @@ void WindowCatalog::Add(std::string name, std::string section, FormFactory facto
 
 WindowCatalog::Entry* WindowCatalog::Find(std::string_view name)
 {
-    for (Entry& entry : entries_) {
-        if (entry.name == name) return &entry;
-    }
-    return nullptr;
+    return const_cast<Entry*>(static_cast<const WindowCatalog*>(this)->Find(name));
 }
 
 const WindowCatalog::Entry* WindowCatalog::Find(std::string_view name) const
