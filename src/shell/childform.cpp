@@ -129,22 +129,22 @@ void ChildForm::EnsureFrame()
 
 void ChildForm::ShowFrame()
 {
-    if (QMdiSubWindow* frame = subWindow_.data()) {
-        QWidget::show();
-        frame->show();
-    } else {
-        QWidget::show();
-    }
+    QWidget::show(); // inside its frame, or the window itself
+    if (QMdiSubWindow* frame = subWindow_.data()) frame->show();
+}
+
+bool ChildForm::Load()
+{
+    if (formLoaded_) return true;
+    EnsureFrame();
+    formLoaded_ = true;
+    Form_Load();
+    return formLoaded_; // false when it unloaded itself while loading
 }
 
 void ChildForm::Show()
 {
-    if (!formLoaded_) {
-        EnsureFrame();
-        formLoaded_ = true;
-        Form_Load();
-        if (!formLoaded_) return; // unloaded itself while loading
-    }
+    if (!Load()) return;
     ShowFrame();
     BringToFront();
 }
@@ -156,12 +156,7 @@ void ChildForm::ShowModal()
         Show();
         return;
     }
-    if (!formLoaded_) {
-        EnsureFrame();
-        formLoaded_ = true;
-        Form_Load();
-        if (!formLoaded_) return;
-    }
+    if (!Load()) return;
     if (isVisible()) hide();
     setWindowModality(Qt::ApplicationModal);
     modal_ = true;

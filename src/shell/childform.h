@@ -139,6 +139,7 @@ protected:
     bool wasOpened = false;
 
 private:
+    bool Load();
     void EnsureFrame();
     void ShowFrame();
     QRect OuterRect() const;
