@@ -1,6 +1,7 @@
 #include "platform/portbinding.h"
 
 #include "comm/classcomm.h"
+#include "platform/serialcommcontrol.h"
 
 namespace zelt {
 
@@ -10,6 +11,14 @@ constexpr const char* kPrimarySection = "Primary Port Settings";
 constexpr const char* kSecondarySection = "Secondary Port Settings";
 
 } // namespace
+
+PortBinding::PortBinding() : PortBinding(nullptr, nullptr) {}
+
+PortBinding::PortBinding(std::unique_ptr<CommControl> primary, std::unique_ptr<CommControl> secondary)
+    : commPrimary(primary ? std::move(primary) : std::make_unique<SerialCommControl>()),
+      commSecondary(secondary ? std::move(secondary) : std::make_unique<SerialCommControl>())
+{
+}
 
 PortBinding::~PortBinding()
 {
@@ -22,8 +31,8 @@ PortBinding::~PortBinding()
 
 void PortBinding::Bind(const std::string& settingsFile)
 {
-    PrimaryPort().InitCommCtrl(commPrimary, 0, 1, timerPrimaryPolling);
-    SecondaryPort().InitCommCtrl(commSecondary, 1, 2, timerSecondaryPolling);
+    PrimaryPort().InitCommCtrl(*commPrimary, 0, 1, timerPrimaryPolling);
+    SecondaryPort().InitCommCtrl(*commSecondary, 1, 2, timerSecondaryPolling);
     bound_ = true;
     PrimaryPort().RestoreClassParameters(settingsFile, kPrimarySection);
     SecondaryPort().RestoreClassParameters(settingsFile, kSecondarySection);

@@ -2,16 +2,20 @@
 // PrimaryPort and SecondaryPort for the whole run.
 #pragma once
 
+#include "comm/commcontrol.h"
 #include "platform/qtticktimer.h"
-#include "platform/serialcommcontrol.h"
 
+#include <memory>
 #include <string>
 
 namespace zelt {
 
 class PortBinding {
 public:
-    PortBinding() = default;
+    // The serial port controls.
+    PortBinding();
+    // Other controls (tests); a missing one is a serial port control.
+    PortBinding(std::unique_ptr<CommControl> primary, std::unique_ptr<CommControl> secondary);
     // Ends both port objects (port closed, nothing pending) and releases the
     // controls before they go.
     ~PortBinding();
@@ -26,8 +30,8 @@ public:
     // The unload step: both ports' settings written back.
     static void Save(const std::string& settingsFile);
 
-    SerialCommControl commPrimary;
-    SerialCommControl commSecondary;
+    std::unique_ptr<CommControl> commPrimary;
+    std::unique_ptr<CommControl> commSecondary;
     QtTickTimer timerPrimaryPolling{50};
     QtTickTimer timerSecondaryPolling{50};
 

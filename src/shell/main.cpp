@@ -1,21 +1,23 @@
+// The program's entry routine: the locale's separators, the control libraries'
+// classes, then the main window, whose load step and first activation start
+// everything else. The program ends when the main window has closed.
 #include "comm/appfolders.h"
 #include "comm/localeinfo.h"
-#include "comm/settingsfile.h"
 #include "comm/wait.h"
 #include "platform/busycursor.h"
-#include "platform/portbinding.h"
+#include "platform/controllibraries.h"
 #include "platform/qtfiledialog.h"
 #include "platform/qtmessageservice.h"
 #include "shell/mdimain.h"
+#include "shell/programentry.h"
 #include "shell/programwindows.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QStringList>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    zelt::LoadLocaleSeparators();
     zelt::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     zelt::QtMessageService messages;
@@ -23,19 +25,19 @@ int main(int argc, char* argv[])
     zelt::QtFileDialogService fileDialogs;
     zelt::SetFileDialogService(&fileDialogs);
 
+    zelt::LoadLocaleSeparators();
+    for (const char* library : {"libvaltrix.so", "libfitwell.so"})
+        zelt::RegisterControlLibrary(zelt::ProgramFolder() + "/" + library);
+    // The arguments without the program's own name, as one text.
+    zelt::SetCommandLine(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')).toStdString());
+
     int result = 0;
     {
         zelt::MDIMain mainWindow;
         zelt::RegisterProgramWindows(mainWindow.Catalog());
         zelt::InstallBusyPointer(mainWindow);
-        zelt::PortBinding ports;
-        ports.Bind(zelt::GetIniFileName());
-        mainWindow.DisplayComPorts();
-        mainWindow.show();
-        // First activation: the primary port is forced open for text commands.
-        QTimer::singleShot(0, &mainWindow, [] { zelt::PortBinding::ForcePrimaryPortOpen(); });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                         [] { zelt::PortBinding::Save(zelt::GetIniFileName()); });
+        mainWindow.Show();
+        mainWindow.activateWindow();
         result = app.exec();
         zelt::UninstallBusyPointer();
     }

@@ -2,14 +2,24 @@
 
 #include "comm/appmodes.h"
 #include "comm/classcomm.h"
+#include "comm/messageservice.h"
 #include "comm/numtext.h"
 #include "comm/settingsfile.h"
+#include "fitwell/controlfitwell.h"
+#include "model/configrecord.h"
 #include "model/diagconv.h"
+#include "model/parmfiles.h"
+#include "model/startup.h"
 #include "platform/screenmetrics.h"
 #include "programversion.h"
 #include "shell/childform.h"
 #include "shell/filenames.h"
+#include "shell/htmlhelp.h"
+#include "shell/programentry.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +50,36 @@ QString Latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr const char* kMainWindowSection = "Main Window";
+constexpr const char* kFilenamesSection = "Filenames";
+constexpr const char* kDataFilter = "All Files (*.*)|*.*|Data Files (*.dat)|*.dat";
+
+// The remembered file names, by key.
+struct RememberedName {
+    const char* key;
+    std::string* name;
+};
+
+const std::array<RememberedName, 4> kFirmwareNames{{
+    {"Boot Code", &BootCodeFileName},
+    {"Default App Code", &DefaultAppCodeFileName},
+    {"App Code", &AppCodeFileName},
+    {"Test Tune Code", &TestTuneCodeFileName},
+}};
+
+// A single-precision value of the section that differs from the current one.
+bool ReadChangedSingle(const std::string& file, const std::string& section, const char* key, double current,
+                       float& value)
+{
+    value = static_cast<float>(current);
+    return ConvertToSingle(GetIniValue(file, section, key, IniValue(value)), value) &&
+           value != static_cast<float>(current);
+}
+
 } // namespace
 
-MDIMain::MDIMain()
+MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommControl> secondary)
+    : ports_(std::make_unique<PortBinding>(std::move(primary), std::move(secondary)))
 {
     currentMainWindow = this;
     setObjectName(QStringLiteral("MDIMain"));
@@ -90,6 +128,14 @@ MDIMain::MDIMain()
     statusBarInfo->addWidget(panelsInfo[0]);
     statusBarInfo->addWidget(panelsInfo[1]);
     statusBarInfo->addWidget(panelsInfo[2], 1);
+
+    CreateMenus();
+
+    sizerControl = new controlFitwell(this);
+    sizerControl->setObjectName(QStringLiteral("sizerControl"));
+    sizerControl->InitProperties();
+    sizerControl->SetMinTrackWidth(9400);
+    sizerControl->SetMinTrackHeight(7560);
 
     resize(800, 600);
 }
@@ -146,6 +192,233 @@ void ShowUnitId(double longId, const std::string& /*unused*/)
     if (main == nullptr) return;
     main->labelLongID->setText(Utf8(FormatLocaleDouble(longId)));
     main->labelShortID->setText(Utf8(ShortUnitIdText(SplitUnitId(longId))));
+}
+
+// --- start-up ---
+
+void MDIMain::Show()
+{
+    if (!formLoaded_) {
+        formLoaded_ = true;
+        MDIForm_Load();
+    }
+    show();
+}
+
+void MDIMain::MDIForm_Load()
+{
+    InitHtmlHelp(this, "zelt.chm");
+    setWindowTitle(QString::fromUtf8(ProgramVersion.FileDescription));
+    const ModeFlags modes = ParseModeSwitches(CommandLine());
+    SetModeFlags(modes.engineer, modes.production, modes.debug);
+    ShowModeMenus();
+    PartNumberText = MakePartNumberText(modes);
+    DataFileName = DefaultDataFileName();
+    TestFileName = DefaultTestFileName();
+    for (const char* terminal :
+         {"PrimaryTextTerminal", "SecondaryTextTerminal", "PrimaryHexTerminal", "SecondaryHexTerminal"})
+        catalog_.Form(terminal);
+
+    const std::string settings = GetIniFileName();
+    RestoreFormParameters(settings, kMainWindowSection);
+    catalog_.RestoreAll(settings);
+    RestoreFilenames(settings);
+
+    RememberTestFile = false;
+    RememberDataFile = true;
+    // The start values, the test and then the data file, the parameter names.
+    LoadStartupData(TestFileName, DataFileName);
+    DisplayFilenames();
+
+    ports_->Bind(settings);
+    DisplayComPorts();
+    SizeToolbar();
+}
+
+void MDIMain::RestoreFilenames(const std::string& settingsFile)
+{
+    auto restore = [&](const char* key, std::string& name) {
+        name = TrimTrailingNul(GetIniValue(settingsFile, kFilenamesSection, key, name));
+    };
+    restore("Data", DataFileName);
+    restore("Test", TestFileName);
+    for (const RememberedName& firmware : kFirmwareNames) restore(firmware.key, *firmware.name);
+}
+
+void MDIMain::SizeToolbar()
+{
+    // The toolbar's height follows its buttons by its own layout; the version
+    // frame keeps 40 twips from the last button.
+    if (QLayout* layout = frameVersion->layout()) {
+        QMargins margins = layout->contentsMargins();
+        margins.setLeft(TwipsToPixelsX(40));
+        layout->setContentsMargins(margins);
+    }
+}
+
+void MDIMain::SetToolbarEnabled(bool enabled)
+{
+    toolbarTest->setVisible(enabled);
+    toolbarTest->setEnabled(enabled);
+}
+
+bool MDIMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && formLoaded_ && !activated_)
+        QMetaObject::invokeMethod(this, [this] { MDIForm_Activate(); }, Qt::QueuedConnection);
+    return QMainWindow::event(event);
+}
+
+void MDIMain::MDIForm_Activate()
+{
+    if (!formLoaded_ || activated_ || unloaded_) return;
+    activated_ = true;
+    // The window system's frame is known now: the remembered outer size again.
+    if (restoredSize_ && windowState() == Qt::WindowNoState) {
+        SetWidth(restoredSize_->first);
+        SetHeight(restoredSize_->second);
+    }
+    restoredSize_.reset();
+    if (ChildForm* splash = catalog_.Form("formSplash")) splash->ShowModal();
+    QCoreApplication::processEvents();
+    if (!unloaded_) PortBinding::ForcePrimaryPortOpen();
+}
+
+// --- shut-down ---
+
+void MDIMain::closeEvent(QCloseEvent* event)
+{
+    if (!formLoaded_ || unloaded_) {
+        event->accept();
+        return;
+    }
+    bool cancel = false;
+    MDIForm_QueryUnload(cancel, UnloadMode::ControlMenu);
+    // The open windows close first, each recording its place.
+    if (!cancel && !catalog_.UnloadAll(UnloadMode::MDIForm)) cancel = true;
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    MDIForm_Unload();
+    event->accept();
+}
+
+void MDIMain::MDIForm_QueryUnload(bool& cancel, UnloadMode /*mode*/)
+{
+    CloseHtmlHelp();
+    if (!DataModified) return;
+    switch (ShowMessage("Save Data before closing?", MessageIcon::Question, MessageButtons::YesNoCancel,
+                        "Save Data", 0)) {
+    case MessageAnswer::Yes:
+        // Closing after a save that did not happen would lose the data.
+        if (!FileSaveAs()) cancel = true;
+        break;
+    case MessageAnswer::No:
+        RememberDataFile = false;
+        break;
+    default:
+        cancel = true;
+        break;
+    }
+}
+
+void MDIMain::MDIForm_Unload()
+{
+    if (unloaded_) return;
+    unloaded_ = true;
+    const std::string settings = GetIniFileName();
+    SaveFormParameters(settings, kMainWindowSection);
+    catalog_.SaveAll(settings);
+    PortBinding::Save(settings);
+    SaveFilenames(settings);
+    ports_.reset(); // both port objects end: an open port closes
+}
+
+void MDIMain::SaveFilenames(const std::string& settingsFile)
+{
+    IniWriter writer(settingsFile);
+    if (RememberDataFile) writer.Write(kFilenamesSection, "Data", DataFileName);
+    if (RememberTestFile) writer.Write(kFilenamesSection, "Test", TestFileName);
+    for (const RememberedName& firmware : kFirmwareNames) {
+        if (!firmware.name->empty()) writer.Write(kFilenamesSection, firmware.key, *firmware.name);
+    }
+    writer.Commit();
+}
+
+// --- the main window's settings ---
+
+void MDIMain::RestoreFormParameters(const std::string& Filename, const std::string& sectionName)
+{
+    bool maximized = false;
+    ConvertToFlag(GetIniValue(Filename, sectionName, "Maximized", false), maximized);
+    if (maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        // Set only when it differs, so a first start leaves the window where
+        // the window system puts it.
+        float value = 0;
+        if (ReadChangedSingle(Filename, sectionName, "Left", Left(), value)) SetLeft(value);
+        if (ReadChangedSingle(Filename, sectionName, "Top", Top(), value)) SetTop(value);
+        bool sized = false;
+        if (ReadChangedSingle(Filename, sectionName, "Width", Width(), value)) {
+            SetWidth(value);
+            sized = true;
+        }
+        if (ReadChangedSingle(Filename, sectionName, "Height", Height(), value)) {
+            SetHeight(value);
+            sized = true;
+        }
+        if (sized) restoredSize_.emplace(Width(), Height());
+    }
+    bool toolbar = menuUtilsToolBar->isChecked();
+    ConvertToFlag(GetIniValue(Filename, sectionName, "Tool Bar Enable", toolbar), toolbar);
+    menuUtilsToolBar->setChecked(toolbar);
+    SetToolbarEnabled(toolbar);
+}
+
+void MDIMain::SaveFormParameters(const std::string& Filename, const std::string& sectionName)
+{
+    IniWriter writer(Filename);
+    writer.Write(sectionName, "Maximized", isMaximized());
+    // The normal rectangle, whatever the window's state.
+    const QRect normal = NormalFrameRect();
+    writer.Write(sectionName, "Left", static_cast<float>(PixelsToTwipsX(normal.x())));
+    writer.Write(sectionName, "Top", static_cast<float>(PixelsToTwipsY(normal.y())));
+    writer.Write(sectionName, "Width", static_cast<float>(PixelsToTwipsX(normal.width())));
+    writer.Write(sectionName, "Height", static_cast<float>(PixelsToTwipsY(normal.height())));
+    writer.Write(sectionName, "Tool Bar Enable", menuUtilsToolBar->isChecked());
+    writer.Commit();
+}
+
+QRect MDIMain::NormalFrameRect() const
+{
+    if (windowState() == Qt::WindowNoState) return frameGeometry();
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    return normalGeometry().marginsAdded(frame);
+}
+
+// --- file commands ---
+
+bool MDIMain::FileSaveAs()
+{
+    CMDialog.DialogTitle = "Save User Data File As";
+    CMDialog.Filter = kDataFilter;
+    CMDialog.FilterIndex = 2;
+    CMDialog.DefaultExt = "dat";
+    CMDialog.Flags = kDialogFileMustExist | kDialogOverwritePrompt | kDialogHideReadOnly;
+    CMDialog.InitDir = GetFolderPath(DataFileName);
+    CMDialog.FileName = GetFileNamePart(DataFileName);
+    const bool chosen = CMDialog.ShowSave() == 0 && !CMDialog.FileName.empty();
+    CMDialog.ClearError();
+    if (!chosen) return false;
+    catalog_.Call("formRadioParms", "SaveChanges");
+    DataFileName = CMDialog.FileName;
+    const bool written = WriteUserParmFile(DataFileName, UserParms);
+    DisplayFilenames();
+    // A file that was not written keeps the data marked as changed.
+    if (written) DataModified = false;
+    return written;
 }
 
 // --- child windows ---

@@ -5,16 +5,23 @@
 #pragma once
 
 #include "comm/textutil.h"
+#include "platform/filedialog.h"
+#include "platform/portbinding.h"
 #include "shell/windowcatalog.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 class QStatusBar;
@@ -23,15 +30,57 @@ class QToolBar;
 namespace zelt {
 
 class ChildForm;
+class controlFitwell;
 
 class MDIMain : public QMainWindow, public WindowView {
     Q_OBJECT
 
 public:
-    MDIMain();
+    // With the serial port controls, or with the controls given (tests).
+    explicit MDIMain(std::unique_ptr<CommControl> primary = nullptr, std::unique_ptr<CommControl> secondary = nullptr);
     ~MDIMain() override;
 
     WindowCatalog& Catalog() { return catalog_; }
+
+    // --- start-up and shut-down ---
+    // Shows the main window; the first showing runs the load step before the
+    // window is drawn.
+    void Show();
+    // The load step: the operating mode from the command line, the mode's
+    // menus, every window's settings and the remembered file names, the start
+    // values and the parameter files of the data model, the two port objects
+    // bound with their settings. Opens no port.
+    void MDIForm_Load();
+    // Runs on every activation; only the first one after the load step acts:
+    // the splash window modally, then the primary port forced open.
+    void MDIForm_Activate();
+    // The close request: the help closed, then, when the data was changed,
+    // "Save Data before closing?" (Cancel, or a Save As that did not save,
+    // cancels the close).
+    void MDIForm_QueryUnload(bool& cancel, UnloadMode mode);
+    // The unload step: the settings of the main window and of every window
+    // opened during the run, both ports' settings and the file names written,
+    // then both port objects released.
+    void MDIForm_Unload();
+    bool IsFormLoaded() const { return formLoaded_; }
+
+    // The section "Main Window": maximized state, normal rectangle, toolbar.
+    void RestoreFormParameters(const std::string& Filename, const std::string& sectionName);
+    void SaveFormParameters(const std::string& Filename, const std::string& sectionName);
+
+    // --- file commands ---
+    // File Save As: the data file chosen in the save dialog and written. True
+    // when it was written.
+    bool FileSaveAs();
+
+    // Changed data to offer to save at close; whether the data and the test
+    // file names are remembered at close.
+    bool DataModified = false;
+    bool RememberDataFile = false;
+    bool RememberTestFile = false;
+
+    // The program's one file dialog.
+    CommonDialog CMDialog;
 
     // --- status display ---
     // With True steps the test counter of panel 1 (1 .. 9999, then 0); with
@@ -72,9 +121,115 @@ public:
     QLabel* labelShortID = nullptr;
     QStatusBar* statusBarInfo = nullptr;
     std::array<QLabel*, 3> panelsInfo{};
+    // The form sizing control: the window cannot be made smaller than
+    // 9400 x 7560 twips.
+    controlFitwell* sizerControl = nullptr;
+
+    // --- menus ---
+    QMenu* menuFile = nullptr;
+    QAction* menuFileOpen = nullptr;
+    QAction* menuFileSave = nullptr;
+    QAction* menuFileSaveAs = nullptr;
+    QAction* menuFileBar0 = nullptr;
+    QAction* menuFileOpenK58 = nullptr;
+    QAction* menuFileBar1 = nullptr;
+    QAction* menuFileExit = nullptr;
+    QMenu* menuEdit = nullptr;
+    QAction* menuEditSetup = nullptr;
+    QAction* menuEditModemTiming = nullptr;
+    QAction* menuEditBar0 = nullptr;
+    QAction* menuEditVersion = nullptr;
+    QAction* menuEditBar1 = nullptr;
+    QAction* menuEditProgramParms = nullptr;
+    QAction* menuEditBar2 = nullptr;
+    QAction* menuEditReadParms = nullptr;
+    QAction* menuEditReadAll = nullptr;
+    QAction* menuEditCopyAll = nullptr;
+    QAction* menuEditBar3 = nullptr;
+    QAction* menuEditCut = nullptr;
+    QAction* menuEditCopy = nullptr;
+    QAction* menuEditPaste = nullptr;
+    QMenu* menuUtils = nullptr;
+    QAction* menuUtilsToolBar = nullptr;
+    QAction* menuUtilsBar0 = nullptr;
+    QAction* menuUtilsPort = nullptr;
+    QAction* menuUtilsSwapPorts = nullptr;
+    QAction* menuUtilsPortStats = nullptr;
+    QAction* menuUtilsBar1 = nullptr;
+    QAction* menuUtilsLinkTst = nullptr;
+    QAction* menuUtilsOffLineDiags = nullptr;
+    QAction* menuUtilsOnLineDiags = nullptr;
+    QAction* menuUtilsDiagFilter = nullptr;
+    QAction* menuUtilsBar2 = nullptr;
+    QAction* menuUtilsUserTest = nullptr;
+    QAction* menuUtilsPacketTest = nullptr;
+    QAction* menuUtilsArrayTest = nullptr;
+    QAction* menuUtilsBar4 = nullptr;
+    QAction* menuUtilitiesZmodem = nullptr;
+    QAction* menuUtilsBar3 = nullptr;
+    QMenu* menuUtilsText = nullptr;
+    QAction* menuUtilsTextPrimary = nullptr;
+    QAction* menuUtilsTextSecondary = nullptr;
+    QMenu* menuUtilsHex = nullptr;
+    QAction* menuUtilsHexPrimary = nullptr;
+    QAction* menuUtilsHexSecondary = nullptr;
+    QMenu* menuTest = nullptr;
+    QAction* menuTestSelect = nullptr;
+    QAction* menuTestEdit = nullptr;
+    QAction* menuZmodem = nullptr;
+    QAction* menuTestBar0 = nullptr;
+    QAction* menuTestTune = nullptr;
+    QAction* menuTestBar1 = nullptr;
+    QAction* menuTestPacketTest = nullptr;
+    QAction* menuStartAppCode = nullptr;
+    QAction* menuStartTestTuneCode = nullptr;
+    QAction* menuStartBootCode = nullptr;
+    QAction* menuTestBar2 = nullptr;
+    QAction* menuTestOpen = nullptr;
+    QAction* menuTestSave = nullptr;
+    QAction* menuTestSaveAs = nullptr;
+    QMenu* menuEng = nullptr;
+    QAction* menuEngTest = nullptr;
+    QAction* menuEngTempComp = nullptr;
+    QAction* menuEngBar0 = nullptr;
+    QAction* menuEngSelfQuieterSearch = nullptr;
+    QAction* menuEngBar1 = nullptr;
+    QAction* menuEngMemory = nullptr;
+    QAction* menuEngPacketTest = nullptr;
+    QAction* menuEngArrayTest = nullptr;
+    QAction* menuEngDiagTest = nullptr;
+    QAction* menuEngBar2 = nullptr;
+    QAction* menuEngPortTest = nullptr;
+    QMenu* menuWindow = nullptr;
+    // Cascade, tile horizontally, tile vertically, arrange icons.
+    std::array<QAction*, 4> menuWindowArrange{};
+    QMenu* menuHelp = nullptr;
+    QAction* menuHelpContents = nullptr;
+    QAction* menuHelpBar0 = nullptr;
+    QAction* menuHelpAbout = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CreateMenus();
+    void ShowModeMenus();
+    void SizeToolbar();
+    void SetToolbarEnabled(bool enabled);
+    void RestoreFilenames(const std::string& settingsFile);
+    void SaveFilenames(const std::string& settingsFile);
+    // The outer rectangle of the window in its normal state, in pixels.
+    QRect NormalFrameRect() const;
     void SubWindowActivated(QMdiSubWindow* window);
+
+    std::unique_ptr<PortBinding> ports_;
+    bool formLoaded_ = false;
+    bool activated_ = false;
+    bool unloaded_ = false;
+    // The remembered outer size, applied again once the window system's frame
+    // is known (at the first activation).
+    std::optional<std::pair<double, double>> restoredSize_;
 
     WindowCatalog catalog_;
     QPointer<ChildForm> activeChild_;    // the MDI child activated last

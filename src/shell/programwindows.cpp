@@ -1,5 +1,6 @@
 #include "shell/programwindows.h"
 
+#include "shell/formsplash.h"
 #include "shell/placeholderform.h"
 
 namespace zelt {
@@ -49,6 +50,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formSWMode", "", Placeholder("Change Software Mode..."));
     catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
     catalog.Add("formRadSpecs", "", Placeholder("Setup Default Radio Frequencies and CNs", kDialog));
+    catalog.Add("formSplash", "", Make<formSplash>());
 }
 
 } // namespace zelt

@@ -32,7 +32,7 @@ TEST(PortBinding, BindsBothPortsWithTheirSettingsAndForcesThePrimaryOpen)
         EXPECT_TRUE(PrimaryPort().GetCommPortOpen()) << (messages.Texts().empty() ? "" : messages.Texts()[0]);
         EXPECT_EQ(PrimaryPort().GetWorkingBaudRate(), 9600);
         EXPECT_EQ(PrimaryPort().GetWorkingTxMode(), 7);
-        EXPECT_TRUE(ports.commPrimary.PortOpen());
+        EXPECT_TRUE(ports.commPrimary->PortOpen());
 
         PrimaryPort().baudRate = 4800;
         PortBinding::Save(settings);
