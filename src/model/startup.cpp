@@ -59,8 +59,18 @@ void LoadStartupData(std::string& testFileName, std::string& dataFileName)
     UserParms.Eeprom.RadioType = DefaultTransceiverCopy.RadioType;
     UserParms.Eeprom.RadioRange = DefaultTransceiverCopy.RadioRange;
     InitUserParmsDefaults(UserParms);
-    if (!ReadTestParmFile(TransceiverParms, testFileName)) testFileName = DefaultTestFileName();
-    if (!ReadUserParmFile(UserParms, dataFileName)) dataFileName = DefaultDataFileName();
+    // A file that cannot be read gives way to the default file, which is read
+    // when it is there: the name shown is always that of the data held.
+    if (!ReadTestParmFile(TransceiverParms, testFileName)) {
+        const bool named = testFileName != DefaultTestFileName();
+        testFileName = DefaultTestFileName();
+        if (named) ReadTestParmFile(TransceiverParms, testFileName);
+    }
+    if (!ReadUserParmFile(UserParms, dataFileName)) {
+        const bool named = dataFileName != DefaultDataFileName();
+        dataFileName = DefaultDataFileName();
+        if (named) ReadUserParmFile(UserParms, dataFileName);
+    }
     InitModemParameters(ModemParameterTable);
 }
 

@@ -1,0 +1,277 @@
+#include "comm/classcomm.h"
+#include "comm/profile.h"
+#include "model/parmfiles.h"
+#include "shell/filenames.h"
+#include "startupfixture.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QToolBar>
+
+namespace zelt {
+namespace {
+
+using test::StartedProgram;
+using test::TempDir;
+
+std::string Read(const std::string& file, const char* section, const char* key)
+{
+    return ReadProfileString(section, key, "<missing>", file);
+}
+
+// The 26 windows with settings, in the order they are restored and saved.
+const std::vector<std::pair<std::string, std::string>> kWindowSections{
+    {"formRadioParms", "Radio Parms Window"},
+    {"formMdmTimes", "Modem Timing Window"},
+    {"formVerReqst", "Version Window"},
+    {"formPortSettings", "Port Settings Window"},
+    {"formComStats", "Port Stats Window"},
+    {"formLinkTst", "Link Test Window"},
+    {"formOffLine", "Offline Diagnostics Window"},
+    {"formOnLine", "Online Diagnostics Window"},
+    {"formDiagFilt", "Diagnostics Filter Window"},
+    {"formTune", "Tune Test Window"},
+    {"formUserTest", "User Test Window"},
+    {"PrimaryTextTerminal", "Primary Text Window"},
+    {"SecondaryTextTerminal", "Secondary Text Window"},
+    {"PrimaryHexTerminal", "Primary Hex Window"},
+    {"SecondaryHexTerminal", "Secondary Hex Window"},
+    {"formProdTest", "Production Test Window"},
+    {"formProdFreqs", "Production Freq Window"},
+    {"formTempComp", "RSSI Temp Comp Window"},
+    {"formProgRssi", "RSSI Tune Window"},
+    {"formZmodem", "Zmodem Window"},
+    {"formMemRead", "Memory Read Window"},
+    {"formPacketTst", "Packet Test Window"},
+    {"formTstArray", "Test Array Window"},
+    {"formDiagTst", "Test Diags Window"},
+    {"formPortTest", "Port Test Window"},
+    {"formParmsRdWr", "Parms Read/Write Window"},
+};
+
+// The tune and temperature windows keep `loaded` False and are never counted as opened.
+bool SavesWhenOpened(const std::string& name) { return name != "formTune" && name != "formTempComp"; }
+
+TEST_F(StartedProgram, EveryWindowRestoresItsSectionAndSavesItInOrder)
+{
+    // The sections in reverse order, each window at its own place.
+    std::string text;
+    for (size_t i = kWindowSections.size(); i-- > 0;)
+        text += "[" + kWindowSections[i].second + "]\r\nLeft=" + std::to_string(15 * (i + 1)) + "\r\nTop=30\r\n";
+    TempDir::WriteFile(settings, text);
+    Start();
+    for (size_t i = 0; i < kWindowSections.size(); ++i) {
+        const ChildForm* form = catalog().Existing(kWindowSections[i].first);
+        ASSERT_NE(form, nullptr) << kWindowSections[i].first;
+        EXPECT_EQ(form->RememberedLeft(), static_cast<int32_t>(15 * (i + 1))) << kWindowSections[i].first;
+        EXPECT_FALSE(form->loaded);
+    }
+
+    // Every window opened, moved, and left open; the file written afresh.
+    for (size_t i = 0; i < kWindowSections.size(); ++i) {
+        catalog().Open(kWindowSections[i].first);
+        if (QMdiSubWindow* frame = catalog().Existing(kWindowSections[i].first)->SubWindow())
+            frame->move(static_cast<int>(i), 3);
+    }
+    std::filesystem::remove(settings);
+    ASSERT_TRUE(Close());
+
+    std::vector<std::string> expected{"Main Window"};
+    for (const auto& [name, section] : kWindowSections)
+        if (SavesWhenOpened(name)) expected.push_back(section);
+    expected.insert(expected.end(), {"Primary Port Settings", "Secondary Port Settings", "Filenames"});
+    EXPECT_EQ(Sections(settings), expected);
+    for (size_t i = 0; i < kWindowSections.size(); ++i) {
+        if (!SavesWhenOpened(kWindowSections[i].first)) continue;
+        EXPECT_EQ(Read(settings, kWindowSections[i].second.c_str(), "Left"), std::to_string(15 * i));
+        EXPECT_EQ(Read(settings, kWindowSections[i].second.c_str(), "Top"), "45");
+        EXPECT_FALSE(catalog().Existing(kWindowSections[i].first)->loaded) << "closed before the main window";
+    }
+}
+
+TEST_F(StartedProgram, WindowsNotOpenedKeepTheirSectionsAsTheyWere)
+{
+    const std::string untouched = "[Port Stats Window]\r\nLeft=abc\r\nOld=1\r\n[Zmodem Window]\r\nLeft=15\r\n";
+    TempDir::WriteFile(settings, untouched + "[Link Test Window]\r\nLeft=300\r\nTop=450\r\nBlocks=7\r\n"
+                                             "[Filenames]\r\nData=/old/unit.dat\r\nApp Code=/old/app.ldr\r\n");
+    Start();
+    catalog().Open("formLinkTst");
+    catalog().Existing("formLinkTst")->SubWindow()->move(41, 52);
+    ASSERT_TRUE(Close());
+    const std::string after = TempDir::ReadFile(settings);
+    EXPECT_EQ(after.rfind(untouched, 0), 0u) << after;
+    EXPECT_EQ(Read(settings, "Link Test Window", "Left"), "615");
+    EXPECT_EQ(Read(settings, "Link Test Window", "Top"), "780");
+    EXPECT_EQ(Read(settings, "Link Test Window", "Blocks"), "7");
+    // The data file is remembered; empty firmware names leave the older ones.
+    EXPECT_EQ(Read(settings, "Filenames", "Data"), program + "/default.dat");
+    EXPECT_EQ(Read(settings, "Filenames", "App Code"), "/old/app.ldr");
+    EXPECT_EQ(Read(settings, "Filenames", "Test"), "<missing>");
+}
+
+TEST_F(StartedProgram, TheTestAndFirmwareNamesAreWrittenWhenThereIsSomethingToRemember)
+{
+    TempDir::WriteFile(settings, "[Filenames]\nTest=/old/unit.tst\n");
+    Start();
+    main->RememberTestFile = true;
+    TestFileName = "/new/unit.tst";
+    BootCodeFileName = "/fw/boot.ldr";
+    TestTuneCodeFileName = "/fw/tune.ldr";
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Read(settings, "Filenames", "Test"), "/new/unit.tst");
+    EXPECT_EQ(Read(settings, "Filenames", "Boot Code"), "/fw/boot.ldr");
+    EXPECT_EQ(Read(settings, "Filenames", "Default App Code"), "<missing>");
+    EXPECT_EQ(Read(settings, "Filenames", "Test Tune Code"), "/fw/tune.ldr");
+}
+
+class ClosePrompt : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        StartedProgram::SetUp();
+        TempDir::WriteFile(settings, "[Filenames]\nData=" + dir.file("unit.dat") + "\n");
+        TempDir::WriteFile(dir.file("unit.dat"), "[Channel 1]\nTx Frequency=406.5\n");
+        Start();
+        main->DataModified = true;
+        UserParms.Flash.Channel[0].TxFrequency = 407000000;
+    }
+
+    std::vector<std::string> Prompts() const { return messages.Texts(); }
+};
+
+TEST_F(ClosePrompt, NoPromptWithoutChangedData)
+{
+    main->DataModified = false;
+    EXPECT_TRUE(Close());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(ClosePrompt, CancelKeepsTheProgramRunning)
+{
+    messages.answers = {MessageAnswer::Cancel};
+    catalog().Open("formLinkTst");
+    EXPECT_FALSE(Close());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0], (Message{"Save Data before closing?", "Save Data", MessageIcon::Question,
+                                             MessageButtons::YesNoCancel, 0}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(catalog().IsLoaded("formLinkTst"));
+    EXPECT_TRUE(main->DataModified);
+    EXPECT_EQ(Read(settings, "Main Window", "Maximized"), "<missing>") << "nothing saved";
+    ASSERT_NE(primary, nullptr);
+
+    // Asked again at the next close.
+    messages.answers = {MessageAnswer::No};
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(messages.messages.size(), 2u);
+}
+
+TEST_F(ClosePrompt, NoClosesWithoutRememberingTheDataFile)
+{
+    DataFileName = dir.file("other.dat");
+    messages.answers = {MessageAnswer::No};
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(Read(settings, "Filenames", "Data"), dir.file("unit.dat"));
+    EXPECT_EQ(Read(settings, "Main Window", "Maximized"), "False") << "the rest is saved";
+    EXPECT_EQ(TempDir::ReadFile(dir.file("unit.dat")), "[Channel 1]\nTx Frequency=406.5\n");
+}
+
+TEST_F(ClosePrompt, YesSavesTheDataAsTheChosenFileAndCloses)
+{
+    const std::string chosen = dir.file("chosen.dat");
+    TempDir::WriteFile(chosen, "");
+    messages.answers = {MessageAnswer::Yes};
+    dialogs.Choose(chosen);
+    EXPECT_TRUE(Close());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    const test::ScriptedFileDialog::Call& call = dialogs.calls[0];
+    EXPECT_EQ(call.kind, FileDialogKind::Save);
+    EXPECT_EQ(call.settings, (FileDialogSettings{"Save User Data File As",
+                                                 "All Files (*.*)|*.*|Data Files (*.dat)|*.dat", 2, "dat", 4102,
+                                                 dir.path(), "unit.dat"}));
+    EXPECT_FALSE(main->DataModified);
+    EXPECT_EQ(DataFileName, chosen);
+    ConfigRecord saved;
+    ASSERT_TRUE(ReadUserParmFile(saved, chosen));
+    EXPECT_EQ(saved.Flash.Channel[0].TxFrequency, 407000000);
+    EXPECT_EQ(Read(settings, "Filenames", "Data"), chosen);
+}
+
+TEST_F(ClosePrompt, YesWithASaveThatDidNotHappenCancelsTheClose)
+{
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    dialogs.Cancel();
+    EXPECT_FALSE(Close());
+    EXPECT_TRUE(main->DataModified);
+    EXPECT_EQ(DataFileName, dir.file("unit.dat"));
+    EXPECT_EQ(TempDir::ReadFile(dir.file("unit.dat")), "[Channel 1]\nTx Frequency=406.5\n");
+
+    // A file that cannot be written keeps the program open with the data.
+    dialogs.Choose(dir.file("no-such-folder/unit.dat"));
+    EXPECT_FALSE(Close());
+    EXPECT_TRUE(main->DataModified);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Read(settings, "Main Window", "Maximized"), "<missing>") << "nothing saved";
+}
+
+class RefusingForm : public ChildForm {
+protected:
+    void Form_QueryUnload(bool& cancel, UnloadMode mode) override { cancel = mode == UnloadMode::MDIForm; }
+};
+
+TEST_F(StartedProgram, AWindowThatRefusesToCloseKeepsTheProgramOpen)
+{
+    main.reset();
+    auto primaryFake = std::make_unique<test::FakeCommControl>();
+    main = std::make_unique<MDIMain>(std::move(primaryFake), nullptr);
+    main->Catalog().Add("formSplash", "", Make<test::InstantSplash>());
+    main->Catalog().Add("formRefusing", "", Make<RefusingForm>());
+    RegisterProgramWindows(main->Catalog());
+    main->Show();
+    catalog().Open("formRefusing");
+    EXPECT_FALSE(main->close());
+    EXPECT_FALSE(std::filesystem::exists(settings));
+    catalog().Existing("formRefusing")->Unload();
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(std::filesystem::exists(settings));
+}
+
+TEST_F(StartedProgram, MainWindowSavesItsNormalRectangleAndState)
+{
+    auto twips = [](int pixels) { return std::to_string(15 * pixels); };
+    Start();
+    main->setGeometry(90, 60, 700, 550);
+    const QRect normal = main->frameGeometry();
+    main->menuUtilsToolBar->setChecked(false);
+    main->showMaximized();
+    ProcessEvents();
+    ASSERT_TRUE(main->isMaximized());
+    ASSERT_NE(main->frameGeometry(), normal);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Read(settings, "Main Window", "Maximized"), "True");
+    EXPECT_EQ(Read(settings, "Main Window", "Left"), twips(normal.x()));
+    EXPECT_EQ(Read(settings, "Main Window", "Top"), twips(normal.y()));
+    EXPECT_EQ(Read(settings, "Main Window", "Width"), twips(normal.width()));
+    EXPECT_EQ(Read(settings, "Main Window", "Height"), twips(normal.height()));
+    EXPECT_EQ(Read(settings, "Main Window", "Tool Bar Enable"), "False");
+    main.reset();
+
+    // Opened maximized again; then minimized at close.
+    Start();
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_FALSE(main->toolbarTest->isVisible());
+    main->showNormal();
+    main->setGeometry(30, 45, 660, 520);
+    const QRect before = main->frameGeometry();
+    main->showMinimized();
+    ProcessEvents();
+    ASSERT_TRUE(main->isMinimized());
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Read(settings, "Main Window", "Maximized"), "False");
+    EXPECT_EQ(Read(settings, "Main Window", "Left"), twips(before.x()));
+    EXPECT_EQ(Read(settings, "Main Window", "Width"), twips(before.width()));
+}
+
+} // namespace
+} // namespace zelt

@@ -1,0 +1,305 @@
+#include "comm/classcomm.h"
+#include "comm/profile.h"
+#include "comm/settingsfile.h"
+#include "model/rangetables.h"
+#include "model/startup.h"
+#include "model/transceiverrecord.h"
+#include "platform/controlhost/classregistry.h"
+#include "platform/controllibraries.h"
+#include "programversion.h"
+#include "shell/filenames.h"
+#include "shell/formsplash.h"
+#include "startupfixture.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+namespace zelt {
+namespace {
+
+using test::StartedProgram;
+using test::TempDir;
+
+TEST(ModeSwitches, AreHandledWordByWordInOrder)
+{
+    struct Case {
+        const char* arguments;
+        ModeFlags expected; // engineer, production, debug
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"/EngineerTest", {true, true, false}},
+        {"-EngineerTest", {true, true, false}},
+        {"-EngineerTest /ProductionTest", {false, true, false}},
+        {"/ProductionTest", {}},
+        {"/DebugTest /EngineerTest", {true, true, false}},
+        {"/EngineerTest -DebugTest", {true, true, true}},
+        {"/EngineerTest /DebugTest /ProductionTest", {false, true, true}},
+        {"-EngineerTest  /DebugTest -ProductionTest", {false, true, true}},
+        {"/EngineerTest /FieldTest", {}},
+        {"/EngineerTest /DebugTest -FieldTest", {}},
+        {"  /EngineerTest   other   words  ", {true, true, false}},
+        {"/engineertest", {}},
+        {"EngineerTest", {}},
+        {"--EngineerTest", {}},
+        {"/EngineerTestX", {}},
+        {"/ -", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseModeSwitches(c.arguments), c.expected) << '"' << c.arguments << '"';
+}
+
+TEST(VersionTexts, PartNumberSuffixAndRevision)
+{
+    const std::string part = ProgramVersion.Comments;
+    EXPECT_EQ(MakePartNumberText({}), part + "0");
+    EXPECT_EQ(MakePartNumberText({false, true, false}), part + "1");
+    EXPECT_EQ(MakePartNumberText({true, true, false}), part + "#");
+    EXPECT_EQ(MakePartNumberText({false, true, true}), part + "1");
+    EXPECT_EQ(RevisionText(3, 1, 0), "Revision 3.01.00");
+    EXPECT_EQ(RevisionText(10, 12, 105), "Revision 10.12.105");
+}
+
+bool ShownAndEnabled(const QAction* action) { return action->isVisible() && action->isEnabled(); }
+
+TEST_F(StartedProgram, EachModeHasItsMenusPartNumberAndSettingsFile)
+{
+    struct Case {
+        const char* arguments;
+        bool engineer;
+        bool production;
+        const char* suffix;
+        bool settingsInConfigFolder;
+    };
+    const Case cases[] = {
+        {"", false, false, "0", false},
+        {"/EngineerTest", true, true, "#", false},
+        {"-EngineerTest /ProductionTest", false, true, "1", true},
+        {"/ProductionTest", false, false, "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::remove_all(program);
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(program);
+        Start(c.arguments);
+        EXPECT_EQ(EngineerMode, c.engineer);
+        EXPECT_EQ(ProductionMode, c.production);
+        EXPECT_EQ(ShownAndEnabled(main->menuEng->menuAction()), c.engineer);
+        for (const QAction* production : {main->menuEditModemTiming, main->menuEditReadAll, main->menuEditCopyAll,
+                                          main->menuTest->menuAction()})
+            EXPECT_EQ(ShownAndEnabled(production), c.production) << production->objectName().toStdString();
+        EXPECT_TRUE(ShownAndEnabled(main->menuEditSetup)) << "no other menu follows the mode";
+        EXPECT_EQ(PartNumberText, std::string(ProgramVersion.Comments) + c.suffix);
+        EXPECT_EQ(main->windowTitle(), QStringLiteral("ZELT Programmer"));
+        if (c.engineer) {
+            EXPECT_TRUE(IsRangeEnabled(1, 9)) << "engineering mode enables every board and range";
+        }
+
+        ASSERT_TRUE(Close());
+        const std::string inConfig = config + "/zelt.ini";
+        EXPECT_EQ(std::filesystem::exists(inConfig), c.settingsInConfigFolder);
+        EXPECT_EQ(std::filesystem::exists(settings), !c.settingsInConfigFolder);
+        main.reset();
+    }
+}
+
+TEST_F(StartedProgram, StartsWithNoFilesAtAll)
+{
+    Start();
+    EXPECT_FALSE(EngineerMode || ProductionMode || DebugMode);
+    EXPECT_EQ(DataFileName, program + "/default.dat");
+    EXPECT_EQ(TestFileName, program + "/default.tst");
+    EXPECT_EQ(BootCodeFileName, "");
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("Com1 / Com2"));
+    EXPECT_EQ(main->PanelText(3), QString::fromStdString(program + "/default.dat").toLower());
+    EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
+    ConfigRecord defaults;
+    defaults.Eeprom.RadioType = DefaultTransceiverCopy.RadioType;
+    defaults.Eeprom.RadioRange = DefaultTransceiverCopy.RadioRange;
+    InitUserParmsDefaults(defaults);
+    EXPECT_EQ(UserParms, defaults);
+    EXPECT_TRUE(main->RememberDataFile);
+    EXPECT_FALSE(main->RememberTestFile);
+    EXPECT_FALSE(main->DataModified);
+    EXPECT_TRUE(main->menuUtilsToolBar->isChecked());
+    EXPECT_TRUE(main->toolbarTest->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(settings)) << "the load step writes nothing";
+    EXPECT_TRUE(messages.messages.empty());
+
+    // The four terminals exist with their types, none of them loaded.
+    for (const auto& [name, type] : {std::pair{"PrimaryTextTerminal", 0}, {"SecondaryTextTerminal", 1},
+                                     {"PrimaryHexTerminal", 4}, {"SecondaryHexTerminal", 5}}) {
+        ASSERT_NE(catalog().Existing(name), nullptr) << name;
+        EXPECT_EQ(catalog().Member(name, "thisFormType").toInt(), type);
+        EXPECT_FALSE(catalog().IsLoaded(name));
+    }
+
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Sections(settings), (std::vector<std::string>{"Main Window", "Primary Port Settings",
+                                                            "Secondary Port Settings", "Filenames"}));
+    EXPECT_EQ(ReadProfileString("Filenames", "Data", "<missing>", settings), program + "/default.dat");
+    EXPECT_EQ(ReadProfileString("Filenames", "Test", "<missing>", settings), "<missing>");
+    EXPECT_EQ(ReadProfileString("Primary Port Settings", "Comm Port", "<missing>", settings), "1");
+}
+
+TEST_F(StartedProgram, FirstActivationShowsTheSplashThenForcesThePrimaryPortOpen)
+{
+    Start();
+    EXPECT_FALSE(primary->open) << "the load step opens no port";
+    EXPECT_EQ(PrimaryPort().portNumber, 1);
+    EXPECT_EQ(SecondaryPort().portNumber, 2);
+
+    main->MDIForm_Activate();
+    EXPECT_EQ(test::InstantSplash::showings, 1);
+    EXPECT_TRUE(primary->open);
+    EXPECT_EQ(primary->settings, "9600,n,8,1");
+    EXPECT_EQ(PrimaryPort().GetWorkingTxMode(), 7);
+    EXPECT_FALSE(secondary->open);
+
+    // Later activations do nothing.
+    PrimaryPort().CloseCommPort();
+    main->MDIForm_Activate();
+    ProcessEvents();
+    EXPECT_EQ(test::InstantSplash::showings, 1);
+    EXPECT_FALSE(primary->open);
+
+    ASSERT_TRUE(Close());
+    EXPECT_FALSE(PrimaryPort().GetCommPortOpen());
+}
+
+TEST_F(StartedProgram, AnUnopenablePrimaryPortIsReportedAndTheProgramRunsOn)
+{
+    Start();
+    primary->Fail("PortOpen", "No such device");
+    main->MDIForm_Activate();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Could Not Open Com Port 1\r\nNo such device");
+    EXPECT_FALSE(PrimaryPort().GetCommPortOpen());
+    EXPECT_TRUE(Close());
+}
+
+TEST_F(StartedProgram, RemembersTheFilesAndPortsOfTheSettingsFile)
+{
+    TempDir::WriteFile(dir.file("unit.tst"), "[Transceiver Parameters]\nTx Time=5\n");
+    TempDir::WriteFile(dir.file("unit.dat"), "[Channel 3]\nTx Frequency=406.1\n");
+    TempDir::WriteFile(settings, "[Filenames]\nData=" + dir.file("unit.dat") + "\nTest=  " + dir.file("unit.tst") +
+                                     "  \nBoot Code=boot.ldr\nApp Code=\n"
+                                     "[Secondary Port Settings]\nComm Port=7\n");
+    Start("/EngineerTest");
+    EXPECT_EQ(DataFileName, dir.file("unit.dat"));
+    EXPECT_EQ(TestFileName, dir.file("unit.tst"));
+    EXPECT_EQ(BootCodeFileName, "boot.ldr");
+    EXPECT_EQ(AppCodeFileName, "");
+    EXPECT_EQ(TransceiverParms.TxTime, 5);
+    EXPECT_EQ(UserParms.Flash.Channel[2].TxFrequency, 406100000);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("Com1 / Com7"));
+    EXPECT_EQ(main->PanelText(3),
+              QString::fromStdString(dir.file("unit.dat") + "   |   " + dir.file("unit.tst")).toLower());
+}
+
+TEST_F(StartedProgram, AFileThatCannotBeLoadedFallsBackToTheDefaultFileWhichIsLoaded)
+{
+    TempDir::WriteFile(program + "/default.dat", "[Channel 1]\nTx Frequency=406.5\n");
+    TempDir::WriteFile(settings, "[Filenames]\nData=" + dir.file("gone.dat") + "\nTest=" + dir.file("gone.tst") + "\n");
+    Start("/EngineerTest");
+    EXPECT_EQ(DataFileName, program + "/default.dat");
+    EXPECT_EQ(UserParms.Flash.Channel[0].TxFrequency, 406500000) << "the status bar names what is loaded";
+    EXPECT_EQ(TestFileName, program + "/default.tst");
+    EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
+    EXPECT_EQ(main->PanelText(3),
+              QString::fromStdString(program + "/default.dat   |   " + program + "/default.tst").toLower());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(StartedProgram, AnEmptyRememberedNameFallsBackToTheDefault)
+{
+    TempDir::WriteFile(settings, "[Filenames]\nData=\nTest=\n");
+    Start();
+    EXPECT_EQ(DataFileName, program + "/default.dat");
+    EXPECT_EQ(TestFileName, program + "/default.tst");
+}
+
+TEST_F(StartedProgram, MainWindowPlacementAndToolbarAreRestored)
+{
+    TempDir::WriteFile(settings, "[Main Window]\nMaximized=False\nLeft=1500\nTop=abc\nWidth=10500\nHeight=8250\n"
+                                 "Tool Bar Enable=False\n");
+    Start();
+    // The outer size again once the window system's frame is known.
+    main->MDIForm_Activate();
+    EXPECT_EQ(main->frameGeometry(), QRect(100, main->frameGeometry().y(), 700, 550));
+    EXPECT_FALSE(main->menuUtilsToolBar->isChecked());
+    EXPECT_FALSE(main->toolbarTest->isVisible());
+    EXPECT_FALSE(main->toolbarTest->isEnabled());
+    main.reset();
+
+    // Maximized: the four geometry keys are not read.
+    TempDir::WriteFile(settings, "[Main Window]\nMaximized=True\nLeft=1500\nWidth=10500\nTool Bar Enable=1\n");
+    Start();
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_NE(main->normalGeometry().width(), 700);
+    EXPECT_TRUE(main->menuUtilsToolBar->isChecked());
+    EXPECT_TRUE(main->toolbarTest->isVisible());
+}
+
+TEST_F(StartedProgram, TheMainWindowCannotBeMadeSmallerThanItsMinimum)
+{
+    Start();
+    main->resize(100, 100);
+    EXPECT_EQ(main->size(), QSize(627, 504)); // 9400 x 7560 twips at 15 twips per pixel
+}
+
+TEST(ControlLibraries, RegisterTheirClassesThroughTheirOwnEntryPoints)
+{
+    test::WidgetApplication();
+    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    EXPECT_TRUE(RegisterControlLibrary(folder + "/libvaltrix.so"));
+    EXPECT_TRUE(RegisterControlLibrary(folder + "/libfitwell.so"));
+    EXPECT_FALSE(RegisterControlLibrary(folder + "/libmissing.so"));
+    const auto valtrix = ClassRegistry::Instance().FindByProgId("ValtrixControl.Valtrix");
+    const auto fitwell = ClassRegistry::Instance().FindByProgId("Fitwell.controlFitwell");
+    ASSERT_TRUE(valtrix && fitwell);
+    EXPECT_NE(valtrix->Library.find("libvaltrix.so"), std::string::npos);
+    EXPECT_NE(fitwell->Library.find("libfitwell.so"), std::string::npos);
+    const std::vector<ClassRecord> registered = ClassRegistry::Instance().Records();
+    for (const ClassRecord& record : registered) ClassRegistry::Instance().Unregister(record.ClassId);
+}
+
+TEST(Splash, ShowsTheVersionAndClosesOnAPlainKeyOrItsTimer)
+{
+    test::WidgetApplication();
+    PartNumberText = "70-4500-0#";
+    formSplash splash;
+    bool checked = false;
+    QTimer::singleShot(0, &splash, [&] {
+        EXPECT_TRUE(splash.loaded);
+        EXPECT_TRUE(splash.IsShownModal());
+        EXPECT_EQ(splash.labelTitle->text(), QStringLiteral("ZELT Programmer"));
+        EXPECT_EQ(splash.labelPartNumber->text(), QStringLiteral("70-4500-0#"));
+        EXPECT_TRUE(splash.labelRevision->text().startsWith(QStringLiteral("Revision ")));
+        EXPECT_TRUE(splash.timerSplash.Running());
+        QKeyEvent withCtrl(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&splash, &withCtrl);
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&splash, &shift);
+        EXPECT_TRUE(splash.loaded);
+        checked = true;
+        QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::sendEvent(&splash, &plain);
+    });
+    splash.ShowModal();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(splash.loaded);
+    EXPECT_FALSE(splash.timerSplash.Running());
+
+    // Its timer's tick closes it too.
+    QTimer::singleShot(0, &splash, [&] { splash.timerSplash.Tick(); });
+    splash.ShowModal();
+    EXPECT_FALSE(splash.loaded);
+}
+
+} // namespace
+} // namespace zelt
