@@ -11,21 +11,23 @@ namespace zelt {
 
 namespace {
 
+QMenu* Named(QMenu* menu, const char* name)
+{
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+// A menu of the menu bar, with the help context that names it in the help file.
 QMenu* TopMenu(QMenuBar* bar, const char* name, const char* caption, int helpContext)
 {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    QMenu* menu = Named(bar->addMenu(QString::fromUtf8(caption)), name);
     menu->setProperty("HelpContextID", helpContext);
     return menu;
 }
 
 QMenu* SubMenu(QMenu* parent, const char* name, const char* caption)
 {
-    QMenu* menu = parent->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    menu->menuAction()->setObjectName(QString::fromLatin1(name));
-    return menu;
+    return Named(parent->addMenu(QString::fromUtf8(caption)), name);
 }
 
 QAction* Entry(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {})

@@ -148,7 +148,7 @@ TEST_F(StartedProgram, StartsWithNoFilesAtAll)
 
 TEST_F(StartedProgram, FirstActivationShowsTheSplashThenForcesThePrimaryPortOpen)
 {
-    Start();
+    Start({}, false);
     EXPECT_FALSE(primary->open) << "the load step opens no port";
     EXPECT_EQ(PrimaryPort().portNumber, 1);
     EXPECT_EQ(SecondaryPort().portNumber, 2);
@@ -173,7 +173,7 @@ TEST_F(StartedProgram, FirstActivationShowsTheSplashThenForcesThePrimaryPortOpen
 
 TEST_F(StartedProgram, AnUnopenablePrimaryPortIsReportedAndTheProgramRunsOn)
 {
-    Start();
+    Start({}, false);
     primary->Fail("PortOpen", "No such device");
     main->MDIForm_Activate();
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -227,9 +227,9 @@ TEST_F(StartedProgram, MainWindowPlacementAndToolbarAreRestored)
 {
     TempDir::WriteFile(settings, "[Main Window]\nMaximized=False\nLeft=1500\nTop=abc\nWidth=10500\nHeight=8250\n"
                                  "Tool Bar Enable=False\n");
+    // The outer size is set again at the first activation, when the window
+    // system's frame is known.
     Start();
-    // The outer size again once the window system's frame is known.
-    main->MDIForm_Activate();
     EXPECT_EQ(main->frameGeometry(), QRect(100, main->frameGeometry().y(), 700, 550));
     EXPECT_FALSE(main->menuUtilsToolBar->isChecked());
     EXPECT_FALSE(main->toolbarTest->isVisible());
@@ -289,6 +289,7 @@ TEST(Splash, ShowsTheVersionAndClosesOnAPlainKeyOrItsTimer)
         checked = true;
         QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
         QCoreApplication::sendEvent(&splash, &plain);
+        EXPECT_FALSE(splash.loaded);
     });
     splash.ShowModal();
     EXPECT_TRUE(checked);

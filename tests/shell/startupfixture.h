@@ -68,8 +68,9 @@ protected:
         SetConfigFolder({});
     }
 
-    // The entry routine's part with the given argument text.
-    void Start(const std::string& commandLine = {})
+    // The entry routine's part with the given argument text, and (unless told
+    // otherwise) the first activation.
+    void Start(const std::string& commandLine = {}, bool activate = true)
     {
         auto primaryFake = std::make_unique<FakeCommControl>();
         auto secondaryFake = std::make_unique<FakeCommControl>();
@@ -80,7 +81,7 @@ protected:
         RegisterProgramWindows(main->Catalog());
         SetCommandLine(commandLine);
         main->Show();
-        ProcessEvents();
+        if (activate) main->MDIForm_Activate();
     }
 
     // The close box; true when the main window closed. The fake controls end
