@@ -208,6 +208,18 @@ public:
     int16_t SendOpcodeAndDataMessage(int16_t tmpOpCode, std::span<const int16_t> tmpData, int16_t dataLen,
                                      int32_t tmpTxMode, int32_t dstAddr);
 
+    // ZMODEM transfers, carried out by the comm control: these start them,
+    // place the control's progress dialog over the main window and report the
+    // transfer status (0 finished, 7 running, -1 failed). None of them looks at
+    // the port's state or the send path.
+    void ZmodemUpload(const std::string& uploadFilename);
+    void ZmodemDownload(const std::string& downloadFilename);
+    int16_t GetZmodemStatus();
+    void SetZmodemDialogBox(bool show, bool modal);
+    // Kept for callers; they do nothing.
+    void SetZmodemStatus(int16_t statusFlag);
+    void SetZmodemXferFilename(const std::string& text);
+
     // The port's section of the settings file.
     void RestoreClassParameters(const std::string& Filename, const std::string& sectionName);
     void SaveClassParameters(const std::string& Filename, const std::string& sectionName);
@@ -223,6 +235,8 @@ private:
     void ShowPortMessage(const std::string& text) const;
     // The lead, the port number, CR LF and the control's error text.
     void ShowPortError(const std::string& lead, const std::string& error) const;
+    // XferDialogLeft and XferDialogTop from the main window's size and the dialog's.
+    void PlaceZmodemDialog();
     void ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits, int16_t newStopBits,
                         const std::string& newParityStr, const std::string& failureLead);
     void ChangeTxMode(int32_t newTxMode, const std::string& failureLead);

@@ -1,5 +1,6 @@
 #include "platform/serialcommcontrol.h"
 
+#include "comm/classcomm.h"
 #include "comm/numtext.h"
 
 #include <QMetaObject>
@@ -40,6 +41,10 @@ SerialCommControl::SerialCommControl()
     QObject::connect(&linePoll_, &QTimer::timeout, &port_, [this] { PollLines(); });
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { OnReadyRead(); });
     QObject::connect(&port_, &QSerialPort::bytesWritten, &port_, [this] { OnBytesWritten(); });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError) transfers_.Abandon("The port is no longer available");
+    });
+    transfers_.onEnd = [this] { TransferEnded(); };
 }
 
 SerialCommControl::~SerialCommControl() { Close(); }
@@ -54,9 +59,31 @@ CommStatus SerialCommControl::NotOpen() const
     return CommStatus::Failure("COM" + FormatWholeNumber(portNumber_) + " is not open");
 }
 
-CommStatus SerialCommControl::NoTransfers()
+double SerialCommControl::LineBytesPerSecond() const
 {
-    return CommStatus::Failure("File transfers are not available on this port");
+    return classComm::BytesPerSecondOf(format_.baudRate, static_cast<int16_t>(format_.dataBits),
+                                       static_cast<int16_t>(format_.stopBits), std::string(1, format_.parity));
+}
+
+CommStatus SerialCommControl::SetUploadFileName(const std::string& path)
+{
+    if (!port_.isOpen() && !transfers_.Running()) return transfers_.Refuse(NotOpen());
+    return transfers_.StartUpload(path, LineBytesPerSecond());
+}
+
+CommStatus SerialCommControl::SetDownloadFolder(const std::string& folder)
+{
+    if (!port_.isOpen() && !transfers_.Running()) return transfers_.Refuse(NotOpen());
+    return transfers_.StartDownload(folder, LineBytesPerSecond());
+}
+
+void SerialCommControl::TransferEnded()
+{
+    // The port is the port object's again: what came meanwhile and was not
+    // the transfer's, and a drain it was still waiting for, are reported.
+    if (!port_.isOpen()) return;
+    if (sendEventOwed_ && port_.bytesToWrite() == 0) QueueEvent(kCommEvSend);
+    OnReadyRead();
 }
 
 CommStatus SerialCommControl::SetSettings(std::string_view settings)
@@ -136,11 +163,13 @@ CommStatus SerialCommControl::Open()
 
 void SerialCommControl::Close()
 {
+    transfers_.Abandon("The port was closed");
     linePoll_.stop();
     if (port_.isOpen()) port_.close();
     port_.clearError();
     ++generation_;
     rxEventQueued_ = false;
+    sendEventOwed_ = false;
 }
 
 CommStatus SerialCommControl::SetOutputLine(int bit, const char* name, bool on, bool& stored)
@@ -235,12 +264,14 @@ CommReading<int32_t> SerialCommControl::OutputBufferCount()
 CommReading<int32_t> SerialCommControl::InputBufferCount()
 {
     if (!port_.isOpen()) return {0, NotOpen()};
+    if (transfers_.Running()) return {0, {}};
     return {static_cast<int32_t>(std::min<qint64>(port_.bytesAvailable(), INT32_MAX)), {}};
 }
 
 CommStatus SerialCommControl::SetOutputData(std::string_view data)
 {
     if (!port_.isOpen()) return NotOpen();
+    if (transfers_.Running()) return CommStatus::Failure("A file transfer is running on " + DeviceText());
     if (data.empty()) return {};
     const qint64 room = outputBufferSize_ - port_.bytesToWrite();
     if (static_cast<qint64>(data.size()) > room) {
@@ -251,12 +282,14 @@ CommStatus SerialCommControl::SetOutputData(std::string_view data)
         port_.clearError();
         return CommStatus::Failure("Cannot send on " + DeviceText() + ": " + why);
     }
+    sendEventOwed_ = true;
     return {};
 }
 
 CommReading<std::string> SerialCommControl::InputData()
 {
     if (!port_.isOpen()) return {{}, NotOpen()};
+    if (transfers_.Running()) return {{}, {}}; // the transfer's
     const QByteArray bytes = port_.readAll();
     return {std::string(bytes.constData(), static_cast<size_t>(bytes.size())), {}};
 }
@@ -303,14 +336,22 @@ void SerialCommControl::DeliverEvent(unsigned generation, int eventCode)
     if (generation != generation_ || !port_.isOpen()) return;
     if (eventCode == kCommEvReceive) {
         rxEventQueued_ = false;
-        // Taken meanwhile by a read of InputData: nothing to tell.
-        if (port_.bytesAvailable() == 0) return;
+        // Taken meanwhile by a read of InputData or by a transfer: nothing to tell.
+        if (port_.bytesAvailable() == 0 || transfers_.Running()) return;
+    }
+    if (eventCode == kCommEvSend) {
+        if (transfers_.Running()) return;
+        sendEventOwed_ = false;
     }
     RaiseOnComm(eventCode);
 }
 
 void SerialCommControl::OnReadyRead()
 {
+    if (transfers_.Running()) {
+        transfers_.Received();
+        return;
+    }
     // Until the threshold is first set every arrival counts.
     const qint64 threshold = thresholdSet_ ? std::max<int32_t>(receiveThreshold_, 1) : 1;
     if (!rxEventQueued_ && port_.bytesAvailable() >= threshold) {
@@ -321,6 +362,10 @@ void SerialCommControl::OnReadyRead()
 
 void SerialCommControl::OnBytesWritten()
 {
+    if (transfers_.Running()) {
+        transfers_.Written();
+        return;
+    }
     if (port_.bytesToWrite() == 0) QueueEvent(kCommEvSend);
 }
 

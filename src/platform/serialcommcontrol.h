@@ -7,9 +7,14 @@
 // COM port n is the device ComPortDeviceName(n). Events are always delivered
 // through the Qt event loop, never from inside a call on the control; events
 // queued before a close are dropped.
+//
+// ZMODEM transfers run on the open port with their progress dialog. While one
+// runs it owns the port: received bytes go to it and raise no event, the port
+// object's sends are refused, and closing the port ends it as failed.
 #pragma once
 
 #include "comm/commcontrol.h"
+#include "platform/transfercontrol.h"
 
 #include <QSerialPort>
 #include <QTimer>
@@ -51,18 +56,20 @@ public:
     CommStatus SetBreakState(bool on) override;
     CommReading<int32_t> ClearCommError() override;
 
-    // ZMODEM transfers are not part of this control yet: the properties are
-    // kept, a transfer cannot start and the status reads "failed".
-    CommStatus SetTransferFlag(bool) override { return {}; }
-    CommStatus SetTransferProtocol(int16_t) override { return {}; }
-    CommStatus SetUploadFileName(const std::string&) override { return NoTransfers(); }
-    CommStatus SetDownloadFolder(const std::string&) override { return NoTransfers(); }
-    CommReading<int16_t> TransferStatus() override { return {-1, {}}; }
-    CommStatus SetTransferDialogMode(int16_t) override { return {}; }
-    CommReading<double> XferDialogWidth() override { return {0, {}}; }
-    CommReading<double> XferDialogHeight() override { return {0, {}}; }
-    CommStatus SetXferDialogLeft(double) override { return {}; }
-    CommStatus SetXferDialogTop(double) override { return {}; }
+    CommStatus SetTransferFlag(bool flag) override { return transfers_.SetTransferFlag(flag); }
+    CommStatus SetTransferProtocol(int16_t protocol) override { return transfers_.SetTransferProtocol(protocol); }
+    CommStatus SetUploadFileName(const std::string& path) override;
+    CommStatus SetDownloadFolder(const std::string& folder) override;
+    CommReading<int16_t> TransferStatus() override { return {transfers_.TransferStatus(), {}}; }
+    CommStatus SetTransferDialogMode(int16_t mode) override { return transfers_.SetTransferDialogMode(mode); }
+    CommReading<double> XferDialogWidth() override { return transfers_.XferDialogWidth(); }
+    CommReading<double> XferDialogHeight() override { return transfers_.XferDialogHeight(); }
+    CommStatus SetXferDialogLeft(double twips) override { return transfers_.SetXferDialogLeft(twips); }
+    CommStatus SetXferDialogTop(double twips) override { return transfers_.SetXferDialogTop(twips); }
+
+    // The transfers: the main window their dialog is placed over, time-outs
+    // and retries, and the last failure's reason.
+    TransferControl& Transfers() { return transfers_; }
 
 private:
     CommStatus Open();
@@ -72,7 +79,8 @@ private:
     CommStatus SetOutputLine(int bit, const char* name, bool on, bool& stored);
     CommReading<bool> InputLine(int bit, const char* name);
     CommStatus NotOpen() const;
-    static CommStatus NoTransfers();
+    double LineBytesPerSecond() const;
+    void TransferEnded();
     std::string DeviceText() const;
 
     void QueueEvent(int eventCode);
@@ -82,6 +90,8 @@ private:
     void PollLines();
 
     QSerialPort port_;
+    TransferControl transfers_{port_};
+    bool sendEventOwed_ = false; // the port object's output was never reported drained
     QTimer linePoll_;
     std::string device_;
     std::string settings_ = "9600,n,8,1";

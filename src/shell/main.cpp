@@ -3,6 +3,7 @@
 // everything else. The program ends when the main window has closed.
 #include "comm/appfolders.h"
 #include "comm/localeinfo.h"
+#include "comm/mainwindowview.h"
 #include "comm/wait.h"
 #include "platform/busycursor.h"
 #include "platform/controllibraries.h"
@@ -34,12 +35,14 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         zelt::MDIMain mainWindow;
+        zelt::SetMainWindowView(&mainWindow);
         zelt::RegisterProgramWindows(mainWindow.Catalog());
         zelt::InstallBusyPointer(mainWindow);
         mainWindow.Show();
         mainWindow.activateWindow();
         result = app.exec();
         zelt::UninstallBusyPointer();
+        zelt::SetMainWindowView(nullptr);
     }
     zelt::SetFileDialogService(nullptr);
     zelt::SetMessageService(nullptr);

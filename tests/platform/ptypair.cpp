@@ -1,6 +1,7 @@
 #include "ptypair.h"
 
 #include "comm/appfolders.h"
+#include "support/widgetapp.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,9 @@ namespace zelt::test {
 
 void EnsureQtApplication()
 {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "zelt_tests";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv); // lives for the whole test run
+    // A widget application: the transfer tests show dialogs, and a process
+    // has only one application object.
+    WidgetApplication();
 }
 
 void RunQueuedEvents()

@@ -15,7 +15,8 @@
 
 namespace zelt::test {
 
-// The Qt application object the serial tests need; created once.
+// The Qt application object the serial tests need (a widget application);
+// created once.
 void EnsureQtApplication();
 
 // Runs the event loop until done() or the cap; returns done().
