@@ -285,17 +285,41 @@ void ChildForm::Move(double left, double top, double width, double height)
     frame->resize(w > 0 ? w : 0, h > 0 ? h : 0);
 }
 
-bool CallByName(QObject* window, const char* procedure)
+namespace {
+
+// The window's public procedure of that name without arguments (invalid when none).
+QMetaMethod ProcedureByName(QObject* window, const char* procedure)
 {
-    if (window == nullptr || procedure == nullptr) return false;
+    if (window == nullptr || procedure == nullptr) return {};
     const QMetaObject* meta = window->metaObject();
     const int index = meta->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(procedure) + "()").constData()));
-    if (index < 0) return false;
+    return index < 0 ? QMetaMethod() : meta->method(index);
+}
+
+} // namespace
+
+bool CallByName(QObject* window, const char* procedure)
+{
+    const QMetaMethod method = ProcedureByName(window, procedure);
+    if (!method.isValid()) return false;
     try {
-        return meta->method(index).invoke(window, Qt::DirectConnection);
+        return method.invoke(window, Qt::DirectConnection);
     } catch (...) {
         return false;
     }
+}
+
+std::optional<bool> CallByNameForAnswer(QObject* window, const char* procedure)
+{
+    const QMetaMethod method = ProcedureByName(window, procedure);
+    if (!method.isValid() || method.returnType() != QMetaType::Bool) return std::nullopt;
+    bool answer = false;
+    try {
+        if (!method.invoke(window, Qt::DirectConnection, Q_RETURN_ARG(bool, answer))) return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    return answer;
 }
 
 } // namespace zelt

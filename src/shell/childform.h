@@ -7,6 +7,8 @@
 // what nearly every window does.
 #pragma once
 
+#include <optional>
+
 #include "comm/textutil.h"
 
 #include <QMdiSubWindow>
@@ -155,5 +157,8 @@ private:
 // Calls a public procedure without arguments of a window by name; false when
 // the window has none of that name (or there is no window).
 bool CallByName(QObject* window, const char* procedure);
+// Calls a public procedure without arguments that answers a Boolean, by name;
+// no answer when the window has no such procedure.
+std::optional<bool> CallByNameForAnswer(QObject* window, const char* procedure);
 
 } // namespace zelt

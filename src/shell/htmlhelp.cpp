@@ -17,4 +17,7 @@ void InitHtmlHelp(QWidget* /*owner*/, const std::string& helpFile)
 // No help window is shown by this version of the program yet.
 void CloseHtmlHelp() {}
 
+// No help viewer yet: Help Contents shows nothing.
+void ShowHelpContents(QWidget*) {}
+
 } // namespace zelt

@@ -16,5 +16,9 @@ extern std::string HelpFilePath;
 void InitHtmlHelp(QWidget* owner, const std::string& helpFile);
 // Closes every help window of the program.
 void CloseHtmlHelp();
+// Help Contents: the help for what the technician works in within the main
+// window (the focused control's topic, else the active window's, else the
+// table of contents).
+void ShowHelpContents(QWidget* mainWindow);
 
 } // namespace zelt

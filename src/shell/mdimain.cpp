@@ -52,7 +52,6 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kMainWindowSection = "Main Window";
 constexpr const char* kFilenamesSection = "Filenames";
-constexpr const char* kDataFilter = "All Files (*.*)|*.*|Data Files (*.dat)|*.dat";
 
 // The remembered file names, by key.
 struct RememberedName {
@@ -130,6 +129,8 @@ MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommContr
     statusBarInfo->addWidget(panelsInfo[2], 1);
 
     CreateMenus();
+    CreateToolbarButtons();
+    ConnectCommands();
 
     sizerControl = new controlFitwell(this);
     sizerControl->setObjectName(QStringLiteral("sizerControl"));
@@ -396,29 +397,6 @@ QRect MDIMain::NormalFrameRect() const
     if (windowState() == Qt::WindowNoState) return frameGeometry();
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     return normalGeometry().marginsAdded(frame);
-}
-
-// --- file commands ---
-
-bool MDIMain::FileSaveAs()
-{
-    CMDialog.DialogTitle = "Save User Data File As";
-    CMDialog.Filter = kDataFilter;
-    CMDialog.FilterIndex = 2;
-    CMDialog.DefaultExt = "dat";
-    CMDialog.Flags = kDialogFileMustExist | kDialogOverwritePrompt | kDialogHideReadOnly;
-    CMDialog.InitDir = GetFolderPath(DataFileName);
-    CMDialog.FileName = GetFileNamePart(DataFileName);
-    const bool chosen = CMDialog.ShowSave() == 0 && !CMDialog.FileName.empty();
-    CMDialog.ClearError();
-    if (!chosen) return false;
-    catalog_.Call("formRadioParms", "SaveChanges");
-    DataFileName = CMDialog.FileName;
-    const bool written = WriteUserParmFile(DataFileName, UserParms);
-    DisplayFilenames();
-    // A file that was not written keeps the data marked as changed.
-    if (written) DataModified = false;
-    return written;
 }
 
 // --- child windows ---

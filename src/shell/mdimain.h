@@ -9,6 +9,7 @@
 #include "platform/portbinding.h"
 #include "shell/windowcatalog.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -68,10 +69,34 @@ public:
     void RestoreFormParameters(const std::string& Filename, const std::string& sectionName);
     void SaveFormParameters(const std::string& Filename, const std::string& sectionName);
 
-    // --- file commands ---
-    // File Save As: the data file chosen in the save dialog and written. True
-    // when it was written.
+    // --- file commands (File and Production Test menus) ---
+    // Each picks its file with CMDialog. The data commands keep DataFileName,
+    // the test commands TestFileName and RememberTestFile. A save whose
+    // radio parameter editor refuses its values, or whose file could not be
+    // written, tells the technician and keeps the data marked as changed.
+    void FileOpen();
+    void FileOpenK58();
+    // True when the data file was written.
+    bool FileSave();
     bool FileSaveAs();
+    void TestOpen();
+    void TestSave();
+    void TestSaveAs();
+
+    // --- window commands ---
+    // The Window menu's four layouts: 0 cascade, 1 tile horizontally (one
+    // above the other), 2 tile vertically (side by side), 3 arrange the icons
+    // of minimized windows.
+    void Arrange(int layout);
+    // Refills the Window menu's list of open child windows (done whenever the
+    // menu opens); the list's entries follow the four layouts.
+    void UpdateWindowList();
+    QList<QAction*> WindowListActions() const { return windowList_; }
+    // A toolbar button by its key ("Parms", "Read", "Program", "User Test").
+    QAction* ToolbarButton(const QString& key) const;
+    // The toolbar's click: runs the command of the button with that key
+    // (exact, case matters); another key does nothing.
+    void toolbarTest_ButtonClick(const QString& key);
 
     // Changed data to offer to save at close; whether the data and the test
     // file names are remembered at close.
@@ -214,6 +239,22 @@ protected:
 
 private:
     void CreateMenus();
+    void CreateToolbarButtons();
+    void ConnectCommands();
+    // The window openers of the menus and the toolbar.
+    void OpenForm(const char* name, bool marksModified);
+    void OpenParmsReadWrite(short mode, bool autoStart);
+    void OpenVersionWindow(bool autoStart);
+    void OpenUserTest();
+    void OpenCodeSwitch(short mode);
+    // The dialog of a file command; the chosen full path, or nothing when the
+    // dialog was cancelled or gave no name.
+    std::optional<std::string> RunFileDialog(int command, const std::string& currentName, const std::string& initialName);
+    // Whether the open radio parameter editor accepts its values (true when it
+    // is not open); a refusal is told to the technician.
+    bool RadioEditorAcceptsChanges();
+    bool WriteDataFile(const std::string& fileName);
+    void WriteTestFile(const std::string& fileName);
     void ShowModeMenus();
     void SizeToolbar();
     void SetToolbarEnabled(bool enabled);
@@ -234,6 +275,7 @@ private:
     WindowCatalog catalog_;
     QPointer<ChildForm> activeChild_;    // the MDI child activated last
     QPointer<ChildForm> activeTopLevel_; // the window of its own activated last
+    QList<QAction*> windowList_;          // the Window menu's list of open windows
 };
 
 // The main window of the run (nullptr before it exists and after it ended).

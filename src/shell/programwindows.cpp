@@ -51,6 +51,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
     catalog.Add("formRadSpecs", "", Placeholder("Setup Default Radio Frequencies and CNs", kDialog));
     catalog.Add("formSplash", "", Make<formSplash>());
+    catalog.Add("formAbout", "", Placeholder("About ZELT", kDialog));
 }
 
 } // namespace zelt

@@ -110,6 +110,11 @@ void WindowCatalog::Open(std::string_view name)
 
 bool WindowCatalog::Call(std::string_view name, const char* procedure) { return CallByName(Form(name), procedure); }
 
+std::optional<bool> WindowCatalog::CallForAnswer(std::string_view name, const char* procedure)
+{
+    return CallByNameForAnswer(Form(name), procedure);
+}
+
 void WindowCatalog::RestoreAll(const std::string& settingsFile)
 {
     for (Entry& entry : entries_) {

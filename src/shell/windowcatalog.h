@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,9 @@ public:
     // Calls a public procedure without arguments by name; false when the
     // window has none.
     bool Call(std::string_view name, const char* procedure);
+    // Calls a public procedure without arguments that answers a Boolean; no
+    // answer when the window has none.
+    std::optional<bool> CallForAnswer(std::string_view name, const char* procedure);
 
     // Every window with a section, in order: RestoreFormParameters with the
     // settings file and its section, and SaveFormParameters.

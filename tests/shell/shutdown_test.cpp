@@ -188,7 +188,7 @@ TEST_F(ClosePrompt, YesSavesTheDataAsTheChosenFileAndCloses)
     const test::ScriptedFileDialog::Call& call = dialogs.calls[0];
     EXPECT_EQ(call.kind, FileDialogKind::Save);
     EXPECT_EQ(call.settings, (FileDialogSettings{"Save User Data File As",
-                                                 "All Files (*.*)|*.*|Data Files (*.dat)|*.dat", 2, "dat", 4102,
+                                                 "All Files (*.*)|*.*|Data Files (*.dat)|*.dat", 2, "dat", 6,
                                                  dir.path(), "unit.dat"}));
     EXPECT_FALSE(main->DataModified);
     EXPECT_EQ(DataFileName, chosen);

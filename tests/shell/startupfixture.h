@@ -78,11 +78,15 @@ protected:
         secondary = secondaryFake.get();
         main = std::make_unique<MDIMain>(std::move(primaryFake), std::move(secondaryFake));
         main->Catalog().Add("formSplash", "", Make<InstantSplash>());
+        AddTestWindows(main->Catalog());
         RegisterProgramWindows(main->Catalog());
         SetCommandLine(commandLine);
         main->Show();
         if (activate) main->MDIForm_Activate();
     }
+
+    // Windows that stand in for the program's own ones of the same name.
+    virtual void AddTestWindows(WindowCatalog& /*catalog*/) {}
 
     // The close box; true when the main window closed. The fake controls end
     // with the port objects when it does.
