@@ -6,6 +6,7 @@
 #include "shell/clipboardcommands.h"
 #include "shell/htmlhelp.h"
 #include "shell/mdimain.h"
+#include "shell/swapports.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -171,6 +172,7 @@ void MDIMain::ConnectCommands()
     Connect(menuEditPaste, this, [this] { EditPaste(ActiveForm()); });
 
     // The entry's check mark has already changed when the command runs.
+    Connect(menuUtilsSwapPorts, this, [] { SwapPorts(); });
     Connect(menuUtilsToolBar, this, [this] { SetToolbarEnabled(menuUtilsToolBar->isChecked()); });
 
     Connect(menuTestOpen, this, [this] { TestOpen(); });

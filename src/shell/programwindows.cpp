@@ -1,5 +1,6 @@
 #include "shell/programwindows.h"
 
+#include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
 
@@ -18,7 +19,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formRadioParms", "Radio Parms Window", Placeholder("Setup ZELT Parameters"));
     catalog.Add("formMdmTimes", "Modem Timing Window", Placeholder("Edit Modem Timing"));
     catalog.Add("formVerReqst", "Version Window", Placeholder("Version Request"));
-    catalog.Add("formPortSettings", "Port Settings Window", Placeholder("Port Settings"));
+    catalog.Add("formPortSettings", "Port Settings Window", Make<formPortSettings>());
     catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));
     catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
     catalog.Add("formOffLine", "Offline Diagnostics Window", Placeholder("Offline Diagnostics"));
