@@ -189,10 +189,20 @@ QGroupBox* formPortSettings::BuildPortFrame(const QString& caption, const QStrin
     return frame;
 }
 
-Valtrix* formPortSettings::NewNumberBox(QWidget* parent)
+Valtrix* formPortSettings::NewNumberBox(QWidget* parent, const NumberBoxKind& kind)
 {
     auto* box = new Valtrix(parent);
     box->InitProperties();
+    box->SetNumType(kind.numType);
+    box->SetNumFormat(QString::fromLatin1(kind.format));
+    box->SetNumMin(kind.min);
+    box->SetNumMax(kind.max);
+    box->SetMaxLength(kind.maxLength);
+    box->SetNumIncUpDn(kind.stepUpDn);
+    box->SetNumIncPageUpDn(kind.stepPageUpDn);
+    box->SetNumIncCtrlUpDn(0);
+    box->SetNumIncCtrlPageUpDn(0);
+    box->SetText(QString::fromLatin1(kind.designText));
     // Double click starts dragging the box's value; a dragged box dropped here
     // gives its Text and this box the focus.
     connect(box, &Valtrix::DblClick, box, [box] { StartBoxDrag(box); });
@@ -210,32 +220,13 @@ QGroupBox* formPortSettings::BuildAdvancedFrame()
                            "ESC   Character (in He&x):", "0x", "&CTS   Timeout (S):", "V&KP  Baudrate:"};
     for (size_t i = 0; i < labelGeneral.size(); ++i) labelGeneral[i] = new QLabel(QString::fromLatin1(texts[i]), frame);
 
-    for (Valtrix** seconds : {&textDcdTimeout, &textCtsTimeout}) {
-        Valtrix* box = *seconds = NewNumberBox(frame);
-        box->SetNumType(UserFloat);
-        box->SetNumFormat(QStringLiteral("0.00"));
-        box->SetNumMin(0.05);
-        box->SetNumMax(600);
-        box->SetMaxLength(6);
-        box->SetNumIncUpDn(0.1);
-        box->SetNumIncPageUpDn(1.0);
-        box->SetNumIncCtrlUpDn(0);
-        box->SetNumIncCtrlPageUpDn(0);
-        box->SetText(QStringLiteral("600.00"));
-    }
-    for (Valtrix** character : {&textSyncChar, &textEscChar}) {
-        Valtrix* box = *character = NewNumberBox(frame);
-        box->SetNumType(HexByte);
-        box->SetNumFormat(QStringLiteral("00"));
-        box->SetNumMin(0);
-        box->SetNumMax(255);
-        box->SetMaxLength(2);
-        box->SetNumIncUpDn(0);
-        box->SetNumIncPageUpDn(0);
-        box->SetNumIncCtrlUpDn(0);
-        box->SetNumIncCtrlPageUpDn(0);
-        box->SetText(QStringLiteral("00"));
-    }
+    // Seconds, and one byte in hex; only the seconds step with the arrow keys.
+    const NumberBoxKind seconds{UserFloat, "0.00", 0.05, 600, 6, 0.1, 1.0, "600.00"};
+    const NumberBoxKind hexByte{HexByte, "00", 0, 255, 2, 0, 0, "00"};
+    textDcdTimeout = NewNumberBox(frame, seconds);
+    textSyncChar = NewNumberBox(frame, hexByte);
+    textEscChar = NewNumberBox(frame, hexByte);
+    textCtsTimeout = NewNumberBox(frame, seconds);
     textDcdTimeout->setFixedWidth(TwipsToPixelsX(855));
     textCtsTimeout->setFixedWidth(TwipsToPixelsX(855));
     textSyncChar->setFixedWidth(TwipsToPixelsX(375));
