@@ -69,6 +69,9 @@ public:
     void ShowModal();
     // Brings a shown window to the front and activates it.
     void BringToFront();
+    // Loads the window without showing it (another window reads its controls);
+    // false when it unloaded itself while loading.
+    bool LoadHidden() { return Load(); }
     // Unloads the window; false when it refused (nothing changed then).
     bool Unload(UnloadMode mode = UnloadMode::Code);
     // Loaded (between its load and its unload, whatever `loaded` says).

@@ -1,5 +1,7 @@
 #include "shell/programwindows.h"
 
+#include "editors/formmdmtimes.h"
+#include "editors/formradioparms.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -16,8 +18,8 @@ constexpr PlaceholderOptions kDialog{.mdiChild = false};
 // Make<ItsClass>().
 void RegisterProgramWindows(WindowCatalog& catalog)
 {
-    catalog.Add("formRadioParms", "Radio Parms Window", Placeholder("Setup ZELT Parameters"));
-    catalog.Add("formMdmTimes", "Modem Timing Window", Placeholder("Edit Modem Timing"));
+    catalog.Add("formRadioParms", "Radio Parms Window", Make<formRadioParms>());
+    catalog.Add("formMdmTimes", "Modem Timing Window", Make<formMdmTimes>());
     catalog.Add("formVerReqst", "Version Window", Placeholder("Version Request"));
     catalog.Add("formPortSettings", "Port Settings Window", Make<formPortSettings>());
     catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));

@@ -1,0 +1,68 @@
+#include "editors/editorcontrols.h"
+
+#include "platform/controlhost/controldrag.h"
+
+#include <QLineEdit>
+
+namespace zelt {
+
+Valtrix* NewNumberBox(QWidget* parent, const QString& name, const BoxDesign& design)
+{
+    auto* box = new Valtrix(parent);
+    box->setObjectName(name);
+    box->InitProperties();
+    box->SetNumType(design.numType);
+    if (design.numFormat != nullptr) box->SetNumFormat(QString::fromLatin1(design.numFormat));
+    box->SetNumMin(design.numMin);
+    box->SetNumMax(design.numMax);
+    box->SetMaxLength(design.maxLength);
+    box->SetNumIncUpDn(design.stepUpDn);
+    box->SetNumIncPageUpDn(design.stepPageUpDn);
+    box->SetNumIncCtrlUpDn(design.stepCtrlUpDn);
+    box->SetNumIncCtrlPageUpDn(design.stepCtrlPageUpDn);
+    if (design.text != nullptr) box->SetText(QString::fromLatin1(design.text));
+    return box;
+}
+
+void MakeDragBox(Valtrix* box)
+{
+    QObject::connect(box, &Valtrix::DblClick, box, [box] { StartBoxDrag(box); });
+    const auto takeIntoBox = [box](QWidget*, const QString& text) { BoxDropTarget::TakeText(box, text); };
+    BoxDropTarget::Install(box, takeIntoBox);
+    // Drops land on the inner text box, which would otherwise take plain text itself.
+    if (QLineEdit* entry = box->TextEntry()) BoxDropTarget::Install(entry, takeIntoBox);
+}
+
+QComboBox* NewDropDown(QWidget* parent, const QString& name, std::initializer_list<std::pair<const char*, int>> items)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    for (const auto& [text, data] : items) combo->addItem(QString::fromUtf8(text), data);
+    return combo;
+}
+
+void SelectByItemData(QComboBox* combo, int value)
+{
+    const int count = combo->count();
+    if (count == 0) return;
+    for (int i = 0; i < count; ++i) {
+        if (combo->itemData(i).toInt() == value) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(count - 1);
+}
+
+void SelectListIndex(QComboBox* combo, int index)
+{
+    if (index >= 0 && index < combo->count()) combo->setCurrentIndex(index);
+}
+
+int SelectedItemData(const QComboBox* combo)
+{
+    const int index = combo->currentIndex();
+    return index < 0 ? 0 : combo->itemData(index).toInt();
+}
+
+} // namespace zelt

@@ -1,0 +1,65 @@
+// Controls the editors share: numeric boxes as the designer sets them up, the
+// drag of one box's value onto another, drop-down lists as the model's fill
+// procedures see them and item selection by data number.
+#pragma once
+
+#include "model/choicelist.h"
+#include "valtrix/valtrix.h"
+
+#include <QComboBox>
+
+#include <initializer_list>
+#include <utility>
+
+namespace zelt {
+
+// The number settings of a box that differ from its kind's defaults.
+struct BoxDesign {
+    int numType = 10; // UserDecimal
+    double numMin = 0;
+    double numMax = 100;
+    short maxLength = 0;
+    const char* numFormat = nullptr; // the kind's own when null
+    const char* text = nullptr;      // design text
+    double stepUpDn = 1;
+    double stepPageUpDn = 10;
+    double stepCtrlUpDn = 100;
+    double stepCtrlPageUpDn = 1000;
+};
+
+Valtrix* NewNumberBox(QWidget* parent, const QString& name, const BoxDesign& design);
+
+// A double-click on the box starts dragging its text; a drop of another box
+// on it takes that text in (formatted and bounded by this box) and the focus.
+void MakeDragBox(Valtrix* box);
+
+// A drop-down list with items of text and data number.
+QComboBox* NewDropDown(QWidget* parent, const QString& name,
+                       std::initializer_list<std::pair<const char*, int>> items = {});
+
+// Selects the first item whose data is the value, or the last item when none is.
+void SelectByItemData(QComboBox* combo, int value);
+// Selects the item at the index; an index the list cannot take changes nothing.
+void SelectListIndex(QComboBox* combo, int index);
+// The data number of the selected item (0 with no selection).
+int SelectedItemData(const QComboBox* combo);
+
+// A QComboBox as the model's fill procedures see it.
+class ComboChoiceList : public ChoiceListView {
+public:
+    explicit ComboChoiceList(QComboBox* combo) : combo_(combo) {}
+    int ListCount() const override { return combo_->count(); }
+    int ListIndex() const override { return combo_->currentIndex(); }
+    void SetListIndex(int index) override { combo_->setCurrentIndex(index); }
+    int ItemData(int index) const override { return combo_->itemData(index).toInt(); }
+    void Clear() override { combo_->clear(); }
+    void InsertItem(int index, const std::string& text, int data) override
+    {
+        combo_->insertItem(index, QString::fromStdString(text), data);
+    }
+
+private:
+    QComboBox* combo_;
+};
+
+} // namespace zelt
