@@ -3,6 +3,7 @@
 #include "platform/controlhost/controldrag.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace zelt {
 
@@ -20,14 +21,32 @@ Valtrix* NewNumberBox(QWidget* parent, const QString& name, const BoxDesign& des
     box->SetNumIncPageUpDn(design.stepPageUpDn);
     box->SetNumIncCtrlUpDn(design.stepCtrlUpDn);
     box->SetNumIncCtrlPageUpDn(design.stepCtrlPageUpDn);
-    if (design.text != nullptr) box->SetText(QString::fromLatin1(design.text));
+    ResetNumberBox(box, design);
     return box;
 }
 
+void ResetNumberBox(Valtrix* box, const BoxDesign& design)
+{
+    if (design.text != nullptr) box->SetText(QString::fromLatin1(design.text));
+}
+
+namespace {
+// The box being dragged while a drag started here runs.
+QPointer<Valtrix> draggedBox;
+} // namespace
+
 void MakeDragBox(Valtrix* box)
 {
-    QObject::connect(box, &Valtrix::DblClick, box, [box] { StartBoxDrag(box); });
-    const auto takeIntoBox = [box](QWidget*, const QString& text) { BoxDropTarget::TakeText(box, text); };
+    QObject::connect(box, &Valtrix::DblClick, box, [box] {
+        draggedBox = box;
+        StartBoxDrag(box);
+        draggedBox = nullptr;
+    });
+    // Only boxes of the same window are taken in.
+    const auto takeIntoBox = [box](QWidget*, const QString& text) {
+        if (draggedBox != nullptr && draggedBox->window() != box->window()) return;
+        BoxDropTarget::TakeText(box, text);
+    };
     BoxDropTarget::Install(box, takeIntoBox);
     // Drops land on the inner text box, which would otherwise take plain text itself.
     if (QLineEdit* entry = box->TextEntry()) BoxDropTarget::Install(entry, takeIntoBox);

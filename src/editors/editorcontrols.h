@@ -28,9 +28,13 @@ struct BoxDesign {
 };
 
 Valtrix* NewNumberBox(QWidget* parent, const QString& name, const BoxDesign& design);
+// Puts the box's design text back (a window's controls start from their
+// design values at every load).
+void ResetNumberBox(Valtrix* box, const BoxDesign& design);
 
 // A double-click on the box starts dragging its text; a drop of another box
-// on it takes that text in (formatted and bounded by this box) and the focus.
+// of the same window on it takes that text in (formatted and bounded by this
+// box) and the focus.
 void MakeDragBox(Valtrix* box);
 
 // A drop-down list with items of text and data number.

@@ -14,6 +14,16 @@
 
 namespace zelt {
 
+namespace {
+// The boxes of each column.
+constexpr BoxDesign kDesigns[4] = {
+    {.numMin = 20, .numMax = 40, .maxLength = 10, .text = "20"},
+    {.numMin = 30, .numMax = 90, .maxLength = 10, .text = "30"},
+    {.numMin = 2, .numMax = 10, .maxLength = 10, .text = "10"},
+    {.numMin = 4, .numMax = 28, .maxLength = 10, .text = "4"},
+};
+} // namespace
+
 const std::array<formMdmTimes::Column, 4> formMdmTimes::kColumns = {{
     {&formMdmTimes::textT1Time, &FlashConfigRecord::T1Time},
     {&formMdmTimes::textExtendedT1Time, &FlashConfigRecord::ExtendedT1Time},
@@ -35,12 +45,6 @@ formMdmTimes::formMdmTimes()
     }
     static constexpr const char* kRates[kUsedRateCount] = {"&4800:", "&9600:", "&19200 2fsk:", "19&200 4fsk:",
                                                           "&38400 4fsk:"};
-    static constexpr BoxDesign kDesigns[4] = {
-        {.numMin = 20, .numMax = 40, .maxLength = 10, .text = "20"},
-        {.numMin = 30, .numMax = 90, .maxLength = 10, .text = "30"},
-        {.numMin = 2, .numMax = 10, .maxLength = 10, .text = "10"},
-        {.numMin = 4, .numMax = 28, .maxLength = 10, .text = "4"},
-    };
     static constexpr const char* kNames[4] = {"textT1Time", "textExtendedT1Time", "textT2Time",
                                               "textExtendedT2Time"};
     for (int r = 0; r < kUsedRateCount; ++r) {
@@ -78,6 +82,8 @@ formMdmTimes::formMdmTimes()
 void formMdmTimes::Form_Load()
 {
     ChildForm::Form_Load();
+    for (int c = 0; c < 4; ++c)
+        for (Valtrix* box : this->*kColumns[c].boxes) ResetNumberBox(box, kDesigns[c]);
     UpdateChanges();
 }
 

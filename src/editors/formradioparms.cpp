@@ -33,6 +33,15 @@ namespace {
 
 constexpr double kHzPerMhz = 1000000.0;
 
+// The number boxes as designed.
+constexpr BoxDesign kLongIdBox{.numType = DecimalLong, .numMin = 0, .numMax = 4294967295.0, .maxLength = 10,
+                               .text = "0"};
+constexpr BoxDesign kDoxBox{.numMin = 0, .numMax = 10, .maxLength = 2, .text = "0"};
+constexpr BoxDesign kFrequencyBox{.numType = RadioFrequency, .numMin = 100, .numMax = 999, .maxLength = 10,
+                                  .numFormat = "0.000000", .text = "100.000000", .stepUpDn = 0.1,
+                                  .stepPageUpDn = 1.0};
+constexpr BoxDesign kPowerBox{.numMin = 0, .numMax = 220, .maxLength = 3, .text = "200"};
+
 // The baud a radio rate shows, and the rate a chosen baud writes.
 int BaudForRate(int32_t rate)
 {
@@ -160,9 +169,7 @@ void formRadioParms::BuildModemTab(QWidget* tab)
                                   {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
                                    {"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}});
     connect(comboRadioType, &QComboBox::currentIndexChanged, this, [this] { OnRadioTypeChanged(); });
-    textLongId = NewNumberBox(frameModemParms, QStringLiteral("textLongId"),
-                              {.numType = DecimalLong, .numMin = 0, .numMax = 4294967295.0, .maxLength = 10,
-                               .text = "0"});
+    textLongId = NewNumberBox(frameModemParms, QStringLiteral("textLongId"), kLongIdBox);
     textShortId = new QLineEdit(QStringLiteral("0"), frameModemParms);
     textShortId->setObjectName(QStringLiteral("textShortId"));
     textComment = new QLineEdit(frameModemParms);
@@ -288,8 +295,7 @@ void formRadioParms::BuildModemTab(QWidget* tab)
         connect(optionTxControl[i], &QRadioButton::clicked, this, [this, i] { ShowTxControl(i); });
     }
     checkLooseRS232 = NewCheck(frameTxCntrl, "checkLooseRS232", "Extended Tx");
-    textDoxHysteresis = NewNumberBox(frameTxCntrl, QStringLiteral("textDoxHysteresis"),
-                                     {.numMin = 0, .numMax = 10, .maxLength = 2, .text = "0"});
+    textDoxHysteresis = NewNumberBox(frameTxCntrl, QStringLiteral("textDoxHysteresis"), kDoxBox);
     labelDoxHysteresis[1] = new QLabel(QStringLiteral("Unkey Delay"), frameTxCntrl);
     labelDoxHysteresis[0] = new QLabel(QStringLiteral("mS"), frameTxCntrl);
     tx->addWidget(optionTxControl[0], 0, 0);
@@ -313,21 +319,18 @@ void formRadioParms::BuildFrequenciesTab(QWidget* tab)
     auto* grid = new QGridLayout;
     static constexpr const char* kHeads[4] = {"Chan", "Rx Frequency", "Tx Frequency", "Tx Power"};
     for (int c = 0; c < 4; ++c) grid->addWidget(new QLabel(QString::fromLatin1(kHeads[c]), tab), 0, c);
-    const BoxDesign frequency{.numType = RadioFrequency, .numMin = 100, .numMax = 999, .maxLength = 10,
-                              .numFormat = "0.000000", .text = "100.000000", .stepUpDn = 0.1, .stepPageUpDn = 1.0};
-    const BoxDesign power{.numMin = 0, .numMax = 220, .maxLength = 3, .text = "200"};
     for (int i = 0; i < kChannelCount; ++i) {
         labelFreqChanNum[i] = new QLabel(QStringLiteral("&%1:").arg(i + 1), tab);
-        textRxFreq[i] = NewNumberBox(tab, QStringLiteral("textRxFreq(%1)").arg(i), frequency);
-        textTxFreq[i] = NewNumberBox(tab, QStringLiteral("textTxFreq(%1)").arg(i), frequency);
-        textPwrSetting[i] = NewNumberBox(tab, QStringLiteral("textPwrSetting(%1)").arg(i), power);
+        textRxFreq[i] = NewNumberBox(tab, QStringLiteral("textRxFreq(%1)").arg(i), kFrequencyBox);
+        textTxFreq[i] = NewNumberBox(tab, QStringLiteral("textTxFreq(%1)").arg(i), kFrequencyBox);
+        textPwrSetting[i] = NewNumberBox(tab, QStringLiteral("textPwrSetting(%1)").arg(i), kPowerBox);
         labelFreqChanNum[i]->setBuddy(textRxFreq[i]->TextEntry());
         grid->addWidget(labelFreqChanNum[i], i + 1, 0);
         grid->addWidget(textRxFreq[i], i + 1, 1);
         grid->addWidget(textTxFreq[i], i + 1, 2);
         grid->addWidget(textPwrSetting[i], i + 1, 3);
     }
-    for (Valtrix* box : {textLongId}) MakeDragBox(box);
+    MakeDragBox(textLongId);
     for (int i = 0; i < kChannelCount; ++i)
         for (Valtrix* box : {textRxFreq[i], textTxFreq[i], textPwrSetting[i]}) MakeDragBox(box);
 
@@ -371,6 +374,17 @@ void formRadioParms::BuildFrequenciesTab(QWidget* tab)
 void formRadioParms::Form_Load()
 {
     ChildForm::Form_Load();
+    // The controls start from their design values at every load.
+    ResetNumberBox(textLongId, kLongIdBox);
+    ResetNumberBox(textDoxHysteresis, kDoxBox);
+    for (int i = 0; i < kChannelCount; ++i) {
+        ResetNumberBox(textRxFreq[i], kFrequencyBox);
+        ResetNumberBox(textTxFreq[i], kFrequencyBox);
+        ResetNumberBox(textPwrSetting[i], kPowerBox);
+    }
+    scrollPttWatchdogTime->setValue(1);
+    scrollRssiOn->setValue(-119);
+    scrollRssiOff->setValue(-119);
     comboRadioType->setEnabled(ProductionMode);
     comboRadioRange->setEnabled(ProductionMode);
     tabModemRadioParms->setCurrentIndex(0);

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -364,6 +365,46 @@ TEST_F(EditorsTest, CommitsAreReachableByName)
     EXPECT_EQ(CallByNameForAnswer(radio.get(), "SaveChanges"), std::optional<bool>(true));
     EXPECT_TRUE(CallByName(radio.get(), "UpdateChanges"));
     EXPECT_TRUE(CallByName(timing.get(), "SaveChanges"));
+}
+
+} // namespace
+} // namespace zelt
+
+namespace zelt {
+namespace {
+
+TEST_F(EditorsTest, DefaultFreqsCorrectsOnlyFailingFrequenciesAndCommitsNothing)
+{
+    radio->Show();
+    radio->textTxFreq[0]->SetText(QStringLiteral("416.000000"));  // valid: kept
+    radio->textRxFreq[3]->SetText(QStringLiteral("500.000000"));  // above the range: moved to its limit
+    radio->buttonDefaultFreqs->click();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(radio->textTxFreq[0]->Text(), "416.000000");
+    EXPECT_LT(radio->textRxFreq[3]->NumVal(), 500000000.0);
+    EXPECT_EQ(UserParms, ValidRecord());
+}
+
+TEST_F(EditorsTest, PlainPageKeysAreDiscardedBeforeTheControls)
+{
+    radio->Show();
+    QWidget* entry = radio->textPwrSetting[0]->TextEntry();
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(entry, &plain);
+    EXPECT_EQ(radio->textPwrSetting[0]->Text(), "150");
+    QKeyEvent withCtrl(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier);
+    QCoreApplication::sendEvent(entry, &withCtrl);
+    EXPECT_EQ(radio->textPwrSetting[0]->Text(), "0"); // Ctrl+PgDn steps down by 1000, bounded at 0
+}
+
+TEST_F(EditorsTest, EveryLoadStartsFromTheDesignValues)
+{
+    radio->Show();
+    radio->textRxFreq[0]->SetText(QStringLiteral("420.000000"));
+    radio->Unload();
+    UserParms.Flash.Channel[0].RxFrequency = 0; // a value the box cannot take
+    radio->Show();
+    EXPECT_EQ(radio->textRxFreq[0]->Text(), "100.000000");
 }
 
 } // namespace
