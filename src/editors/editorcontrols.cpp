@@ -2,7 +2,9 @@
 
 #include "platform/controlhost/controldrag.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 
 namespace zelt {
@@ -50,6 +52,19 @@ void MakeDragBox(Valtrix* box)
     BoxDropTarget::Install(box, takeIntoBox);
     // Drops land on the inner text box, which would otherwise take plain text itself.
     if (QLineEdit* entry = box->TextEntry()) BoxDropTarget::Install(entry, takeIntoBox);
+}
+
+QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("&OK"), parent);
+    ok->setObjectName(QStringLiteral("buttonOK"));
+    cancel = new QPushButton(QStringLiteral("&Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("buttonCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 QComboBox* NewDropDown(QWidget* parent, const QString& name, std::initializer_list<std::pair<const char*, int>> items)

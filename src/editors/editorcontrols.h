@@ -8,6 +8,9 @@
 
 #include <QComboBox>
 
+class QHBoxLayout;
+class QPushButton;
+
 #include <initializer_list>
 #include <utility>
 
@@ -36,6 +39,9 @@ void ResetNumberBox(Valtrix* box, const BoxDesign& design);
 // of the same window on it takes that text in (formatted and bounded by this
 // box) and the focus.
 void MakeDragBox(Valtrix* box);
+
+// The editors' "&OK" and "&Cancel" buttons, right-aligned in a row.
+QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
 
 // A drop-down list with items of text and data number.
 QComboBox* NewDropDown(QWidget* parent, const QString& name,

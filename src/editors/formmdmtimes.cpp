@@ -61,18 +61,13 @@ formMdmTimes::formMdmTimes()
     }
     labelGeneral[5] = new QLabel(QStringLiteral("Note: All times are displayed in mS."), this);
 
-    buttonOK = new QPushButton(QStringLiteral("&OK"), this);
-    buttonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    QHBoxLayout* buttons = NewOkCancelRow(this, buttonOK, buttonCancel);
     connect(buttonOK, &QPushButton::clicked, this, [this] {
         SaveChanges();
         Unload();
     });
     connect(buttonCancel, &QPushButton::clicked, this, [this] { Unload(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(buttonOK);
-    buttons->addWidget(buttonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frameModemTimes);
     layout->addWidget(labelGeneral[5]);

@@ -137,20 +137,13 @@ formRadioParms::formRadioParms()
     tabModemRadioParms->addTab(freqTab, QStringLiteral("&Frequencies"));
     connect(tabModemRadioParms, &QTabWidget::currentChanged, this, [this] { EnableTabFrames(); });
 
-    buttonOK = new QPushButton(QStringLiteral("&OK"), this);
-    buttonOK->setObjectName(QStringLiteral("buttonOK"));
-    buttonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttonCancel->setObjectName(QStringLiteral("buttonCancel"));
+    QHBoxLayout* buttons = NewOkCancelRow(this, buttonOK, buttonCancel);
     connect(buttonOK, &QPushButton::clicked, this, [this] {
         buttonOK->setFocus(Qt::OtherFocusReason);
         if (SaveChanges()) Unload();
     });
     connect(buttonCancel, &QPushButton::clicked, this, [this] { Unload(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(buttonOK);
-    buttons->addWidget(buttonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabModemRadioParms);
     layout->addLayout(buttons);
