@@ -349,13 +349,7 @@ TEST_F(EditorsTest, ADroppedBoxIsBoundedByItsTarget)
     QDropEvent drop(QPointF(1, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(timing->textT2Time[0]->TextEntry(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    Valtrix bounded;
-    bounded.InitProperties();
-    bounded.SetNumMin(2);
-    bounded.SetNumMax(10);
-    bounded.SetText(QStringLiteral("3"));
-    bounded.SetText(QStringLiteral("40"));
-    EXPECT_EQ(timing->textT2Time[0]->Text(), bounded.Text());
+    EXPECT_EQ(timing->textT2Time[0]->Text(), "10");
     EXPECT_EQ(timing->focusWidget(), timing->textT2Time[0]->TextEntry());
 }
 
