@@ -5,12 +5,11 @@
 
 #include "platform/formtimer.h"
 #include "shell/childform.h"
-
-class QLabel;
+#include "shell/versionlabels.h"
 
 namespace zelt {
 
-class formSplash : public ChildForm {
+class formSplash : public ChildForm, public VersionLabels {
     Q_OBJECT
 
 public:
@@ -20,11 +19,6 @@ public:
     void RestoreFormParameters(const std::string&, const std::string&) override {}
     void SaveFormParameters(const std::string&, const std::string&) override {}
 
-    QLabel* labelTitle = nullptr;
-    QLabel* labelRevision = nullptr;
-    QLabel* labelPartNumber = nullptr;
-    QLabel* labelCopyright = nullptr;
-    QLabel* labelCompanyName = nullptr;
     FormTimer timerSplash{3000};
 
 protected:

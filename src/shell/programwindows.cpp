@@ -5,6 +5,7 @@
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
+#include "shell/programabout.h"
 
 namespace zelt {
 
@@ -54,7 +55,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
     catalog.Add("formRadSpecs", "", Placeholder("Setup Default Radio Frequencies and CNs", kDialog));
     catalog.Add("formSplash", "", Make<formSplash>());
-    catalog.Add("formAbout", "", Placeholder("About ZELT", kDialog));
+    catalog.Add("formAbout", "", Make<program::formAbout>());
 }
 
 } // namespace zelt
