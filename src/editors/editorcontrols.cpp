@@ -3,6 +3,7 @@
 #include "platform/controlhost/controldrag.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -97,6 +98,22 @@ int SelectedItemData(const QComboBox* combo)
 {
     const int index = combo->currentIndex();
     return index < 0 ? 0 : combo->itemData(index).toInt();
+}
+
+bool PressDialogButton(QKeyEvent* event, QPushButton* defaultButton, QPushButton* cancelButton)
+{
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) return false;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        cancelButton->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (defaultButton->isEnabled()) defaultButton->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace zelt

@@ -73,3 +73,13 @@ private:
 };
 
 } // namespace zelt
+
+class QKeyEvent;
+
+namespace zelt {
+
+// Enter presses the default button and Esc the cancel button, as in a dialog
+// box; true when the key was one of them.
+bool PressDialogButton(QKeyEvent* event, QPushButton* defaultButton, QPushButton* cancelButton);
+
+} // namespace zelt

@@ -1,6 +1,7 @@
 #include "shell/programwindows.h"
 
 #include "editors/formmdmtimes.h"
+#include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
@@ -39,7 +40,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("SecondaryHexTerminal", "Secondary Hex Window", Placeholder("Secondary Hex Terminal", kSized),
                 {{"thisFormType", 5}});
     catalog.Add("formProdTest", "Production Test Window", Placeholder("Production Test"));
-    catalog.Add("formProdFreqs", "Production Freq Window", Placeholder("Edit Production Parameters"));
+    catalog.Add("formProdFreqs", "Production Freq Window", Make<formProdFreqs>());
     catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
     catalog.Add("formProgRssi", "RSSI Tune Window", Placeholder("Calibrate RSSI Table"));
     catalog.Add("formZmodem", "Zmodem Window", Placeholder("Program ZELT Firmware"));
