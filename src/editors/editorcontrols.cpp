@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -66,6 +68,24 @@ QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& can
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int large, int value)
+{
+    auto* scroll = new QScrollBar(Qt::Horizontal, parent);
+    scroll->setObjectName(QString::fromLatin1(name));
+    scroll->setRange(min, max);
+    scroll->setPageStep(large);
+    scroll->setSingleStep(1);
+    scroll->setValue(value);
+    return scroll;
+}
+
+QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setBuddy(buddy);
+    return label;
 }
 
 QComboBox* NewDropDown(QWidget* parent, const QString& name, std::initializer_list<std::pair<const char*, int>> items)

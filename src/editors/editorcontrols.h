@@ -9,6 +9,8 @@
 #include <QComboBox>
 
 class QHBoxLayout;
+class QLabel;
+class QScrollBar;
 class QPushButton;
 
 #include <initializer_list>
@@ -42,6 +44,11 @@ void MakeDragBox(Valtrix* box);
 
 // The editors' "&OK" and "&Cancel" buttons, right-aligned in a row.
 QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
+
+// A horizontal scroll bar with small step 1 and a design value.
+QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int large, int value);
+// A caption whose access key gives the buddy the focus.
+QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy);
 
 // A drop-down list with items of text and data number.
 QComboBox* NewDropDown(QWidget* parent, const QString& name,

@@ -49,24 +49,6 @@ void StoreBox(const Valtrix* box, T& field)
     StoreWhole(box->NumVal(), field);
 }
 
-QScrollBar* NewScroll(QWidget* parent, const char* name, int max, int large, int value)
-{
-    auto* scroll = new QScrollBar(Qt::Horizontal, parent);
-    scroll->setObjectName(QString::fromLatin1(name));
-    scroll->setRange(0, max);
-    scroll->setSingleStep(1);
-    scroll->setPageStep(large);
-    scroll->setValue(value);
-    return scroll;
-}
-
-QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy)
-{
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QWidget* BuddyOf(Valtrix* box) { return box->TextEntry() != nullptr ? static_cast<QWidget*>(box->TextEntry()) : box; }
 
 // The list index of a point list, or -1 when it is outside the six points.
@@ -179,7 +161,7 @@ QWidget* formProdFreqs::BuildAdvancedTab()
     frameAdvancedSettings = new QGroupBox(QStringLiteral("Advanced Settings:"), tab);
     QGroupBox* frame = frameAdvancedSettings;
     textTxInhibitVoltage = NewNumberBox(frame, QStringLiteral("textTxInhibitVoltage"), kVoltageBox);
-    scrollTxTime = NewScroll(frame, "scrollTxTime", 30, 5, kTxTimeDesign);
+    scrollTxTime = NewScroll(frame, "scrollTxTime", 0, 30, 5, kTxTimeDesign);
     labelTxTime = new QLabel(QStringLiteral("1 S"), frame);
     labelTxTime->setObjectName(QStringLiteral("labelTxTime"));
     connect(scrollTxTime, &QScrollBar::valueChanged, this,
@@ -206,7 +188,7 @@ QWidget* formProdFreqs::BuildRssiTab()
     comboRssiTempPoint = NewDropDown(frame, QStringLiteral("comboRssiTempPoint"));
     comboRssiDbmPoint = NewDropDown(frame, QStringLiteral("comboRssiDbmPoint"));
     textRssiTemp = NewNumberBox(frame, QStringLiteral("textRssiTemp"), kTemperatureBox);
-    scrollRssiDbmValue = NewScroll(frame, "scrollRssiDbmValue", 90, 10, kRssiLevelDesign);
+    scrollRssiDbmValue = NewScroll(frame, "scrollRssiDbmValue", 0, 90, 10, kRssiLevelDesign);
     labelRssiDbmValue = new QLabel(QStringLiteral("-130 dBm"), frame);
     labelRssiDbmValue->setObjectName(QStringLiteral("labelRssiDbmValue"));
     textRssiA2D = NewNumberBox(frame, QStringLiteral("textRssiA2D"), kByteBox);

@@ -77,30 +77,12 @@ void SetScrollValue(QScrollBar* scroll, int value)
     if (value >= scroll->minimum() && value <= scroll->maximum()) scroll->setValue(value);
 }
 
-QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int large, int value)
-{
-    auto* scroll = new QScrollBar(Qt::Horizontal, parent);
-    scroll->setObjectName(QString::fromLatin1(name));
-    scroll->setRange(min, max);
-    scroll->setPageStep(large);
-    scroll->setSingleStep(1);
-    scroll->setValue(value);
-    return scroll;
-}
-
 QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
 {
     auto* check = new QCheckBox(QString::fromUtf8(caption), parent);
     check->setObjectName(QString::fromLatin1(name));
     if (tip != nullptr) check->setToolTip(QString::fromUtf8(tip));
     return check;
-}
-
-QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy)
-{
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setBuddy(buddy);
-    return label;
 }
 
 QString DbmText(int value)
