@@ -3,6 +3,7 @@
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
+#include "programming/formparmsrdwr.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -49,7 +50,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
     catalog.Add("formDiagTst", "Test Diags Window", Placeholder("Online/Offline Diagnostics Test"));
     catalog.Add("formPortTest", "Port Test Window", Placeholder("Port Test"));
-    catalog.Add("formParmsRdWr", "Parms Read/Write Window", Placeholder("Read Parameters"));
+    catalog.Add("formParmsRdWr", "Parms Read/Write Window", Make<formParmsRdWr>());
 
     catalog.Add("formParmsGetCurrent", "", Placeholder("Read Current Parameters"));
     catalog.Add("formSWMode", "", Placeholder("Change Software Mode..."));

@@ -68,6 +68,7 @@ TEST_F(StartedProgram, EveryWindowRestoresItsSectionAndSavesItInOrder)
     }
 
     // Every window opened, moved, and left open; the file written afresh.
+    catalog().SetMember("formParmsRdWr", "parmsMode", 1); // mode 0 refuses to load
     for (size_t i = 0; i < kWindowSections.size(); ++i) {
         catalog().Open(kWindowSections[i].first);
         if (QMdiSubWindow* frame = catalog().Existing(kWindowSections[i].first)->SubWindow())

@@ -1,0 +1,490 @@
+#include "programming/formparmsrdwr.h"
+
+#include "comm/classcomm.h"
+#include "comm/hexcodec.h"
+#include "comm/messageservice.h"
+#include "comm/textcommands.h"
+#include "comm/textutil.h"
+#include "editors/formradioparms.h"
+#include "model/channelfreqs.h"
+#include "model/configrecord.h"
+#include "model/conversions.h"
+#include "model/modemparameters.h"
+#include "model/transceiverrecord.h"
+#include "shell/filenames.h"
+#include "shell/mdimain.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace zelt {
+
+namespace {
+constexpr int kResponseMs = 1000;
+constexpr int kMaxResends = 3;
+constexpr int32_t kImageLines = 16;
+// The progress of the parameter listing counts against this many names.
+constexpr int32_t kListedParameters = 94;
+constexpr const char* kDesignCaption = "Connect serial cable to Unit using\nSetup Cable and supply power";
+constexpr const char* kReadWriteTitle = "Parameters Read/Write";
+
+// Part of a line by 0-based position; empty past its end.
+std::string_view Column(std::string_view line, size_t position, size_t length)
+{
+    return position < line.size() ? line.substr(position, length) : std::string_view();
+}
+
+// The "Reading ..." label of each mode.
+const char* ModeLabel(int32_t mode)
+{
+    switch (mode) {
+    case 1:
+        return "RF EEPROM Parameters...";
+    case 3:
+    case 4:
+        return "All Parameters...";
+    case 5:
+    case 8:
+    case 9:
+        return "Current Parameters...";
+    default:
+        return "Parameters...";
+    }
+}
+
+MDIMain* Main() { return MainWindow(); }
+
+void StepTestNumber(bool step)
+{
+    if (MDIMain* main = Main()) main->IncrementTestNumber(step);
+}
+
+void ForcePrimaryPortFormat()
+{
+    PrimaryPort().OverrideHandshaking(7, false, 0);
+    PrimaryPort().OverrideSettings(9600, false, 8, 1, "n");
+}
+} // namespace
+
+double BannerSoftwareVersion(std::string_view banner)
+{
+    const size_t paren = banner.find('(');
+    if (paren == std::string_view::npos) return 0;
+    const size_t v = banner.find('v', paren);
+    if (v == std::string_view::npos) return 0;
+    const std::string_view digits = Column(banner, v + 1, 2);
+    double value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+QString formParmsRdWr::ModeCaption(int32_t mode)
+{
+    static constexpr const char* kCaptions[] = {
+        "Read Parameters",          "Copy Parameters",     "Read All Parameters",
+        "Copy All Parameters",      "Copy Current Parameters", "Program Parameters",
+        "Copy Default Parameters",  "Write Default EEPROM Parameters", "Write Temp Table Only",
+    };
+    return mode >= 1 && mode <= 9 ? QString::fromLatin1(kCaptions[mode - 1]) : QString();
+}
+
+formParmsRdWr::formParmsRdWr()
+{
+    setObjectName(QStringLiteral("formParmsRdWr"));
+    SetCaption(ModeCaption(1));
+
+    labelRdWr = new QLabel(QString::fromLatin1(kDesignCaption), this);
+    labelRdWr->setAlignment(Qt::AlignCenter);
+    labelRdWr->setMinimumWidth(320);
+    panelPercent = new QProgressBar(this);
+    panelPercent->setRange(0, 100);
+    panelPercent->setValue(0);
+    buttonOK = new QPushButton(QStringLiteral("&OK"), this);
+    buttonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    buttonOK->setDefault(true);
+    connect(buttonOK, &QPushButton::clicked, this, [this] { buttonOK_Click(); });
+    connect(buttonCancel, &QPushButton::clicked, this, [this] { buttonCancel_Click(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(buttonOK);
+    buttons->addWidget(buttonCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(labelRdWr);
+    layout->addWidget(panelPercent);
+    layout->addLayout(buttons);
+
+    timerResponse.SetOnTimer([this] { timerResponse_Timer(); });
+    timerDelay.SetOnTimer([this] { timerDelay_Timer(); });
+}
+
+// --- life of the window ---
+
+void formParmsRdWr::Form_Load()
+{
+    ChildForm::Form_Load();
+    operationDone = false;
+    state = kRdWrIdle;
+    retries = 0;
+    // Controls last for the whole run: back to their design values.
+    labelRdWr->setText(QString::fromLatin1(kDesignCaption));
+    labelCaption = labelRdWr->text();
+    panelPercent->setValue(0);
+    buttonOK->setEnabled(true);
+
+    const QString caption = ModeCaption(parmsMode);
+    if (caption.isEmpty()) {
+        InvalidMode();
+        return;
+    }
+    SetCaption(caption);
+
+    PrimaryPort().RegisterForRxCrLf(*this, false);
+    EepromImage_.fill(0);
+    if (autoStart) {
+        timerDelay.SetEnabled(false);
+        timerDelay.SetEnabled(true);
+    }
+}
+
+void formParmsRdWr::Form_Unload(bool& cancel)
+{
+    ChildForm::Form_Unload(cancel);
+    if (cancel) return;
+    timerResponse.SetEnabled(false);
+    timerDelay.SetEnabled(false);
+    autoStart = false;
+    parmsMode = 0;
+    state = kRdWrIdle;
+    PrimaryPort().DeRegisterForAll(*this);
+    if (operationDone) ShowUnitId(static_cast<double>(UserParms.Flash.LongId), UserParms.Flash.Comment);
+    EepromImage_.fill(0);
+    PrimaryPort().RestoreSettings(false);
+}
+
+void formParmsRdWr::Form_Activate() { ForcePrimaryPortFormat(); }
+
+void formParmsRdWr::InvalidMode()
+{
+    ShowMessage("Invalid Read/Write Mode!!!", MessageIcon::Critical, MessageButtons::Ok, kReadWriteTitle);
+    Unload();
+}
+
+void formParmsRdWr::buttonCancel_Click()
+{
+    ForcePrimaryPortFormat();
+    Unload();
+}
+
+// --- OK and the start of an operation ---
+
+void formParmsRdWr::buttonOK_Click()
+{
+    PrimaryPort().RegisterForRxCrLf(*this, false);
+    StepTestNumber(false);
+    EepromImage_.fill(0);
+    labelRdWr->setText(QStringLiteral("Reading \n") + QString::fromLatin1(ModeLabel(parmsMode)));
+    if (parmsMode == 6) buttonOK->setEnabled(false);
+    if ((parmsMode == 2 || parmsMode == 4 || parmsMode == 6) && !ValidUserParameters()) return;
+    StartOperation();
+}
+
+// The user's parameters must pass the frequency check before they go to a
+// modem; the editor or the check has told the technician what is wrong.
+bool formParmsRdWr::ValidUserParameters()
+{
+    MDIMain* main = Main();
+    if (main != nullptr && main->Catalog().IsLoaded("formRadioParms"))
+        return main->Catalog().CallForAnswer("formRadioParms", "SaveChanges").value_or(false);
+    if (main != nullptr && main->Catalog().IsLoaded("formProdTest")) {
+        UserParms.Eeprom.RadioType = TransceiverParms.RadioType;
+        UserParms.Eeprom.RadioRange = TransceiverParms.RadioRange;
+    }
+    const int16_t result = ValidateChannelFreqs(UserParms, true);
+    if (result == -1) return true;
+    if (main != nullptr) {
+        main->Catalog().Open("formRadioParms");
+        if (auto* editor = qobject_cast<formRadioParms*>(main->Catalog().Existing("formRadioParms")))
+            editor->SelectFrequencyInError(result);
+    }
+    return false;
+}
+
+void formParmsRdWr::StartOperation()
+{
+    panelPercent->setValue(0);
+    stepCount = 0;
+    stepTotal = kImageLines;
+    SendVersionRequest();
+    state = kRdWrVersion;
+    timerResponse.SetInterval(kResponseMs);
+    RestartResponseTimer();
+    retries = 0;
+}
+
+void formParmsRdWr::SendVersionRequest() { SendModemCommand("?"); }
+
+void formParmsRdWr::SendImageRead() { SendMemReadCommand(0, kEepromImageSize); }
+
+void formParmsRdWr::RestartResponseTimer()
+{
+    timerResponse.SetEnabled(false);
+    timerResponse.SetEnabled(true);
+}
+
+void formParmsRdWr::SetProgress(int32_t count, int32_t total)
+{
+    if (total <= 0) return;
+    const double percent = std::nearbyint(100.0 * count / total);
+    panelPercent->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
+}
+
+// --- reply lines ---
+
+void formParmsRdWr::RxCrLfData(std::string rxStr)
+{
+    const std::string line = CleanReplyLine(rxStr);
+    switch (state) {
+    case kRdWrVersion:
+        VersionLine(line);
+        break;
+    case kRdWrImage:
+        ImageLine(line);
+        break;
+    case kRdWrParameters:
+        ParameterLine(line);
+        break;
+    case kRdWrSetting:
+    case kRdWrSaving:
+    case kRdWrWriteBlock:
+    case kRdWrEeWrite:
+    case kRdWrMemRestore:
+        ProgrammingLine(line);
+        break;
+    default:
+        break;
+    }
+}
+
+void formParmsRdWr::VersionLine(const std::string& line)
+{
+    if (line.find("Quarvonix") == std::string::npos) return;
+    timerResponse.SetEnabled(false);
+    ModemSoftwareVersion = BannerSoftwareVersion(line);
+    ShowModemVersion(line);
+    if (parmsMode == 8 || parmsMode == 9) {
+        CompleteOtherMode();
+        return;
+    }
+    panelPercent->setValue(0);
+    StepTestNumber(false);
+    stepCount = 0;
+    stepTotal = kImageLines;
+    SendImageRead();
+    state = kRdWrImage;
+    RestartResponseTimer();
+    retries = 0;
+}
+
+void formParmsRdWr::ImageLine(const std::string& line)
+{
+    size_t prefix = 0;
+    if (line.find("REPLY EEREAD ") != std::string::npos)
+        prefix = 13;
+    else if (line.find("REPLY MEMREAD ") != std::string::npos)
+        prefix = 14;
+    else
+        return;
+    timerResponse.SetEnabled(false);
+    retries = 0;
+
+    const int32_t address = HexWordValue("0" + std::string(Column(line, prefix, 3)));
+    const int count = HexByteValue(Column(line, prefix + 4, 2));
+    for (int i = 0; i < count; ++i) {
+        // Only bytes that fall inside the image are stored.
+        const int32_t at = address + i;
+        if (at < 0 || at >= kEepromImageSize) continue;
+        EepromImage_[static_cast<size_t>(at)] =
+            static_cast<int16_t>(HexByteValue(Column(line, prefix + 7 + 3 * static_cast<size_t>(i), 2)));
+    }
+
+    ++stepCount;
+    SetProgress(stepCount, stepTotal);
+    if (stepCount >= stepTotal) {
+        StartParameterListing();
+        return;
+    }
+    RestartResponseTimer();
+}
+
+void formParmsRdWr::StartParameterListing()
+{
+    panelPercent->setValue(0);
+    StepTestNumber(false);
+    stepCount = 0;
+    labelRdWr->setText(QStringLiteral("Reading \nModem Config Parameters..."));
+    unknownNames.clear();
+    paramLineSeen = false;
+    SendGetAllCommand();
+    state = kRdWrParameters;
+    RestartResponseTimer();
+    retries = 0;
+}
+
+void formParmsRdWr::ParameterLine(const std::string& line)
+{
+    if (line.empty()) return;
+    timerResponse.SetEnabled(false);
+    paramLineSeen = true;
+
+    const size_t blank = line.find(' ');
+    const std::string name(TrimBlanks(std::string_view(line).substr(0, blank == std::string::npos ? 0 : blank)));
+    const size_t s = blank == std::string::npos ? 0 : blank + 1;
+    const size_t paren = line.find('(', s);
+    ModemParameter parameter;
+    parameter.Name = name;
+    parameter.Text = line.substr(s, paren == std::string::npos ? std::string::npos : paren - s);
+    if (!ReadModemNumber(parameter.Text, parameter.Value)) parameter.Value = 0;
+
+    // A line without a name is no parameter (it would land in the spare slot).
+    if (!name.empty()) {
+        if (SetModemParameter(ModemParameterTable, parameter, false)) {
+            ++stepCount;
+            SetProgress(stepCount, kListedParameters);
+        } else {
+            unknownNames += name + " ";
+        }
+    }
+
+    if (line.find("USE_AUTODEV") != std::string::npos) {
+        operationDone = true;
+        if (!unknownNames.empty())
+            ShowMessage("Unknown Parameters were Found!\r\n" + unknownNames, MessageIcon::Information,
+                        MessageButtons::Ok, "Unknown Parameters");
+        CompleteRead(false);
+        return;
+    }
+    RestartResponseTimer();
+}
+
+// --- completion ---
+
+// Modes 1 and 3 take the image (and in mode 1 the listed parameters) into the
+// user's configuration; a partial listing shows no completion message of its
+// own (the caller reports it).
+void formParmsRdWr::CompleteRead(bool partial)
+{
+    if (parmsMode != 1 && parmsMode != 3) {
+        if (parmsMode >= 1 && parmsMode <= 9)
+            CompleteOtherMode();
+        else
+            InvalidMode();
+        return;
+    }
+    const bool checksumMatched = DecodeEepromImage(UserParms, EepromImage_);
+    if (parmsMode == 1) ParametersToConfig(UserParms, ModemParameterTable);
+    MDIMain* main = Main();
+    if (main != nullptr) main->Catalog().Call("formRadioParms", "UpdateChanges");
+    DataFileName = GetFolderPath(DataFileName) + "/upload.dat";
+    if (main != nullptr) main->DisplayFilenames();
+    if (!checksumMatched)
+        ShowMessage("The EEPROM checksum of the unit does not match its contents!", MessageIcon::Exclamation);
+    if (!autoStart && !partial)
+        ShowMessage(parmsMode == 1 ? "Reading Parameters Complete." : "Reading All Parameters Complete.",
+                    MessageIcon::Information, MessageButtons::Ok, "Complete");
+    operationDone = true;
+    Finish();
+}
+
+void formParmsRdWr::Finish()
+{
+    state = kRdWrIdle;
+    timerResponse.SetEnabled(false);
+    if (parmsMode == 6)
+        RearmForNextUnit();
+    else if (IsFormLoaded())
+        Unload();
+}
+
+// --- timers ---
+
+void formParmsRdWr::timerDelay_Timer()
+{
+    if (!IsActiveChild()) return;
+    if (state == kRdWrIdle) {
+        timerDelay.SetEnabled(false);
+        buttonOK_Click();
+        return;
+    }
+    ProgrammingDelay();
+}
+
+void formParmsRdWr::timerResponse_Timer()
+{
+    // Only the active window acts; the time-out waits until it is active again.
+    if (!IsActiveChild()) return;
+    timerResponse.SetEnabled(false);
+    switch (state) {
+    case kRdWrVersion:
+        if (retries < kMaxResends) {
+            SendVersionRequest();
+            ++retries;
+            RestartResponseTimer();
+            StepTestNumber(true);
+        } else {
+            ShowMessage("Modem not responding to Version Request!");
+            Finish();
+        }
+        break;
+    case kRdWrImage:
+        if (retries < kMaxResends) {
+            SendImageRead();
+            ++retries;
+            RestartResponseTimer();
+            StepTestNumber(true);
+        } else {
+            ShowMessage("Unit not responding to EEPROM Read!");
+            Finish();
+        }
+        break;
+    case kRdWrParameters:
+        if (!paramLineSeen && retries < kMaxResends) {
+            const int16_t previous = retries;
+            StartParameterListing();
+            retries = static_cast<int16_t>(previous + 1);
+            StepTestNumber(true);
+        } else if (paramLineSeen && parmsMode != 7) {
+            operationDone = true;
+            const int32_t mode = parmsMode;
+            CompleteRead(true);
+            if (mode != 6)
+                ShowMessage("The expected number of parameters were not received!", MessageIcon::Information,
+                            MessageButtons::Ok, "Error");
+            if (mode != 6) Finish();
+        } else {
+            ShowMessage("Unit not responding to Get Modem Parameters!", MessageIcon::Critical, MessageButtons::Ok,
+                        "Error");
+            Finish();
+        }
+        break;
+    case kRdWrSetting:
+    case kRdWrWriteBlock:
+    case kRdWrChecksumRetry:
+    case kRdWrReset:
+    case kRdWrResetWait:
+        ProgrammingTimeout();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace zelt

@@ -1,0 +1,135 @@
+// The parameter read/write window: reads a modem's version banner, its
+// 384-byte EEPROM image and its named parameters, one command in flight under a
+// state word, with a response timer and up to three resends per step. The
+// opener chooses the operation with `parmsMode` (1 to 9) before showing it;
+// modes 1 (Read Parameters) and 3 (Read All Parameters) end here, the other
+// modes continue through the protected steps that their own classes fill.
+#pragma once
+
+#include "comm/commclient.h"
+#include "model/eepromimage.h"
+#include "platform/formtimer.h"
+#include "shell/childform.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zelt {
+
+// The state word.
+enum ParmsRdWrState : int32_t {
+    kRdWrIdle = 0,
+    kRdWrVersion = 1,     // "?" sent
+    kRdWrImage = 2,       // MEMREAD 000 180 sent
+    kRdWrParameters = 3,  // "GET *" sent
+    kRdWrSetting = 4,     // the programming and EEPROM-write steps
+    kRdWrSaving = 5,
+    kRdWrWriteBlock = 6,
+    kRdWrEeWritePause = 7,
+    kRdWrRestorePause = 8,
+    kRdWrChecksumRetry = 9,
+    kRdWrEeWrite = 10,
+    kRdWrMemRestore = 11,
+    kRdWrReset = 12,
+    kRdWrResetWait = 13,
+};
+
+class formParmsRdWr : public ChildForm, public CommClient {
+    Q_OBJECT
+    Q_PROPERTY(bool autoStart MEMBER autoStart)
+    Q_PROPERTY(int parmsMode MEMBER parmsMode)
+
+public:
+    formParmsRdWr();
+
+    // Presses OK by itself one timerDelay tick after loading; the read modes
+    // then show no completion message. Cleared at unload.
+    bool autoStart = false;
+    // The operation, 1 to 9; 0 after unload.
+    int32_t parmsMode = 0;
+
+    // The mode's caption (empty for a mode outside 1 to 9).
+    static QString ModeCaption(int32_t mode);
+
+    // Forces the primary port to transmit mode 7, 9600 baud 8N1.
+    Q_INVOKABLE void Form_Activate() override;
+
+    // Every reply line of the primary port.
+    void RxCrLfData(std::string rxStr) override;
+
+    // What the technician's buttons do.
+    void buttonOK_Click();
+    void buttonCancel_Click();
+
+    // --- controls ---
+    QLabel* labelRdWr = nullptr;
+    QProgressBar* panelPercent = nullptr;
+    QPushButton* buttonOK = nullptr;
+    QPushButton* buttonCancel = nullptr;
+    FormTimer timerDelay{1000};
+    FormTimer timerResponse{2000};
+
+    // --- for tests and the later steps ---
+    int32_t State() const { return state; }
+    int16_t Retries() const { return retries; }
+    const EepromImage& Image() const { return EepromImage_; }
+    const std::string& UnknownNames() const { return unknownNames; }
+    bool OperationDone() const { return operationDone; }
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+
+    // The steps of the modes that go on after the read (copy, program, EEPROM
+    // write). Until those exist each finishes the operation.
+    // Lines in states 4 to 6, 10 and 11.
+    virtual void ProgrammingLine(const std::string& /*line*/) {}
+    // Response time-outs in states 4, 6, 9, 12 and 13.
+    virtual void ProgrammingTimeout() {}
+    // timerDelay ticks in states 7 to 9.
+    virtual void ProgrammingDelay() {}
+    // The completion of modes 2 and 4 to 9 (8 and 9 after the banner).
+    virtual void CompleteOtherMode() { Finish(); }
+    // Mode 6 stays open for the next unit after a finish.
+    virtual void RearmForNextUnit() {}
+
+    void Finish();
+    void SetProgress(int32_t count, int32_t total);
+    void RestartResponseTimer();
+
+    int32_t state = kRdWrIdle;
+    int16_t retries = 0;
+    int32_t stepCount = 0;
+    int16_t stepTotal = 16;
+    EepromImage EepromImage_{};
+    std::string unknownNames;
+    bool paramLineSeen = false;
+    bool operationDone = false;
+    QString labelCaption;
+
+private:
+    bool ValidUserParameters();
+    void StartOperation();
+    void SendVersionRequest();
+    void SendImageRead();
+    void StartParameterListing();
+    void VersionLine(const std::string& line);
+    void ImageLine(const std::string& line);
+    void ParameterLine(const std::string& line);
+    void CompleteRead(bool partial);
+    void InvalidMode();
+    void timerResponse_Timer();
+    void timerDelay_Timer();
+};
+
+// The software version a banner line gives: the number of the two characters
+// after the first "v" that follows the first "(" (0 when there is none).
+double BannerSoftwareVersion(std::string_view banner);
+
+} // namespace zelt

@@ -1,0 +1,110 @@
+#include "support/scriptedmodem.h"
+
+#include "comm/hexcodec.h"
+
+#include <algorithm>
+
+namespace zelt::test {
+
+namespace {
+constexpr size_t kBytesPerLine = 24;
+
+std::string Hex2(int value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[(value >> 4) & 15], kDigits[value & 15]};
+}
+} // namespace
+
+ScriptedModem::ScriptedModem()
+{
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { DeliverOne(); });
+}
+
+void ScriptedModem::AnswerOnce(const std::string& command, std::vector<std::string> lines)
+{
+    once_.emplace_back(command, std::move(lines));
+}
+
+void ScriptedModem::FromPc(std::string_view bytes)
+{
+    partial_ += bytes;
+    size_t cr;
+    while ((cr = partial_.find('\r')) != std::string::npos) {
+        std::string command = partial_.substr(0, cr);
+        partial_.erase(0, cr + 1);
+        commands.push_back(command);
+        if (silent) continue;
+        std::vector<std::string> lines = Answer(command);
+        if (lines.empty()) continue;
+        std::string reply;
+        for (const std::string& line : lines) reply += line + "\r\n";
+        pending_.push_back(std::move(reply));
+        if (!timer_.isActive()) timer_.start(delayMs);
+    }
+}
+
+std::vector<std::string> ScriptedModem::Answer(const std::string& command)
+{
+    for (auto it = once_.begin(); it != once_.end(); ++it) {
+        if (command.starts_with(it->first)) {
+            std::vector<std::string> lines = std::move(it->second);
+            once_.erase(it);
+            return lines;
+        }
+    }
+    if (command == "?") return {banner};
+    if (command == "GET *") return listing;
+    if (command.starts_with("MEMREAD ") && command.size() >= 15) {
+        const int32_t start = HexWordValue("0" + command.substr(8, 3));
+        const int32_t count = HexWordValue("0" + command.substr(12, 3));
+        const std::string prefix = eeReadForm ? "REPLY EEREAD " : "REPLY MEMREAD ";
+        std::vector<std::string> lines;
+        for (int32_t at = start; at < start + count; at += static_cast<int32_t>(kBytesPerLine)) {
+            const int32_t n = std::min<int32_t>(kBytesPerLine, start + count - at);
+            std::string line = prefix + ToHex3(at) + " " + Hex2(n);
+            for (int32_t i = 0; i < n; ++i) {
+                const size_t index = static_cast<size_t>(at + i);
+                line += " " + Hex2(index < image.size() ? image[index] : 0);
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    if (command == "EEWRITE") return {"ACK", "ACK"};
+    for (const char* acknowledged : {"SET ", "SAVE", "MEMWRITE ", "MEMRESTORE"}) {
+        if (command.starts_with(acknowledged)) return {"ACK"};
+    }
+    return {};
+}
+
+void ScriptedModem::DeliverOne()
+{
+    if (pending_.empty()) return;
+    std::string reply = std::move(pending_.front());
+    pending_.pop_front();
+    if (!pending_.empty()) timer_.start(delayMs);
+    if (sink) sink(reply);
+}
+
+void ScriptedModem::Flush()
+{
+    timer_.stop();
+    while (!pending_.empty()) DeliverOne();
+    timer_.stop();
+}
+
+ScriptedModemControl::ScriptedModemControl()
+{
+    modem.sink = [this](const std::string& reply) { Receive(reply); };
+}
+
+CommStatus ScriptedModemControl::SetOutputData(std::string_view data)
+{
+    CommStatus status = FakeCommControl::SetOutputData(data);
+    if (status) modem.FromPc(data);
+    return status;
+}
+
+} // namespace zelt::test

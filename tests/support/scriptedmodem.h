@@ -1,0 +1,77 @@
+// A modem that answers the program's text commands as a ZELT modem does, for
+// tests of the windows that talk to one. It takes the bytes the program sends
+// (FromPc), cuts them into CR-ended commands and queues the reply of each; the
+// replies go out through `sink` a few milliseconds later (a Qt timer), or at
+// once when a test calls Flush. It answers
+//   "?"                 the banner line,
+//   "MEMREAD aaa nnn"   "REPLY MEMREAD aaa nn xx .." lines of 24 bytes of `image`
+//                       (or "REPLY EEREAD " lines with `eeReadForm`),
+//   "GET *"             the lines of `listing`,
+//   SET, SAVE, MEMWRITE, MEMRESTORE  "ACK"; EEWRITE two "ACK" lines.
+// A test can make it silent, slow (`delayMs`), or answer one command
+// differently (AnswerOnce). Usable on the fake comm control
+// (ScriptedModemControl) and on the far end of a pseudo-terminal.
+#pragma once
+
+#include "support/fakecommcontrol.h"
+
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelt::test {
+
+class ScriptedModem {
+public:
+    ScriptedModem();
+
+    std::string banner = "$$Quarvonix ZELT App (v36)";
+    std::array<uint8_t, 384> image{};
+    std::vector<std::string> listing;
+    bool eeReadForm = false;
+    bool silent = false;
+    int delayMs = 3;
+
+    // Where the replies go (each a run of lines ending in CR LF).
+    std::function<void(const std::string&)> sink;
+
+    // The next command that starts with `command` gets these lines (none: no
+    // answer) instead of its usual reply.
+    void AnswerOnce(const std::string& command, std::vector<std::string> lines);
+
+    // Bytes from the program.
+    void FromPc(std::string_view bytes);
+    // Sends every queued reply now, also those that the replies bring about.
+    void Flush();
+
+    // The commands received, in order, without their CR.
+    std::vector<std::string> commands;
+    // How many replies are waiting.
+    size_t Pending() const { return pending_.size(); }
+
+private:
+    std::vector<std::string> Answer(const std::string& command);
+    void DeliverOne();
+
+    std::string partial_;
+    std::deque<std::string> pending_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> once_;
+    QTimer timer_;
+};
+
+// The fake comm control with a scripted modem on its line.
+class ScriptedModemControl : public FakeCommControl {
+public:
+    ScriptedModemControl();
+    CommStatus SetOutputData(std::string_view data) override;
+
+    ScriptedModem modem;
+};
+
+} // namespace zelt::test
