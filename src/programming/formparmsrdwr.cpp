@@ -427,6 +427,21 @@ void formParmsRdWr::timerDelay_Timer()
     ProgrammingDelay();
 }
 
+// A step's command again while resends are left (the test number counts them),
+// else the message and the end of the operation.
+void formParmsRdWr::ResendOrGiveUp(void (formParmsRdWr::*send)(), const char* message)
+{
+    if (retries < kMaxResends) {
+        (this->*send)();
+        ++retries;
+        RestartResponseTimer();
+        StepTestNumber(true);
+    } else {
+        ShowMessage(message);
+        Finish();
+    }
+}
+
 void formParmsRdWr::timerResponse_Timer()
 {
     // Only the active window acts; the time-out waits until it is active again.
@@ -434,26 +449,10 @@ void formParmsRdWr::timerResponse_Timer()
     timerResponse.SetEnabled(false);
     switch (state) {
     case kRdWrVersion:
-        if (retries < kMaxResends) {
-            SendVersionRequest();
-            ++retries;
-            RestartResponseTimer();
-            StepTestNumber(true);
-        } else {
-            ShowMessage("Modem not responding to Version Request!");
-            Finish();
-        }
+        ResendOrGiveUp(&formParmsRdWr::SendVersionRequest, "Modem not responding to Version Request!");
         break;
     case kRdWrImage:
-        if (retries < kMaxResends) {
-            SendImageRead();
-            ++retries;
-            RestartResponseTimer();
-            StepTestNumber(true);
-        } else {
-            ShowMessage("Unit not responding to EEPROM Read!");
-            Finish();
-        }
+        ResendOrGiveUp(&formParmsRdWr::SendImageRead, "Unit not responding to EEPROM Read!");
         break;
     case kRdWrParameters:
         if (!paramLineSeen && retries < kMaxResends) {

@@ -124,6 +124,7 @@ private:
     void ParameterLine(const std::string& line);
     void CompleteRead(bool partial);
     void InvalidMode();
+    void ResendOrGiveUp(void (formParmsRdWr::*send)(), const char* message);
     void timerResponse_Timer();
     void timerDelay_Timer();
 };
