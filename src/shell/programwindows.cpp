@@ -3,6 +3,7 @@
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
+#include "editors/formradspecs.h"
 #include "programming/formparmsrdwr.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
@@ -14,7 +15,6 @@ namespace zelt {
 namespace {
 constexpr PlaceholderOptions kSized{.remembersSize = true};
 constexpr PlaceholderOptions kWithoutLoadSteps{.withoutLoadSteps = true};
-constexpr PlaceholderOptions kDialog{.mdiChild = false};
 } // namespace
 
 // One line per window: a window that exists replaces its placeholder with
@@ -55,7 +55,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formParmsGetCurrent", "", Placeholder("Read Current Parameters"));
     catalog.Add("formSWMode", "", Placeholder("Change Software Mode..."));
     catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
-    catalog.Add("formRadSpecs", "", Placeholder("Setup Default Radio Frequencies and CNs", kDialog));
+    catalog.Add("formRadSpecs", "", Make<formRadSpecs>());
     catalog.Add("formSplash", "", Make<formSplash>());
     catalog.Add("formAbout", "", Make<program::formAbout>());
 }
