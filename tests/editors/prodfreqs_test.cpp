@@ -2,6 +2,7 @@
 
 #include "model/rangetables.h"
 #include "model/transceiverrecord.h"
+#include "selectitem.h"
 #include "support/widgetapp.h"
 #include "valtrix/valtrix.h"
 
@@ -81,12 +82,6 @@ protected:
         form->Show();
         ASSERT_TRUE(form->loaded);
     }
-    void Select(QComboBox* combo, const QString& text)
-    {
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        combo->setCurrentIndex(index);
-    }
     // The six frequency boxes in hertz, Rx then Tx.
     std::array<int32_t, 6> Boxes() const
     {
@@ -135,13 +130,13 @@ TEST_F(ProdFreqsTest, RangeAndBoardSwitchesKeepEditsUnderTheirOwnRange)
 {
     Open();
     form->textRxFreq[1]->SetText(QStringLiteral("421.5"));
-    Select(form->comboRadioRange, "3");
+    test::SelectItem(form->comboRadioRange, "3");
     EXPECT_EQ(Boxes(), Table(0, 3));
     form->textTxFreq[2]->SetText(QStringLiteral("430.25"));
-    Select(form->comboRadioRange, "2");
+    test::SelectItem(form->comboRadioRange, "2");
     EXPECT_EQ(form->textRxFreq[1]->Text(), "421.500000");
 
-    Select(form->comboRadioType, "VHF");
+    test::SelectItem(form->comboRadioType, "VHF");
     EXPECT_EQ(form->comboRadioRange->count(), 2);
     EXPECT_EQ(form->comboRadioRange->currentText(), "6"); // the first at or above range 2
     EXPECT_EQ(Boxes(), Table(1, 6));
@@ -278,7 +273,7 @@ TEST_F(ProdFreqsTest, FrontEndBoxesFollowTheBoardAndKeepTheirValues)
     Open();
     for (Valtrix* box : form->textFrontAdj) EXPECT_FALSE(box->Enabled());
     form->textFrontAdj[1]->SetText(QStringLiteral("77"));
-    Select(form->comboRadioType, "VHF");
+    test::SelectItem(form->comboRadioType, "VHF");
     form->SaveChanges();
     for (Valtrix* box : form->textFrontAdj) EXPECT_TRUE(box->Enabled());
     EXPECT_EQ(TransceiverParms.FrontEndAdj[1], 77);

@@ -5,6 +5,7 @@
 #include "model/rangetables.h"
 #include "support/recordingmessages.h"
 #include "support/tempdir.h"
+#include "selectitem.h"
 #include "support/widgetapp.h"
 #include "valtrix/valtrix.h"
 
@@ -65,12 +66,6 @@ protected:
         form->Show();
         ASSERT_TRUE(form->loaded);
     }
-    void Select(QComboBox* combo, const QString& text)
-    {
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        combo->setCurrentIndex(index);
-    }
     // Answers the next question and presses the button.
     void Press(QPushButton* button, MessageAnswer answer)
     {
@@ -106,16 +101,16 @@ TEST_F(RadSpecsTest, OkSavesEditsOfSeveralBoardsAndRangesToTableAndFile)
     EXPECT_EQ(form->comboRadioType->currentText(), "UHF");
     EXPECT_EQ(form->comboRadioRange->currentText(), "0");
     form->textRxCN[0]->SetText(QStringLiteral("250"));
-    Select(form->comboRadioRange, "4");
+    test::SelectItem(form->comboRadioRange, "4");
     EXPECT_EQ(form->textRxCN[0]->Text(), "40");
     form->textTxFreq[1]->SetText(QStringLiteral("455.125"));
-    Select(form->comboRadioType, "VHF");
+    test::SelectItem(form->comboRadioType, "VHF");
     EXPECT_EQ(form->comboRadioRange->currentText(), "4");
     EXPECT_EQ(form->textRxCN[0]->Text(), "140");
     form->textTxFC8[2]->SetText(QStringLiteral("9"));
-    Select(form->comboRadioType, "UHF");
+    test::SelectItem(form->comboRadioType, "UHF");
     EXPECT_EQ(form->textTxFreq[1]->Text(), "455.125000");
-    Select(form->comboRadioRange, "0");
+    test::SelectItem(form->comboRadioRange, "0");
     EXPECT_EQ(form->textRxCN[0]->Text(), "250");
 
     Press(form->buttonOK, MessageAnswer::Ok);
