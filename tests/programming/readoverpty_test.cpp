@@ -1,0 +1,97 @@
+// The whole read over a real serial control: the window on the primary port,
+// bound to a pseudo-terminal with its 50 ms polling timer, and the scripted
+// modem on the far end.
+#include "programming/formparmsrdwr.h"
+
+#include "comm/classcomm.h"
+#include "model/configrecord.h"
+#include "model/eepromimage.h"
+#include "model/modemparameters.h"
+#include "platform/ptypair.h"
+#include "platform/qtticktimer.h"
+#include "platform/serialcommcontrol.h"
+#include "shell/filenames.h"
+#include "shell/shellfixture.h"
+#include "support/scriptedmodem.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace zelt {
+namespace {
+
+class ReadOverPty : public test::ShellTest {
+protected:
+    // The polling timer starts when it is made: the application must exist first.
+    static void SetUpTestSuite() { test::WidgetApplication(); }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        devices.Map(1, pty.slaveName());
+        PrimaryPort().ResetCommState();
+        PrimaryPort().InitCommCtrl(control, 0, 1, timer);
+        InitModemParameters(ModemParameterTable);
+        ModemSoftwareVersion = 0;
+        UserParms = ConfigRecord{};
+        DataFileName = dir.file("Parms.dat");
+        for (size_t i = 0; i < 382; ++i) modem.image[i] = static_cast<uint8_t>(i * 13 % 256);
+        EepromImage image{};
+        for (size_t i = 0; i < 384; ++i) image[i] = modem.image[i];
+        const int32_t sum = ImageChecksum(image, 0, 381);
+        modem.image[382] = static_cast<uint8_t>((sum >> 8) & 255);
+        modem.image[383] = static_cast<uint8_t>(sum & 255);
+        modem.listing = {"LONG_ID 123456 (id)", "COMMENT over the line", "USE_AUTODEV 0"};
+        modem.sink = [this](const std::string& reply) { pty.Write(reply); };
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        PrimaryPort().ResetCommState();
+        PrimaryPort().ReleaseCommCtrl();
+    }
+
+    test::PtyPair pty;
+    test::PortDeviceMap devices;
+    SerialCommControl control;
+    QtTickTimer timer{50};
+    test::ScriptedModem modem;
+};
+
+TEST_F(ReadOverPty, ReadParametersEndToEnd)
+{
+    catalog().SetMember("formParmsRdWr", "parmsMode", 1);
+    catalog().Open("formParmsRdWr");
+    auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->loaded) << testing::PrintToString(messages.Texts());
+    form->buttonOK_Click();
+
+    ASSERT_TRUE(test::WaitUntil([&] {
+        modem.FromPc(pty.ReadAvailable());
+        return !form->loaded;
+    })) << testing::PrintToString(modem.commands);
+
+    EXPECT_EQ(modem.commands, (std::vector<std::string>{"?", "MEMREAD 000 180", "GET *"}));
+    // A pseudo-terminal has no modem control lines, so the port reports that
+    // it cannot raise DTR for transmit mode 7; the read itself is unaffected.
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.Texts().back(), "Reading Parameters Complete.");
+    for (const std::string& text : messages.Texts()) {
+        if (text != "Reading Parameters Complete.") {
+            EXPECT_TRUE(text.starts_with("Could Not Override Handshaking")) << text;
+        }
+    }
+    EXPECT_EQ(ModemSoftwareVersion, 36);
+    EXPECT_EQ(UserParms.Flash.LongId, 123456u);
+    EXPECT_EQ(UserParms.Flash.Comment, "over the line");
+    ConfigRecord expected;
+    EepromImage image{};
+    for (size_t i = 0; i < 384; ++i) image[i] = modem.image[i];
+    EXPECT_TRUE(DecodeEepromImage(expected, image));
+    EXPECT_EQ(UserParms.Eeprom, expected.Eeprom);
+    EXPECT_EQ(main->labelLongID->text(), "123456");
+}
+
+} // namespace
+} // namespace zelt
