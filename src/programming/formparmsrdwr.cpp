@@ -13,6 +13,7 @@
 #include "model/transceiverrecord.h"
 #include "shell/filenames.h"
 #include "shell/mdimain.h"
+#include "programming/modemreading.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,12 +36,6 @@ constexpr int32_t kListedParameters = 94;
 constexpr const char* kDesignCaption = "Connect serial cable to Unit using\nSetup Cable and supply power";
 constexpr const char* kReadWriteTitle = "Parameters Read/Write";
 
-// Part of a line by 0-based position; empty past its end.
-std::string_view Column(std::string_view line, size_t position, size_t length)
-{
-    return position < line.size() ? line.substr(position, length) : std::string_view();
-}
-
 // The "Reading ..." label of each mode.
 const char* ModeLabel(int32_t mode)
 {
@@ -60,17 +55,6 @@ const char* ModeLabel(int32_t mode)
 }
 
 MDIMain* Main() { return MainWindow(); }
-
-void StepTestNumber(bool step)
-{
-    if (MDIMain* main = Main()) main->IncrementTestNumber(step);
-}
-
-void ForcePrimaryPortFormat()
-{
-    PrimaryPort().OverrideHandshaking(7, false, 0);
-    PrimaryPort().OverrideSettings(9600, false, 8, 1, "n");
-}
 } // namespace
 
 double BannerSoftwareVersion(std::string_view banner)
@@ -79,7 +63,7 @@ double BannerSoftwareVersion(std::string_view banner)
     if (paren == std::string_view::npos) return 0;
     const size_t v = banner.find('v', paren);
     if (v == std::string_view::npos) return 0;
-    const std::string_view digits = Column(banner, v + 1, 2);
+    const std::string_view digits = v + 1 < banner.size() ? banner.substr(v + 1, 2) : std::string_view();
     double value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
@@ -240,12 +224,7 @@ void formParmsRdWr::RestartResponseTimer()
     timerResponse.SetEnabled(true);
 }
 
-void formParmsRdWr::SetProgress(int32_t count, int32_t total)
-{
-    if (total <= 0) return;
-    const double percent = std::nearbyint(100.0 * count / total);
-    panelPercent->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
-}
+void formParmsRdWr::SetProgress(int32_t count, int32_t total) { SetPercent(*panelPercent, count, total); }
 
 // --- reply lines ---
 
@@ -296,25 +275,9 @@ void formParmsRdWr::VersionLine(const std::string& line)
 
 void formParmsRdWr::ImageLine(const std::string& line)
 {
-    size_t prefix = 0;
-    if (line.find("REPLY EEREAD ") != std::string::npos)
-        prefix = 13;
-    else if (line.find("REPLY MEMREAD ") != std::string::npos)
-        prefix = 14;
-    else
-        return;
+    if (!StoreImageReplyLine(line, EepromImage_)) return;
     timerResponse.SetEnabled(false);
     retries = 0;
-
-    const int32_t address = HexWordValue("0" + std::string(Column(line, prefix, 3)));
-    const int count = HexByteValue(Column(line, prefix + 4, 2));
-    for (int i = 0; i < count; ++i) {
-        // Only bytes that fall inside the image are stored.
-        const int32_t at = address + i;
-        if (at < 0 || at >= kEepromImageSize) continue;
-        EepromImage_[static_cast<size_t>(at)] =
-            static_cast<int16_t>(HexByteValue(Column(line, prefix + 7 + 3 * static_cast<size_t>(i), 2)));
-    }
 
     ++stepCount;
     SetProgress(stepCount, stepTotal);
@@ -345,23 +308,9 @@ void formParmsRdWr::ParameterLine(const std::string& line)
     timerResponse.SetEnabled(false);
     paramLineSeen = true;
 
-    const size_t blank = line.find(' ');
-    const std::string name(TrimBlanks(std::string_view(line).substr(0, blank == std::string::npos ? 0 : blank)));
-    const size_t s = blank == std::string::npos ? 0 : blank + 1;
-    const size_t paren = line.find('(', s);
-    ModemParameter parameter;
-    parameter.Name = name;
-    parameter.Text = line.substr(s, paren == std::string::npos ? std::string::npos : paren - s);
-    if (!ReadModemNumber(parameter.Text, parameter.Value)) parameter.Value = 0;
-
-    // A line without a name is no parameter (it would land in the spare slot).
-    if (!name.empty()) {
-        if (SetModemParameter(ModemParameterTable, parameter, false)) {
-            ++stepCount;
-            SetProgress(stepCount, kListedParameters);
-        } else {
-            unknownNames += name + " ";
-        }
+    if (StoreListedParameter(line, unknownNames)) {
+        ++stepCount;
+        SetProgress(stepCount, kListedParameters);
     }
 
     if (line.find("USE_AUTODEV") != std::string::npos) {
@@ -393,8 +342,7 @@ void formParmsRdWr::CompleteRead(bool partial)
     if (parmsMode == 1) ParametersToConfig(UserParms, ModemParameterTable);
     MDIMain* main = Main();
     if (main != nullptr) main->Catalog().Call("formRadioParms", "UpdateChanges");
-    DataFileName = GetFolderPath(DataFileName) + "/upload.dat";
-    if (main != nullptr) main->DisplayFilenames();
+    TakeUploadFileName();
     if (!checksumMatched)
         ShowMessage("The EEPROM checksum of the unit does not match its contents!", MessageIcon::Exclamation);
     if (!autoStart && !partial)

@@ -4,6 +4,7 @@
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
 #include "editors/formradspecs.h"
+#include "programming/formparmsgetcurrent.h"
 #include "programming/formparmsrdwr.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
@@ -52,7 +53,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formPortTest", "Port Test Window", Placeholder("Port Test"));
     catalog.Add("formParmsRdWr", "Parms Read/Write Window", Make<formParmsRdWr>());
 
-    catalog.Add("formParmsGetCurrent", "", Placeholder("Read Current Parameters"));
+    catalog.Add("formParmsGetCurrent", "", Make<formParmsGetCurrent>());
     catalog.Add("formSWMode", "", Placeholder("Change Software Mode..."));
     catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
     catalog.Add("formRadSpecs", "", Make<formRadSpecs>());

@@ -1,13 +1,6 @@
 #include "programming/formparmsrdwr.h"
 
-#include "comm/classcomm.h"
-#include "model/configrecord.h"
-#include "model/eepromimage.h"
-#include "model/modemparameters.h"
-#include "shell/filenames.h"
-#include "shell/shellfixture.h"
-#include "support/fakecommcontrol.h"
-#include "support/scriptedmodem.h"
+#include "modemfixture.h"
 
 #include <QLabel>
 
@@ -16,58 +9,10 @@
 namespace zelt {
 namespace {
 
-// An image with a matching checksum in its last two bytes.
-std::array<uint8_t, 384> ModemImage()
-{
-    EepromImage image{};
-    for (size_t i = 0; i < 382; ++i) image[i] = static_cast<int16_t>((i * 7 + 3) % 251);
-    const int32_t sum = ImageChecksum(image, 0, 381);
-    image[382] = static_cast<int16_t>((sum >> 8) & 255);
-    image[383] = static_cast<int16_t>(sum & 255);
-    std::array<uint8_t, 384> bytes{};
-    for (size_t i = 0; i < 384; ++i) bytes[i] = static_cast<uint8_t>(image[i]);
-    return bytes;
-}
+using test::kListing;
 
-EepromImage AsImage(const std::array<uint8_t, 384>& bytes)
-{
-    EepromImage image{};
-    for (size_t i = 0; i < 384; ++i) image[i] = bytes[i];
-    return image;
-}
-
-const std::vector<std::string> kListing = {
-    "LONG_ID 3000000001 (unit id)",
-    "COMMENT pump7",
-    "",
-    "RADIO_RATE 1",
-    "DATA_BITS 8",
-    "USE_AUTODEV 0",
-};
-
-// The main window with the program's windows, the primary port on a fake
-// control with a scripted modem behind it, and a fresh parameter table.
-class ReadWindowTest : public test::ShellTest {
+class ReadWindowTest : public test::ModemWindowTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        PrimaryPort().ResetCommState();
-        PrimaryPort().InitCommCtrl(line, 0, 1, tick);
-        InitModemParameters(ModemParameterTable);
-        ModemSoftwareVersion = 0;
-        UserParms = ConfigRecord{};
-        DataFileName = dir.file("Site/Parms.DAT");
-        line.modem.image = ModemImage();
-        line.modem.listing = kListing;
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        PrimaryPort().ResetCommState();
-        PrimaryPort().ReleaseCommCtrl();
-    }
-
     formParmsRdWr& Open(int mode, bool autoStart = false)
     {
         catalog().SetMember("formParmsRdWr", "autoStart", autoStart);
@@ -85,16 +30,6 @@ protected:
         form.buttonOK_Click();
         line.modem.Flush();
     }
-
-    ConfigRecord DecodedModemImage()
-    {
-        ConfigRecord record;
-        DecodeEepromImage(record, AsImage(line.modem.image));
-        return record;
-    }
-
-    test::ScriptedModemControl line;
-    test::FakeTickTimer tick;
 };
 
 TEST_F(ReadWindowTest, ReadParametersFillsTheUserConfiguration)
