@@ -122,7 +122,6 @@ void formParmsGetCurrent::Form_Unload(bool& cancel)
 {
     ChildForm::Form_Unload(cancel);
     if (cancel) return;
-    loaded = false;
     timerDelay.SetEnabled(false);
     timerResponse.SetEnabled(false);
     state = kCurrIdle;
