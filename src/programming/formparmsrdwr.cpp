@@ -1,5 +1,7 @@
 #include "programming/formparmsrdwr.h"
 
+#include "programming/commandwindow.h"
+
 #include "comm/classcomm.h"
 #include "comm/hexcodec.h"
 #include "comm/messageservice.h"
@@ -218,11 +220,7 @@ void formParmsRdWr::SendVersionRequest() { SendModemCommand("?"); }
 
 void formParmsRdWr::SendImageRead() { SendMemReadCommand(0, kEepromImageSize); }
 
-void formParmsRdWr::RestartResponseTimer()
-{
-    timerResponse.SetEnabled(false);
-    timerResponse.SetEnabled(true);
-}
+void formParmsRdWr::RestartResponseTimer() { RestartTimer(timerResponse); }
 
 void formParmsRdWr::SetProgress(int32_t count, int32_t total) { SetPercent(*panelPercent, count, total); }
 

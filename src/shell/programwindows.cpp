@@ -6,6 +6,8 @@
 #include "editors/formradspecs.h"
 #include "programming/formparmsgetcurrent.h"
 #include "programming/formparmsrdwr.h"
+#include "programming/formswmode.h"
+#include "programming/formverreqst.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -24,7 +26,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
 {
     catalog.Add("formRadioParms", "Radio Parms Window", Make<formRadioParms>());
     catalog.Add("formMdmTimes", "Modem Timing Window", Make<formMdmTimes>());
-    catalog.Add("formVerReqst", "Version Window", Placeholder("Version Request"));
+    catalog.Add("formVerReqst", "Version Window", Make<formVerReqst>());
     catalog.Add("formPortSettings", "Port Settings Window", Make<formPortSettings>());
     catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));
     catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
@@ -54,7 +56,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formParmsRdWr", "Parms Read/Write Window", Make<formParmsRdWr>());
 
     catalog.Add("formParmsGetCurrent", "", Make<formParmsGetCurrent>());
-    catalog.Add("formSWMode", "", Placeholder("Change Software Mode..."));
+    catalog.Add("formSWMode", "", Make<formSWMode>());
     catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
     catalog.Add("formRadSpecs", "", Make<formRadSpecs>());
     catalog.Add("formSplash", "", Make<formSplash>());

@@ -3,6 +3,7 @@
 #include "comm/hexcodec.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zelt::test {
 
@@ -34,7 +35,10 @@ void ScriptedModem::FromPc(std::string_view bytes)
     while ((cr = partial_.find('\r')) != std::string::npos) {
         std::string command = partial_.substr(0, cr);
         partial_.erase(0, cr + 1);
+        // The LF of a CR LF ending belongs to the command before.
+        if (command.starts_with('\n')) command.erase(0, 1);
         commands.push_back(command);
+        commandRates.push_back(lineRate);
         if (silent) continue;
         std::vector<std::string> lines = Answer(command);
         if (lines.empty()) continue;
@@ -54,6 +58,7 @@ std::vector<std::string> ScriptedModem::Answer(const std::string& command)
             return lines;
         }
     }
+    if (running != 0) return SwitchAnswer(command);
     if (command == "?") return {banner};
     if (command == "GET *") return listing;
     if (command.starts_with("MEMREAD ") && command.size() >= 15) {
@@ -75,6 +80,32 @@ std::vector<std::string> ScriptedModem::Answer(const std::string& command)
     if (command == "EEWRITE") return {"ACK", "ACK"};
     for (const char* acknowledged : {"SET ", "SAVE", "MEMWRITE ", "MEMRESTORE"}) {
         if (command.starts_with(acknowledged)) return {"ACK"};
+    }
+    return {};
+}
+
+std::vector<std::string> ScriptedModem::SwitchAnswer(const std::string& command)
+{
+    const size_t code = static_cast<size_t>(std::clamp(running, 1, 3));
+    if (codeRates[code] != 0 && lineRate != codeRates[code]) return {}; // noise to the modem
+    if (command == "RESET!") {
+        restarting = true;
+        running = 1;
+        return {};
+    }
+    if (restarting) {
+        if (command.empty() || command.find_first_not_of('a') != std::string::npos) return {};
+        restarting = false;
+        return {banners[1]};
+    }
+    if (command == "?") return {banners[code]};
+    if (running == 1 && (command == "go 6" || command == "go")) {
+        running = 2;
+        return {"OK"};
+    }
+    if (running == 1 && command == "go config") {
+        running = 3;
+        return {"OK"};
     }
     return {};
 }
@@ -102,6 +133,10 @@ ScriptedModemControl::ScriptedModemControl()
 
 CommStatus ScriptedModemControl::SetOutputData(std::string_view data)
 {
+    // The rate of the bytes: the first figure of the line settings.
+    int32_t rate = 0;
+    std::from_chars(settings.data(), settings.data() + settings.size(), rate);
+    modem.lineRate = rate;
     CommStatus status = FakeCommControl::SetOutputData(data);
     if (status) modem.FromPc(data);
     return status;

@@ -8,6 +8,12 @@
 //                       (or "REPLY EEREAD " lines with `eeReadForm`),
 //   "GET *"             the lines of `listing`,
 //   SET, SAVE, MEMWRITE, MEMRESTORE  "ACK"; EEWRITE two "ACK" lines.
+// With `running` set (1 boot, 2 application, 3 test-and-tune code) it also
+// switches codes: "?" gives the running code's banner, "go 6"/"go" and
+// "go config" start the application or test-and-tune code from the boot code
+// ("OK"), "RESET!" restarts it, and a line of "a" characters during the
+// restart holds it in the boot code, which then shows its banner. Each code
+// hears only commands sent at its own rate (`codeRates`, 0 any).
 // A test can make it silent, slow (`delayMs`), or answer one command
 // differently (AnswerOnce). Usable on the fake comm control
 // (ScriptedModemControl) and on the far end of a pseudo-terminal.
@@ -38,6 +44,16 @@ public:
     bool silent = false;
     int delayMs = 3;
 
+    // Code switching (see above); 0 answers "?" with `banner` alone.
+    int running = 0;
+    std::array<std::string, 4> banners = {"", "Quarvonix ZELT Bootcode (v03)", "$$Quarvonix ZELT App (v36)",
+                                          "$$Quarvonix ZELT Tune (v36)"};
+    std::array<int32_t, 4> codeRates = {0, 115200, 9600, 9600};
+    // The baud rate at which the bytes now arriving were sent (0 unknown).
+    int32_t lineRate = 0;
+    // True between "RESET!" and the "a" characters.
+    bool restarting = false;
+
     // Where the replies go (each a run of lines ending in CR LF).
     std::function<void(const std::string&)> sink;
 
@@ -52,11 +68,14 @@ public:
 
     // The commands received, in order, without their CR.
     std::vector<std::string> commands;
+    // The line rate at which each command arrived.
+    std::vector<int32_t> commandRates;
     // How many replies are waiting.
     size_t Pending() const { return pending_.size(); }
 
 private:
     std::vector<std::string> Answer(const std::string& command);
+    std::vector<std::string> SwitchAnswer(const std::string& command);
     void DeliverOne();
 
     std::string partial_;
