@@ -96,9 +96,9 @@ TEST_F(CodeSwitchTest, EachRunningCodeToEachWantedCode)
 TEST_F(CodeSwitchTest, SilentModemGetsThreeResendsAtTheOtherRate)
 {
     const std::vector<std::pair<int32_t, std::vector<int32_t>>> cases = {
+        {19200, {19200, 9600, 9600, 9600}},
         {9600, {9600, 115200, 115200, 115200}},
         {115200, {115200, 9600, 9600, 9600}},
-        {19200, {19200, 9600, 9600, 9600}},
     };
     line.modem.silent = true;
     for (const auto& [configured, rates] : cases) {

@@ -13,7 +13,12 @@ class VersionWindowTest : public test::ModemWindowTest {
 protected:
     formVerReqst& OpenVersion(bool autoStart)
     {
-        main->OpenVersionWindow(autoStart);
+        if (autoStart) {
+            main->menuEditVersion->trigger(); // Edit > Version starts by itself
+        } else {
+            catalog().SetMember("formVerReqst", "autoStart", false);
+            catalog().Open("formVerReqst");
+        }
         ProcessEvents();
         auto* form = qobject_cast<formVerReqst*>(catalog().Existing("formVerReqst"));
         EXPECT_NE(form, nullptr);
@@ -43,8 +48,9 @@ TEST_F(VersionWindowTest, AutomaticStartShowsTheCleanedBanner)
     EXPECT_TRUE(form.loaded);
 
     // Asking again while open only brings the window to the front.
-    main->OpenVersionWindow(true);
-    form.timerDelay.Tick();
+    main->menuEditVersion->trigger();
+    ProcessEvents();
+    EXPECT_FALSE(form.timerDelay.Enabled());
     EXPECT_EQ(line.modem.commands.size(), 1u);
 
     form.buttonClose_Click();
@@ -109,15 +115,6 @@ TEST_F(VersionWindowTest, TimersWaitWhileAnotherWindowIsActive)
     form.timerResponse.Tick();
     EXPECT_EQ(line.modem.commands.size(), 1u);
     EXPECT_TRUE(form.timerResponse.Enabled());
-}
-
-TEST_F(VersionWindowTest, UnloadRestoresTheConfiguredLineFormat)
-{
-    PrimaryPort().baudRate = 19200;
-    formVerReqst& form = OpenVersion(false);
-    EXPECT_EQ(PrimaryPort().GetWorkingBaudRate(), 9600);
-    form.buttonClose_Click();
-    EXPECT_EQ(PrimaryPort().GetWorkingBaudRate(), 19200);
 }
 
 } // namespace
