@@ -115,6 +115,7 @@ TEST_F(VersionWindowTest, TimersWaitWhileAnotherWindowIsActive)
     form.timerResponse.Tick();
     EXPECT_EQ(line.modem.commands.size(), 1u);
     EXPECT_TRUE(form.timerResponse.Enabled());
+    form.buttonClose_Click();
 }
 
 } // namespace
