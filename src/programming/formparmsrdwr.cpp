@@ -1,7 +1,5 @@
 #include "programming/formparmsrdwr.h"
 
-#include "programming/commandwindow.h"
-
 #include "comm/classcomm.h"
 #include "comm/hexcodec.h"
 #include "comm/messageservice.h"

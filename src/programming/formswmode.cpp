@@ -4,7 +4,7 @@
 #include "comm/messageservice.h"
 #include "comm/textcommands.h"
 #include "comm/textutil.h"
-#include "programming/commandwindow.h"
+#include "programming/modemreading.h"
 #include "shell/mdimain.h"
 
 #include <QKeyEvent>

@@ -34,6 +34,12 @@ void StepTestNumber(bool step)
     if (MDIMain* main = MainWindow()) main->IncrementTestNumber(step);
 }
 
+void RestartTimer(FormTimer& timer)
+{
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+}
+
 void SetPercent(QProgressBar& panel, int32_t count, int32_t total)
 {
     if (total <= 0) return;
