@@ -1,6 +1,6 @@
 #include "programming/formswmode.h"
 
-#include "modemwindowfixture.h"
+#include "modemfixture.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +33,9 @@ protected:
     {
         Window().RegisterForCodeSwitch(&listener);
         catalog().SetMember("formSWMode", "currSwMode", wanted);
-        return Opened<formSWMode>("formSWMode");
+        catalog().Open("formSWMode");
+        ProcessEvents();
+        return Window();
     }
 
     // Lets the modem answer and the window time out until it closes (or no

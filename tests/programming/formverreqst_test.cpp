@@ -1,6 +1,6 @@
 #include "programming/formverreqst.h"
 
-#include "modemwindowfixture.h"
+#include "modemfixture.h"
 
 #include <QLabel>
 
