@@ -35,6 +35,13 @@ void ReadWholeTwips(const std::string& file, const std::string& section, const c
 
 ChildForm::ChildForm(bool mdiChild) : mdiChild_(mdiChild) {}
 
+QMdiSubWindow* ChildForm::TakeFrame()
+{
+    QMdiSubWindow* frame = subWindow_.data();
+    subWindow_.clear();
+    return frame;
+}
+
 ChildForm::~ChildForm()
 {
     if (QMdiSubWindow* frame = subWindow_.data()) {

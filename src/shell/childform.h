@@ -92,6 +92,10 @@ public:
     // window itself.
     QWidget* Frame() const;
     QMdiSubWindow* SubWindow() const { return subWindow_; }
+    // Hands the frame to the caller, who ends it after this window: a frame
+    // that lets go of its window while the window is being destroyed leaves
+    // Qt's accessibility cache reading freed memory.
+    QMdiSubWindow* TakeFrame();
 
     // --- placement in twips (outer size; MDI children relative to the client area) ---
     double Left() const override;

@@ -1,13 +1,22 @@
 #include "shell/windowcatalog.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <vector>
+
 namespace zelt {
 
 WindowCatalog::WindowCatalog() = default;
 
 WindowCatalog::~WindowCatalog()
 {
-    // The windows go first, each taking its frame with it.
+    // The windows go first, out of their frames, then the empty frames.
+    std::vector<QPointer<QMdiSubWindow>> frames;
+    for (Entry& entry : entries_) {
+        if (entry.form) frames.emplace_back(entry.form->TakeFrame());
+    }
     for (Entry& entry : entries_) entry.form.reset();
+    for (const QPointer<QMdiSubWindow>& frame : frames) delete frame.data();
 }
 
 void WindowCatalog::Add(std::string name, std::string section, FormFactory factory, std::vector<FormMember> members)

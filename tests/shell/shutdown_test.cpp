@@ -276,3 +276,25 @@ TEST_F(StartedProgram, MainWindowSavesItsNormalRectangleAndState)
 
 } // namespace
 } // namespace zelt
+
+namespace zelt::test {
+namespace {
+
+// The program may end with any child window active and others open: every
+// window and its frame go without touching freed memory (run under a memory
+// checker to see the difference).
+TEST_F(StartedProgram, EndsWithAnEditorActiveAndOtherWindowsOpen)
+{
+    Start();
+    catalog().Open("formLinkTst");
+    catalog().Open("formMdmTimes");
+    catalog().Open("formRadioParms");
+    catalog().Open("formMdmTimes");
+    ProcessEvents();
+    main.reset();
+    ProcessEvents();
+    SUCCEED();
+}
+
+} // namespace
+} // namespace zelt::test
