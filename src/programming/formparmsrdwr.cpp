@@ -118,6 +118,7 @@ void formParmsRdWr::Form_Load()
     operationDone = false;
     state = kRdWrIdle;
     retries = 0;
+    eeAckCount = 0;
     // Controls last for the whole run: back to their design values.
     labelRdWr->setText(QString::fromLatin1(kDesignCaption));
     labelCaption = labelRdWr->text();

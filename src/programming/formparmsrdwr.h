@@ -88,14 +88,15 @@ protected:
 
     // The steps of the modes that go on after the read (copy, program, EEPROM
     // write). Until those exist each finishes the operation.
-    // Lines in states 4 to 6, 10 and 11.
-    virtual void ProgrammingLine(const std::string& /*line*/) {}
-    // Response time-outs in states 4, 6, 9, 12 and 13.
-    virtual void ProgrammingTimeout() {}
-    // timerDelay ticks in states 7 to 9.
-    virtual void ProgrammingDelay() {}
-    // The completion of modes 2 and 4 to 9 (8 and 9 after the banner).
-    virtual void CompleteOtherMode() { Finish(); }
+    // Lines in states 4 to 6, 10 and 11 (here: the EEPROM write, 6, 10, 11).
+    virtual void ProgrammingLine(const std::string& line);
+    // Response time-outs in states 4, 6, 9, 12 and 13 (here: 6 and 9).
+    virtual void ProgrammingTimeout();
+    // timerDelay ticks in states 7 to 9 (here: the pauses 7 and 8).
+    virtual void ProgrammingDelay();
+    // The completion of modes 2 and 4 to 9 (8 and 9 after the banner); modes 8
+    // and 9 prepare and write the image, the others finish.
+    virtual void CompleteOtherMode();
     // Mode 6 stays open for the next unit after a finish.
     virtual void RearmForNextUnit() {}
 
@@ -112,6 +113,21 @@ protected:
     bool paramLineSeen = false;
     bool operationDone = false;
     QString labelCaption;
+
+    // The EEPROM write: the image from TransceiverParms, then its blocks, the
+    // commit and the restore.
+    void PrepareWrite();
+    void WriteBlock(int32_t block);
+    void SendBlock(int32_t block);
+    void SendEeWrite();
+    void SendMemRestore();
+    void WriteBlockLine(const std::string& line);
+    void EeWriteLine(const std::string& line);
+    void MemRestoreLine(const std::string& line);
+
+    int32_t writeBase = 0;
+    int32_t writeLast = kEepromImageSize - 1;
+    int16_t eeAckCount = 0;
 
 private:
     bool ValidUserParameters();

@@ -1,0 +1,212 @@
+// The EEPROM write of the read/write window (Write Default EEPROM Parameters
+// and Write Temp Table Only): the 384-byte image of the transceiver record
+// goes into the modem in 24-byte MEMWRITE blocks, EEWRITE commits it and
+// MEMRESTORE ends the write.
+
+#include "programming/formparmsrdwr.h"
+
+#include "comm/corehelpers.h"
+#include "comm/hexcodec.h"
+#include "comm/messageservice.h"
+#include "comm/textcommands.h"
+#include "model/calibration.h"
+#include "model/configrecord.h"
+#include "model/transceiverrecord.h"
+#include "programming/modemreading.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace zelt {
+
+namespace {
+constexpr int kMaxResends = 3;
+constexpr int32_t kBlockBytes = 24;
+constexpr int32_t kImageBlocks = (kEepromImageSize + kBlockBytes - 1) / kBlockBytes;
+constexpr const char* kChecksumFailure = "RF EEPROM Checksum Failure";
+
+bool IsAck(const std::string& line) { return line == "ACK"; }
+} // namespace
+
+void formParmsRdWr::CompleteOtherMode()
+{
+    if (parmsMode != 8 && parmsMode != 9) {
+        Finish();
+        return;
+    }
+    labelRdWr->setText(parmsMode == 8 ? QStringLiteral("Writing \nDefault Parameters to EEPROM...")
+                                      : QStringLiteral("Writing \nDefault RSSI Temp Table to EEPROM..."));
+    PrepareWrite();
+    stepTotal = kImageBlocks;
+    writeLast = kEepromImageSize - 1;
+    writeBase = 0;
+    WriteBlock(0);
+}
+
+// The image of TransceiverParms with the unit's RSSI table (and in mode 9 the
+// unit's calibration).
+void formParmsRdWr::PrepareWrite()
+{
+    panelPercent->setValue(0);
+    stepCount = 0;
+    timerResponse.SetEnabled(false);
+    EepromImage_.fill(0);
+    TransceiverParms.RssiLookup = UnitParms.Eeprom.RssiLookup;
+    if (parmsMode == 9) CopyCalibrationToEepromV1(TransceiverParms, UnitParms.Eeprom);
+    PackEepromV1(EepromImage_, TransceiverParms);
+}
+
+// A block that is not sent now (another window is active) goes out at the
+// next time-out once this window is active again.
+void formParmsRdWr::WriteBlock(int32_t block)
+{
+    if (IsActiveChild()) SendBlock(block);
+    state = kRdWrWriteBlock;
+}
+
+// "MEMWRITE aaa nn xx ..": the block's bytes up to writeLast, never past the
+// end of the image.
+void formParmsRdWr::SendBlock(int32_t block)
+{
+    retries = 0;
+    const int32_t first = kBlockBytes * block;
+    const int32_t last = std::min({first + kBlockBytes - 1, writeLast, kEepromImageSize - 1});
+    if (first < 0 || first > last) return;
+    std::string text = "MEMWRITE " + ToHex4(writeBase + first).substr(1) + " " + ByteToHex2(last - first + 1);
+    for (int32_t address = first; address <= last; ++address)
+        text += " " + ByteToHex2(EepromImage_[static_cast<size_t>(address)] & 255);
+    SendModemCommand(text);
+    RestartResponseTimer();
+}
+
+void formParmsRdWr::SendEeWrite()
+{
+    if (state != kRdWrWriteBlock && state != kRdWrEeWritePause && state != kRdWrChecksumRetry) return;
+    timerResponse.SetEnabled(false);
+    state = kRdWrEeWrite;
+    SendModemCommand("EEWRITE");
+    RestartResponseTimer();
+}
+
+void formParmsRdWr::SendMemRestore()
+{
+    if (state != kRdWrRestorePause) return;
+    timerResponse.SetEnabled(false);
+    state = kRdWrMemRestore;
+    retries = 0;
+    SendModemCommand("MEMRESTORE");
+    RestartResponseTimer();
+}
+
+// --- reply lines ---
+
+void formParmsRdWr::ProgrammingLine(const std::string& line)
+{
+    switch (state) {
+    case kRdWrWriteBlock:
+        WriteBlockLine(line);
+        break;
+    case kRdWrEeWrite:
+        EeWriteLine(line);
+        break;
+    case kRdWrMemRestore:
+        MemRestoreLine(line);
+        break;
+    default:
+        break;
+    }
+}
+
+void formParmsRdWr::WriteBlockLine(const std::string& line)
+{
+    if (!IsAck(line)) return;
+    timerResponse.SetEnabled(false);
+    retries = 0;
+    ++stepCount;
+    SetProgress(stepCount, stepTotal);
+    if (stepCount >= stepTotal) {
+        state = kRdWrEeWritePause;
+        RestartTimer(timerDelay);
+    } else {
+        WriteBlock(stepCount);
+    }
+    RestartResponseTimer();
+}
+
+void formParmsRdWr::EeWriteLine(const std::string& line)
+{
+    if (IsAck(line)) {
+        if (++eeAckCount < 2) return;
+        eeAckCount = 0;
+        timerResponse.SetEnabled(false);
+        state = kRdWrRestorePause;
+        RestartTimer(timerDelay);
+    } else if (line.find("BAD RF EEPROM CHECKSUM") != std::string::npos) {
+        eeAckCount = 0;
+        if (retries >= kMaxResends) {
+            // The write has failed: nothing more goes to the modem.
+            timerResponse.SetEnabled(false);
+            state = kRdWrIdle;
+            ShowMessage(kChecksumFailure, MessageIcon::Critical);
+            return;
+        }
+        RestartResponseTimer();
+        state = kRdWrChecksumRetry;
+    }
+}
+
+void formParmsRdWr::MemRestoreLine(const std::string& line)
+{
+    if (IsAck(line)) {
+        timerResponse.SetEnabled(false);
+        Finish();
+        return;
+    }
+    ShowMessage("Unit not responding to MEMRESTORE (Checksum failure)!", MessageIcon::Critical, MessageButtons::Ok,
+                "Error");
+}
+
+// --- timers ---
+
+void formParmsRdWr::ProgrammingTimeout()
+{
+    switch (state) {
+    case kRdWrWriteBlock:
+        if (retries < kMaxResends) {
+            const int16_t previous = retries;
+            WriteBlock(stepCount);
+            retries = static_cast<int16_t>(previous + 1);
+            StepTestNumber(true);
+        } else {
+            ShowMessage("Unit not responding to Program!", MessageIcon::Critical, MessageButtons::Ok, "Error");
+            Finish();
+        }
+        break;
+    case kRdWrChecksumRetry:
+        if (retries < kMaxResends) {
+            ++retries;
+            SendEeWrite();
+        } else {
+            state = kRdWrIdle;
+            ShowMessage(kChecksumFailure, MessageIcon::Critical);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void formParmsRdWr::ProgrammingDelay()
+{
+    if (state == kRdWrEeWritePause) {
+        timerDelay.SetEnabled(false);
+        SendEeWrite();
+    } else if (state == kRdWrRestorePause) {
+        timerDelay.SetEnabled(false);
+        SendMemRestore();
+    }
+}
+
+} // namespace zelt

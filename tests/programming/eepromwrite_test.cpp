@@ -1,0 +1,239 @@
+#include "programming/formparmsrdwr.h"
+
+#include "model/calibration.h"
+#include "model/transceiverrecord.h"
+#include "modemfixture.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zelt {
+namespace {
+
+std::string Hex2(int value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[(value >> 4) & 15], kDigits[value & 15]};
+}
+
+// The MEMWRITE lines of a whole image, formed here from the bytes.
+std::vector<std::string> BlockCommands(const EepromImage& image)
+{
+    std::vector<std::string> lines;
+    for (int first = 0; first < kEepromImageSize; first += 24) {
+        const int count = std::min(24, kEepromImageSize - first);
+        std::string text = "MEMWRITE " + Hex2(first >> 8).substr(1) + Hex2(first & 255) + " " + Hex2(count);
+        for (int i = first; i < first + count; ++i) text += " " + Hex2(image[static_cast<size_t>(i)] & 255);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& commands, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& command : commands)
+        if (command.rfind(prefix, 0) == 0) found.push_back(command);
+    return found;
+}
+
+class EepromWriteTest : public test::ModemWindowTest {
+protected:
+    void SetUp() override
+    {
+        ModemWindowTest::SetUp();
+        saved = TransceiverParms;
+        TransceiverParms = TransceiverRecord{};
+        TransceiverParms.SerialNumber = "TP0001";
+        TransceiverParms.FrontEndAdj[0] = 17;
+        TransceiverParms.RssiTempTable[5] = 99;
+        for (int i = 0; i < kRssiTableSize; ++i) UnitParms.Eeprom.RssiLookup[static_cast<size_t>(i)] = 200 - i;
+        UnitParms.Eeprom.SerialNumber = "UNIT42";
+        UnitParms.Eeprom.FrontEndAdj[0] = 88;
+    }
+    void TearDown() override
+    {
+        TransceiverParms = saved;
+        ModemWindowTest::TearDown();
+    }
+
+    formParmsRdWr& Open(int mode)
+    {
+        catalog().SetMember("formParmsRdWr", "parmsMode", mode);
+        catalog().Open("formParmsRdWr");
+        ProcessEvents();
+        auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+
+    // OK and the modem's answers up to the pause before EEWRITE.
+    formParmsRdWr& WriteBlocks(int mode)
+    {
+        formParmsRdWr& form = Open(mode);
+        form.buttonOK_Click();
+        line.modem.Flush();
+        return form;
+    }
+
+    // The image the write should carry: TransceiverParms with the unit's RSSI
+    // table (and in mode 9 the unit's calibration).
+    EepromImage ExpectedImage(int mode)
+    {
+        TransceiverRecord record = TransceiverParms;
+        record.RssiLookup = UnitParms.Eeprom.RssiLookup;
+        if (mode == 9) CopyCalibrationToEepromV1(record, UnitParms.Eeprom);
+        EepromImage image{};
+        PackEepromV1(image, record);
+        return image;
+    }
+
+    TransceiverRecord saved;
+};
+
+TEST_F(EepromWriteTest, WritesThePackedImageInSixteenBlocksThenCommitsAndRestores)
+{
+    for (int mode : {8, 9}) {
+        SCOPED_TRACE(mode);
+        line.modem.commands.clear();
+        const EepromImage expected = ExpectedImage(mode);
+        formParmsRdWr& form = WriteBlocks(mode);
+        EXPECT_EQ(form.labelRdWr->text(), mode == 8 ? "Writing \nDefault Parameters to EEPROM..."
+                                                    : "Writing \nDefault RSSI Temp Table to EEPROM...");
+        EXPECT_EQ(form.Image(), expected);
+        const std::vector<std::string> blocks = BlockCommands(expected);
+        ASSERT_EQ(blocks.size(), 16u);
+        EXPECT_EQ(blocks.back().substr(0, 15), "MEMWRITE 168 18");
+        std::vector<std::string> sent{"?"};
+        sent.insert(sent.end(), blocks.begin(), blocks.end());
+        EXPECT_EQ(line.modem.commands, sent);
+        EXPECT_EQ(form.State(), kRdWrEeWritePause);
+        EXPECT_EQ(form.panelPercent->value(), 100);
+
+        form.timerDelay.Tick();
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands.back(), "EEWRITE");
+        EXPECT_EQ(form.State(), kRdWrRestorePause);
+        form.timerDelay.Tick();
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands.back(), "MEMRESTORE");
+        EXPECT_EQ(line.modem.commands.size(), 19u);
+        EXPECT_FALSE(form.loaded);
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}
+
+TEST_F(EepromWriteTest, ModeNineCarriesTheUnitsCalibrationModeEightItsOwn)
+{
+    const EepromImage eight = ExpectedImage(8);
+    const EepromImage nine = ExpectedImage(9);
+    ASSERT_NE(eight, nine);
+    EXPECT_EQ(WriteBlocks(9).Image(), nine);
+    EXPECT_EQ(TransceiverParms.SerialNumber, "UNIT42");
+    EXPECT_EQ(TransceiverParms.RssiTempTable[5], 99);
+}
+
+TEST_F(EepromWriteTest, UnacknowledgedBlockIsResentWithTheSameBytes)
+{
+    line.modem.AnswerOnce("MEMWRITE 030", {});
+    formParmsRdWr& form = WriteBlocks(8);
+    EXPECT_EQ(form.State(), kRdWrWriteBlock);
+    const std::string third = line.modem.commands.back();
+    EXPECT_EQ(third.substr(0, 12), "MEMWRITE 030");
+    form.timerResponse.Tick(); // resent, now acknowledged
+    line.modem.Flush();
+    EXPECT_EQ(std::count(line.modem.commands.begin(), line.modem.commands.end(), third), 2);
+    EXPECT_EQ(Matching(line.modem.commands, "MEMWRITE").size(), 17u);
+    EXPECT_EQ(form.State(), kRdWrEeWritePause);
+}
+
+TEST_F(EepromWriteTest, SilentBlockEndsWithNotResponding)
+{
+    for (int i = 0; i < 4; ++i) line.modem.AnswerOnce("MEMWRITE 000", {});
+    formParmsRdWr& form = WriteBlocks(8);
+    for (int i = 0; i < 3; ++i) form.timerResponse.Tick();
+    const std::vector<std::string> blocks = Matching(line.modem.commands, "MEMWRITE");
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), [&](const std::string& b) { return b == blocks[0]; }));
+    EXPECT_EQ(main->PanelText(1), "3");
+    EXPECT_TRUE(messages.messages.empty());
+    form.timerResponse.Tick();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unit not responding to Program!"});
+    EXPECT_EQ(messages.messages.at(0).title, "Error");
+    EXPECT_EQ(messages.messages.at(0).icon, MessageIcon::Critical);
+    EXPECT_FALSE(form.loaded);
+}
+
+TEST_F(EepromWriteTest, ChecksumFailuresAreRetriedThreeTimes)
+{
+    struct Case {
+        int failures;
+        bool succeeds;
+    };
+    for (const Case c : {Case{1, true}, Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.failures);
+        line.modem.commands.clear();
+        messages.messages.clear();
+        for (int i = 0; i < c.failures; ++i) line.modem.AnswerOnce("EEWRITE", {"BAD RF EEPROM CHECKSUM"});
+        formParmsRdWr& form = WriteBlocks(8);
+        form.timerDelay.Tick();
+        line.modem.Flush();
+        for (int i = 0; i < c.failures; ++i) {
+            if (form.State() != kRdWrChecksumRetry) break;
+            form.timerResponse.Tick();
+            line.modem.Flush();
+        }
+        EXPECT_EQ(Matching(line.modem.commands, "EEWRITE").size(), static_cast<size_t>(std::min(c.failures + 1, 4)));
+        if (c.succeeds) {
+            EXPECT_EQ(form.State(), kRdWrRestorePause);
+            EXPECT_TRUE(messages.messages.empty());
+            form.Unload();
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"RF EEPROM Checksum Failure"});
+            EXPECT_EQ(messages.messages.at(0).title, "ZELT");
+            EXPECT_EQ(messages.messages.at(0).icon, MessageIcon::Critical);
+            EXPECT_TRUE(form.loaded);
+            form.timerResponse.Tick();
+            form.timerDelay.Tick();
+            line.modem.Flush();
+            EXPECT_TRUE(Matching(line.modem.commands, "MEMRESTORE").empty());
+            form.Unload();
+        }
+    }
+}
+
+TEST_F(EepromWriteTest, OneAckAfterEewriteLeavesTheWindowWaiting)
+{
+    line.modem.AnswerOnce("EEWRITE", {"ACK"});
+    formParmsRdWr& form = WriteBlocks(8);
+    form.timerDelay.Tick();
+    line.modem.Flush();
+    form.timerResponse.Tick();
+    form.timerDelay.Tick();
+    line.modem.Flush();
+    EXPECT_EQ(form.State(), kRdWrEeWrite);
+    EXPECT_EQ(line.modem.commands.back(), "EEWRITE");
+    EXPECT_TRUE(form.loaded);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(EepromWriteTest, MemrestoreAnsweredOtherwiseKeepsTheWindowOpen)
+{
+    line.modem.AnswerOnce("MEMRESTORE", {"ERROR"});
+    formParmsRdWr& form = WriteBlocks(8);
+    form.timerDelay.Tick();
+    line.modem.Flush();
+    form.timerDelay.Tick();
+    line.modem.Flush();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unit not responding to MEMRESTORE (Checksum failure)!"});
+    EXPECT_EQ(messages.messages.at(0).title, "Error");
+    EXPECT_EQ(form.State(), kRdWrMemRestore);
+    EXPECT_TRUE(form.loaded);
+}
+
+} // namespace
+} // namespace zelt
