@@ -6,13 +6,16 @@
 #include "programming/formparmsrdwr.h"
 
 #include "comm/corehelpers.h"
+#include "comm/appmodes.h"
 #include "comm/hexcodec.h"
+#include "comm/textutil.h"
 #include "comm/messageservice.h"
 #include "comm/textcommands.h"
 #include "model/calibration.h"
 #include "model/configrecord.h"
 #include "model/transceiverrecord.h"
 #include "programming/modemreading.h"
+#include "shell/filenames.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -32,6 +35,10 @@ bool IsAck(const std::string& line) { return line == "ACK"; }
 
 void formParmsRdWr::CompleteOtherMode()
 {
+    if (parmsMode == 2 || parmsMode == 4 || parmsMode == 5 || parmsMode == 7) {
+        CompleteCopy();
+        return;
+    }
     if (parmsMode != 8 && parmsMode != 9) {
         Finish();
         return;
@@ -43,6 +50,64 @@ void formParmsRdWr::CompleteOtherMode()
     writeLast = kEepromImageSize - 1;
     writeBase = 0;
     WriteBlock(0);
+}
+
+// The copy modes merge an older-layout record into the unit's and ask before
+// going on when the two do not fit together; they prepare the image and send
+// nothing.
+void formParmsRdWr::CompleteCopy()
+{
+    std::string name = GetFileNamePart(DataFileName);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const QString file = QString::fromStdString(name);
+    switch (parmsMode) {
+    case 2:
+        labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to\nParameters..."));
+        UnpackConfigV1Image(unitConfigV1, EepromImage_);
+        if (!CopyMayGoOn(MergeCopyParms(unitConfigV1, LoadedConfigV1))) return;
+        break;
+    case 4:
+        labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to\nAll Parameters..."));
+        DecodeEepromImage(unitConfig, EepromImage_);
+        if (!CopyMayGoOn(MergeCopyAllParms(unitConfigV1, LoadedConfigV1))) return;
+        break;
+    case 5:
+        labelRdWr->setText(QStringLiteral("Copying \nCurrent Parameters..."));
+        DecodeEepromImage(UnitParms, EepromImage_);
+        if (!CopyMayGoOn(MergeCopyCurrentParms(unitConfigV1, CurrentConfigV1))) return;
+        break;
+    default: // 7
+        labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to \nDefault Parameters..."));
+        DecodeEepromImage(unitConfig, EepromImage_);
+        if (!CopyMayGoOn(MergeCopyParms(unitConfigV1, LoadedConfigV1))) return;
+        if (!CopyMayGoOn(MergeCopyCurrentParms(unitConfigV1, LoadedConfigV1))) return;
+        break;
+    }
+    PrepareWrite();
+    stepTotal = parmsMode == 2 ? 8 : kImageBlocks;
+    writeLast = parmsMode == 2 ? 172 : kEepromImageSize - 1;
+    // Nothing more follows: the window waits, showing its label, until closed.
+    state = kRdWrIdle;
+}
+
+// In production the technician may go on past an alert; in field use it stops
+// the copy. A stopped copy unloads the window.
+bool formParmsRdWr::CopyMayGoOn(const std::string& alert)
+{
+    if (alert.empty()) return true;
+    constexpr const char* kAlertTitle = "Programming Alert!";
+    if (ProductionMode) {
+        if (ShowMessage(alert + "Do you want to Proceed?", MessageIcon::None, MessageButtons::OkCancel, kAlertTitle) ==
+            MessageAnswer::Ok)
+            return true;
+    } else {
+        ShowMessage(alert, MessageIcon::None, MessageButtons::Ok, kAlertTitle);
+    }
+    state = kRdWrIdle;
+    timerResponse.SetEnabled(false);
+    Unload();
+    return false;
 }
 
 // The image of TransceiverParms with the unit's RSSI table (and in mode 9 the

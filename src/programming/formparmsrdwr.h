@@ -7,6 +7,8 @@
 #pragma once
 
 #include "comm/commclient.h"
+#include "model/configrecord.h"
+#include "model/configv1record.h"
 #include "model/eepromimage.h"
 #include "platform/formtimer.h"
 #include "shell/childform.h"
@@ -124,6 +126,13 @@ protected:
     void WriteBlockLine(const std::string& line);
     void EeWriteLine(const std::string& line);
     void MemRestoreLine(const std::string& line);
+
+    // The copy modes: the unit's image decoded, the older-layout record the
+    // merges go into, and the technician's answer to an alert.
+    void CompleteCopy();
+    bool CopyMayGoOn(const std::string& alert);
+    ConfigV1Record unitConfigV1{};
+    ConfigRecord unitConfig{};
 
     int32_t writeBase = 0;
     int32_t writeLast = kEepromImageSize - 1;

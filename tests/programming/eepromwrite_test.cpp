@@ -1,6 +1,8 @@
 #include "programming/formparmsrdwr.h"
 
+#include "comm/appmodes.h"
 #include "model/calibration.h"
+#include "model/configv1record.h"
 #include "model/transceiverrecord.h"
 #include "modemfixture.h"
 
@@ -233,6 +235,134 @@ TEST_F(EepromWriteTest, MemrestoreAnsweredOtherwiseKeepsTheWindowOpen)
     EXPECT_EQ(messages.messages.at(0).title, "Error");
     EXPECT_EQ(form.State(), kRdWrMemRestore);
     EXPECT_TRUE(form.loaded);
+}
+
+} // namespace
+} // namespace zelt
+
+namespace zelt {
+namespace {
+
+class CopyModeTest : public EepromWriteTest {
+protected:
+    void SetUp() override
+    {
+        EepromWriteTest::SetUp();
+        savedLoaded = LoadedConfigV1;
+        savedCurrent = CurrentConfigV1;
+        savedProduction = ProductionMode;
+        LoadedConfigV1 = ConfigV1Record{};
+        CurrentConfigV1 = ConfigV1Record{};
+        // A known older-family model in the unit's image header.
+        line.modem.image[0] = 2;
+        line.modem.image[1] = 4;
+    }
+    void TearDown() override
+    {
+        LoadedConfigV1 = savedLoaded;
+        CurrentConfigV1 = savedCurrent;
+        ProductionMode = savedProduction;
+        EepromWriteTest::TearDown();
+    }
+
+    ConfigV1Record savedLoaded;
+    ConfigV1Record savedCurrent;
+    bool savedProduction = false;
+};
+
+TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
+{
+    {
+        line.modem.image[1] = 9;
+        formParmsRdWr& form = Open(2);
+        form.buttonOK_Click();
+        line.modem.Flush();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Modem Type is not correct!"});
+        form.Unload();
+        messages.messages.clear();
+        line.modem.image[1] = 4;
+    }
+    struct Case {
+        int mode;
+        const char* label;
+    };
+    for (const Case c : {Case{2, "Copying PARMS.DAT to\nParameters..."},
+                         Case{4, "Copying PARMS.DAT to\nAll Parameters..."},
+                         Case{5, "Copying \nCurrent Parameters..."},
+                         Case{7, "Copying PARMS.DAT to \nDefault Parameters..."}}) {
+        SCOPED_TRACE(c.mode);
+        line.modem.commands.clear();
+        formParmsRdWr& form = Open(c.mode);
+        form.buttonOK_Click();
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"?", "MEMREAD 000 180", "GET *"}));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+        EXPECT_TRUE(form.loaded);
+        EXPECT_EQ(form.labelRdWr->text(), c.label);
+        EXPECT_EQ(form.State(), kRdWrIdle);
+        if (c.mode == 5) {
+            EXPECT_EQ(UnitParms.Eeprom, DecodedModemImage().Eeprom);
+        }
+        EXPECT_EQ(form.Image(), ExpectedImage(8));
+        EXPECT_FALSE(form.timerResponse.Enabled());
+        EXPECT_FALSE(form.timerDelay.Enabled());
+        form.timerResponse.Tick();
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands.size(), 3u);
+        form.Unload();
+    }
+}
+
+TEST_F(CopyModeTest, IncompatibleSettingsStopInFieldUseAndAskInProduction)
+{
+    struct Case {
+        int mode;
+        bool production;
+        MessageAnswer answer;
+        std::string text;
+        bool goesOn;
+    };
+    const std::string field = "Radio Type Settings are NOT Compatible.\r\nRadio Range Settings are NOT Compatible.\r\n";
+    const std::string production =
+        "Radio Type Setting is to be changed.\r\nRadio Range Setting is to be changed.\r\nDo you want to Proceed?";
+    const std::vector<Case> cases = {
+        {2, false, MessageAnswer::Ok, field, false},
+        {2, true, MessageAnswer::Ok, production, true},
+        {2, true, MessageAnswer::Cancel, production, false},
+        {4, false, MessageAnswer::Ok, field, false},
+        {4, true, MessageAnswer::Ok, production, true},
+        {5, false, MessageAnswer::Ok, field, false},
+        {5, true, MessageAnswer::Ok, production, true},
+        {7, false, MessageAnswer::Ok, field, false},
+        {7, true, MessageAnswer::Cancel, production, false},
+    };
+    int16_t setting = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // The window keeps its merged record between runs: each run meets a
+        // setting it does not have yet.
+        ++setting;
+        for (ConfigV1Record* source : {&LoadedConfigV1, &CurrentConfigV1}) {
+            source->RadioType = setting;
+            source->RadioRange = setting;
+        }
+        SCOPED_TRACE(c.production);
+        ProductionMode = c.production;
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        line.modem.commands.clear();
+        formParmsRdWr& form = Open(c.mode);
+        form.buttonOK_Click();
+        line.modem.Flush();
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages[0].text, c.text);
+        EXPECT_EQ(messages.messages[0].title, "Programming Alert!");
+        EXPECT_EQ(messages.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(messages.messages[0].buttons, c.production ? MessageButtons::OkCancel : MessageButtons::Ok);
+        EXPECT_EQ(form.loaded, c.goesOn);
+        EXPECT_EQ(line.modem.commands.size(), 3u);
+        if (form.loaded) form.Unload();
+    }
 }
 
 } // namespace
