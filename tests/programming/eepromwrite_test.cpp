@@ -63,20 +63,10 @@ protected:
         ModemWindowTest::TearDown();
     }
 
-    formParmsRdWr& Open(int mode)
-    {
-        catalog().SetMember("formParmsRdWr", "parmsMode", mode);
-        catalog().Open("formParmsRdWr");
-        ProcessEvents();
-        auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
-        EXPECT_NE(form, nullptr);
-        return *form;
-    }
-
     // OK and the modem's answers up to the pause before EEWRITE.
     formParmsRdWr& WriteBlocks(int mode)
     {
-        formParmsRdWr& form = Open(mode);
+        formParmsRdWr& form = OpenReadWindow(mode);
         form.buttonOK_Click();
         line.modem.Flush();
         return form;
@@ -274,7 +264,7 @@ TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
 {
     {
         line.modem.image[1] = 9;
-        formParmsRdWr& form = Open(2);
+        formParmsRdWr& form = OpenReadWindow(2);
         form.buttonOK_Click();
         line.modem.Flush();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Modem Type is not correct!"});
@@ -292,7 +282,7 @@ TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
                          Case{7, "Copying PARMS.DAT to \nDefault Parameters..."}}) {
         SCOPED_TRACE(c.mode);
         line.modem.commands.clear();
-        formParmsRdWr& form = Open(c.mode);
+        formParmsRdWr& form = OpenReadWindow(c.mode);
         form.buttonOK_Click();
         line.modem.Flush();
         EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"?", "MEMREAD 000 180", "GET *"}));
@@ -351,7 +341,7 @@ TEST_F(CopyModeTest, IncompatibleSettingsStopInFieldUseAndAskInProduction)
         messages.messages.clear();
         messages.answers = {c.answer};
         line.modem.commands.clear();
-        formParmsRdWr& form = Open(c.mode);
+        formParmsRdWr& form = OpenReadWindow(c.mode);
         form.buttonOK_Click();
         line.modem.Flush();
         ASSERT_FALSE(messages.messages.empty());

@@ -13,17 +13,6 @@ using test::kListing;
 
 class ReadWindowTest : public test::ModemWindowTest {
 protected:
-    formParmsRdWr& Open(int mode, bool autoStart = false)
-    {
-        catalog().SetMember("formParmsRdWr", "autoStart", autoStart);
-        catalog().SetMember("formParmsRdWr", "parmsMode", mode);
-        catalog().Open("formParmsRdWr");
-        ProcessEvents();
-        auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
-        EXPECT_NE(form, nullptr);
-        return *form;
-    }
-
     // The window as it stands after the modem has answered everything.
     void PressOk(formParmsRdWr& form)
     {
@@ -35,7 +24,7 @@ protected:
 TEST_F(ReadWindowTest, ReadParametersFillsTheUserConfiguration)
 {
     line.modem.banner = "$$Quarvonix ZELT App (v36)";
-    formParmsRdWr& form = Open(1);
+    formParmsRdWr& form = OpenReadWindow(1);
     EXPECT_EQ(form.Caption(), "Read Parameters");
     EXPECT_EQ(PrimaryPort().GetWorkingTxMode(), 7);
     EXPECT_EQ(PrimaryPort().GetWorkingBaudRate(), 9600);
@@ -63,7 +52,7 @@ TEST_F(ReadWindowTest, EereadRepliesFillTheImageAlike)
 {
     line.modem.eeReadForm = true;
     line.modem.banner = "ZELT Quarvonix boot (v12) ready";
-    PressOk(Open(1));
+    PressOk(OpenReadWindow(1));
     EXPECT_EQ(ModemSoftwareVersion, 12);
     EXPECT_EQ(UserParms.Eeprom, DecodedModemImage().Eeprom);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Reading Parameters Complete."});
@@ -73,7 +62,7 @@ TEST_F(ReadWindowTest, ReadAllKeepsTheFlashPartAndChecksTheImage)
 {
     UserParms.Flash.LongId = 42;
     line.modem.image[10] ^= 0x55; // the stored checksum no longer matches
-    formParmsRdWr& form = Open(3);
+    formParmsRdWr& form = OpenReadWindow(3);
     EXPECT_EQ(form.Caption(), "Read All Parameters");
     PressOk(form);
     EXPECT_EQ(UserParms.Flash.LongId, 42u);
@@ -85,7 +74,7 @@ TEST_F(ReadWindowTest, ReadAllKeepsTheFlashPartAndChecksTheImage)
 TEST_F(ReadWindowTest, UnknownParametersAreNamedAndTheReadCompletes)
 {
     line.modem.listing = {"LONG_ID 77", "FOO_BAR 3", "Zap 1(x)", "USE_AUTODEV 1"};
-    PressOk(Open(1));
+    PressOk(OpenReadWindow(1));
     ASSERT_EQ(messages.Texts(), (std::vector<std::string>{"Unknown Parameters were Found!\r\nFOO_BAR Zap ",
                                                           "Reading Parameters Complete."}));
     EXPECT_EQ(messages.messages[0].title, "Unknown Parameters");
@@ -95,7 +84,7 @@ TEST_F(ReadWindowTest, UnknownParametersAreNamedAndTheReadCompletes)
 TEST_F(ReadWindowTest, PartialListingIsUsedAfterItsTimeOut)
 {
     line.modem.listing = {"LONG_ID 555", "COMMENT half"};
-    formParmsRdWr& form = Open(1);
+    formParmsRdWr& form = OpenReadWindow(1);
     PressOk(form);
     EXPECT_EQ(form.State(), kRdWrParameters);
     EXPECT_TRUE(messages.messages.empty());
@@ -110,7 +99,7 @@ TEST_F(ReadWindowTest, PartialListingIsUsedAfterItsTimeOut)
 TEST_F(ReadWindowTest, SilentListingIsAskedAgainThenReported)
 {
     line.modem.listing = {};
-    formParmsRdWr& form = Open(1);
+    formParmsRdWr& form = OpenReadWindow(1);
     PressOk(form);
     for (int i = 0; i < 3; ++i) form.timerResponse.Tick();
     EXPECT_EQ(std::count(line.modem.commands.begin(), line.modem.commands.end(), "GET *"), 4);
@@ -123,7 +112,7 @@ TEST_F(ReadWindowTest, SilentListingIsAskedAgainThenReported)
 TEST_F(ReadWindowTest, SilentModemGetsThreeResends)
 {
     line.modem.silent = true;
-    formParmsRdWr& form = Open(1);
+    formParmsRdWr& form = OpenReadWindow(1);
     form.buttonOK_Click();
     for (int i = 0; i < 3; ++i) {
         form.timerResponse.Tick();
@@ -143,7 +132,7 @@ TEST_F(ReadWindowTest, SilentModemGetsThreeResends)
 TEST_F(ReadWindowTest, NoResendWhileAnotherWindowIsActive)
 {
     line.modem.silent = true;
-    formParmsRdWr& form = Open(1);
+    formParmsRdWr& form = OpenReadWindow(1);
     form.buttonOK_Click();
     catalog().Open("formMdmTimes");
     ProcessEvents();
@@ -160,7 +149,7 @@ TEST_F(ReadWindowTest, NoResendWhileAnotherWindowIsActive)
 
 TEST_F(ReadWindowTest, AutomaticStartShowsNoCompletionMessage)
 {
-    formParmsRdWr& form = Open(1, true);
+    formParmsRdWr& form = OpenReadWindow(1, true);
     EXPECT_TRUE(form.timerDelay.Enabled());
     form.timerDelay.Tick();
     line.modem.Flush();
@@ -187,7 +176,7 @@ TEST_F(ReadWindowTest, ImageLinesAreCountedAndKeptInsideTheImage)
     lines.insert(lines.begin(), "MEMREAD ECHO"); // not a reply line: ignored
     line.modem.AnswerOnce("MEMREAD", lines);
     line.modem.listing = {};
-    formParmsRdWr& form = Open(1);
+    formParmsRdWr& form = OpenReadWindow(1);
     PressOk(form);
     ASSERT_EQ(form.State(), kRdWrParameters);
     EXPECT_EQ(form.Image()[0], 0x11);

@@ -6,6 +6,7 @@
 #include "model/configrecord.h"
 #include "model/eepromimage.h"
 #include "model/modemparameters.h"
+#include "programming/formparmsrdwr.h"
 #include "shell/filenames.h"
 #include "shell/shellfixture.h"
 #include "support/fakecommcontrol.h"
@@ -66,6 +67,18 @@ protected:
         ShellTest::TearDown();
         PrimaryPort().ResetCommState();
         PrimaryPort().ReleaseCommCtrl();
+    }
+
+    // The read/write window opened in the given mode.
+    formParmsRdWr& OpenReadWindow(int mode, bool autoStart = false)
+    {
+        catalog().SetMember("formParmsRdWr", "autoStart", autoStart);
+        catalog().SetMember("formParmsRdWr", "parmsMode", mode);
+        catalog().Open("formParmsRdWr");
+        ProcessEvents();
+        auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
+        EXPECT_NE(form, nullptr);
+        return *form;
     }
 
     ConfigRecord DecodedModemImage()
