@@ -57,6 +57,27 @@ void MakeDragBox(Valtrix* box)
     if (QLineEdit* entry = box->TextEntry()) BoxDropTarget::Install(entry, takeIntoBox);
 }
 
+namespace {
+class SelectAllFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            // After the box's own focus handling, which places the cursor.
+            auto* box = static_cast<QLineEdit*>(watched);
+            QMetaObject::invokeMethod(box, [box] { box->selectAll(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+} // namespace
+
+void SelectAllOnFocus(QLineEdit* box)
+{
+    box->installEventFilter(new SelectAllFilter(box));
+}
+
 QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
 {
     ok = new QPushButton(QStringLiteral("&OK"), parent);

@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QScrollBar;
 class QPushButton;
 
@@ -32,6 +33,10 @@ struct BoxDesign {
     double stepCtrlPageUpDn = 1000;
 };
 
+// A unit's Long ID: the whole unsigned 32-bit range.
+inline constexpr BoxDesign kLongIdBoxDesign{.numType = DecimalLong, .numMin = 0, .numMax = 4294967295.0,
+                                            .maxLength = 10, .text = "0"};
+
 Valtrix* NewNumberBox(QWidget* parent, const QString& name, const BoxDesign& design);
 // Puts the box's design text back (a window's controls start from their
 // design values at every load).
@@ -41,6 +46,9 @@ void ResetNumberBox(Valtrix* box, const BoxDesign& design);
 // of the same window on it takes that text in (formatted and bounded by this
 // box) and the focus.
 void MakeDragBox(Valtrix* box);
+
+// The whole text of the box is selected whenever it gains the focus.
+void SelectAllOnFocus(QLineEdit* box);
 
 // The editors' "&OK" and "&Cancel" buttons, right-aligned in a row.
 QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);

@@ -34,8 +34,6 @@ namespace {
 constexpr double kHzPerMhz = 1000000.0;
 
 // The number boxes as designed.
-constexpr BoxDesign kLongIdBox{.numType = DecimalLong, .numMin = 0, .numMax = 4294967295.0, .maxLength = 10,
-                               .text = "0"};
 constexpr BoxDesign kDoxBox{.numMin = 0, .numMax = 10, .maxLength = 2, .text = "0"};
 constexpr BoxDesign kFrequencyBox{.numType = RadioFrequency, .numMin = 100, .numMax = 999, .maxLength = 10,
                                   .numFormat = "0.000000", .text = "100.000000", .stepUpDn = 0.1,
@@ -144,11 +142,12 @@ void formRadioParms::BuildModemTab(QWidget* tab)
                                   {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
                                    {"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}});
     connect(comboRadioType, &QComboBox::currentIndexChanged, this, [this] { OnRadioTypeChanged(); });
-    textLongId = NewNumberBox(frameModemParms, QStringLiteral("textLongId"), kLongIdBox);
+    textLongId = NewNumberBox(frameModemParms, QStringLiteral("textLongId"), kLongIdBoxDesign);
     textShortId = new QLineEdit(QStringLiteral("0"), frameModemParms);
     textShortId->setObjectName(QStringLiteral("textShortId"));
     textComment = new QLineEdit(frameModemParms);
     textComment->setObjectName(QStringLiteral("textComment"));
+    SelectAllOnFocus(textComment);
     textLastConfigured = new QLineEdit(frameModemParms);
     textLastConfigured->setObjectName(QStringLiteral("textLastConfigured"));
 
@@ -350,7 +349,7 @@ void formRadioParms::Form_Load()
 {
     ChildForm::Form_Load();
     // The controls start from their design values at every load.
-    ResetNumberBox(textLongId, kLongIdBox);
+    ResetNumberBox(textLongId, kLongIdBoxDesign);
     ResetNumberBox(textDoxHysteresis, kDoxBox);
     for (int i = 0; i < kChannelCount; ++i) {
         ResetNumberBox(textRxFreq[i], kFrequencyBox);
@@ -574,10 +573,6 @@ bool formRadioParms::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const auto held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (held == 0 && (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) return true;
-    }
-    if (event->type() == QEvent::FocusIn && watched == textComment) {
-        // Select all of the comment when it gains the focus (after the box's own handling).
-        QMetaObject::invokeMethod(textComment, [this] { textComment->selectAll(); }, Qt::QueuedConnection);
     }
     return ChildForm::eventFilter(watched, event);
 }

@@ -25,18 +25,20 @@
 namespace zelt {
 
 namespace {
-constexpr int kMaxResends = 3;
 constexpr int32_t kBlockBytes = 24;
 constexpr int32_t kImageBlocks = (kEepromImageSize + kBlockBytes - 1) / kBlockBytes;
 constexpr const char* kChecksumFailure = "RF EEPROM Checksum Failure";
 
-bool IsAck(const std::string& line) { return line == "ACK"; }
 } // namespace
 
 void formParmsRdWr::CompleteOtherMode()
 {
     if (parmsMode == 2 || parmsMode == 4 || parmsMode == 5 || parmsMode == 7) {
         CompleteCopy();
+        return;
+    }
+    if (parmsMode == 6) {
+        CompleteProgram();
         return;
     }
     if (parmsMode != 8 && parmsMode != 9) {
@@ -170,6 +172,10 @@ void formParmsRdWr::SendMemRestore()
 void formParmsRdWr::ProgrammingLine(const std::string& line)
 {
     switch (state) {
+    case kRdWrSetting:
+    case kRdWrSaving:
+        SetLine(line);
+        break;
     case kRdWrWriteBlock:
         WriteBlockLine(line);
         break;
@@ -238,6 +244,11 @@ void formParmsRdWr::MemRestoreLine(const std::string& line)
 void formParmsRdWr::ProgrammingTimeout()
 {
     switch (state) {
+    case kRdWrSetting:
+    case kRdWrReset:
+    case kRdWrResetWait:
+        ProgramTimeout();
+        break;
     case kRdWrWriteBlock:
         if (retries < kMaxResends) {
             const int16_t previous = retries;

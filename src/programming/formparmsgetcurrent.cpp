@@ -21,7 +21,6 @@
 namespace zelt {
 
 namespace {
-constexpr int kMaxResends = 3;
 constexpr int32_t kImageLines = 16;
 // The progress of the parameter listing counts against this many names.
 constexpr int32_t kListedParameters = 94;

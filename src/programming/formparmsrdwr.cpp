@@ -5,17 +5,21 @@
 #include "comm/messageservice.h"
 #include "comm/textcommands.h"
 #include "comm/textutil.h"
+#include "editors/editorcontrols.h"
 #include "editors/formradioparms.h"
 #include "model/channelfreqs.h"
 #include "model/configrecord.h"
 #include "model/conversions.h"
+#include "model/diagconv.h"
 #include "model/modemparameters.h"
 #include "model/transceiverrecord.h"
 #include "shell/filenames.h"
 #include "shell/mdimain.h"
 #include "programming/modemreading.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,8 +32,6 @@
 namespace zelt {
 
 namespace {
-constexpr int kResponseMs = 1000;
-constexpr int kMaxResends = 3;
 constexpr int32_t kImageLines = 16;
 // The progress of the parameter listing counts against this many names.
 constexpr int32_t kListedParameters = 94;
@@ -96,6 +98,32 @@ formParmsRdWr::formParmsRdWr()
     connect(buttonOK, &QPushButton::clicked, this, [this] { buttonOK_Click(); });
     connect(buttonCancel, &QPushButton::clicked, this, [this] { buttonCancel_Click(); });
 
+    labelLongID = new QLabel(QStringLiteral("Long I&D:"), this);
+    textLongId = NewNumberBox(this, QStringLiteral("textLongId"), kLongIdBoxDesign);
+    textLongId->setEnabled(false);
+    labelLongID->setBuddy(textLongId->TextEntry());
+    MakeDragBox(textLongId);
+    connect(textLongId, &Valtrix::Change, this, [this] {
+        textShortId->setText(QString::fromStdString(ShortUnitIdText(SplitUnitId(textLongId->NumVal()))));
+    });
+    labelShortID = new QLabel(QStringLiteral("Short ID:"), this);
+    textShortId = new QLineEdit(this);
+    textShortId->setObjectName(QStringLiteral("textShortId"));
+    labelShortID->setBuddy(textShortId);
+    labelComment = new QLabel(QStringLiteral("Commen&t:"), this);
+    textComment = new QLineEdit(this);
+    textComment->setObjectName(QStringLiteral("textComment"));
+    labelComment->setBuddy(textComment);
+    SelectAllOnFocus(textComment);
+    auto* unitRows = new QGridLayout;
+    unitRows->addWidget(labelLongID, 0, 0);
+    unitRows->addWidget(textLongId, 0, 1);
+    unitRows->addWidget(labelShortID, 1, 0);
+    unitRows->addWidget(textShortId, 1, 1);
+    unitRows->addWidget(labelComment, 2, 0);
+    unitRows->addWidget(textComment, 2, 1);
+    ShowProgramRows(false);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(buttonOK);
@@ -103,6 +131,7 @@ formParmsRdWr::formParmsRdWr()
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labelRdWr);
+    layout->addLayout(unitRows);
     layout->addWidget(panelPercent);
     layout->addLayout(buttons);
 
@@ -122,8 +151,13 @@ void formParmsRdWr::Form_Load()
     // Controls last for the whole run: back to their design values.
     labelRdWr->setText(QString::fromLatin1(kDesignCaption));
     labelCaption = labelRdWr->text();
+    panelPercent->setRange(0, 100);
     panelPercent->setValue(0);
     buttonOK->setEnabled(true);
+    buttonCancel->setEnabled(true);
+    ResetNumberBox(textLongId, kLongIdBoxDesign);
+    textComment->clear();
+    typeMismatch = false;
 
     const QString caption = ModeCaption(parmsMode);
     if (caption.isEmpty()) {
@@ -131,6 +165,10 @@ void formParmsRdWr::Form_Load()
         return;
     }
     SetCaption(caption);
+    if (parmsMode == 6)
+        LoadProgramMode();
+    else
+        ShowProgramRows(false);
 
     PrimaryPort().RegisterForRxCrLf(*this, false);
     EepromImage_.fill(0);
@@ -176,9 +214,14 @@ void formParmsRdWr::buttonOK_Click()
     PrimaryPort().RegisterForRxCrLf(*this, false);
     StepTestNumber(false);
     EepromImage_.fill(0);
+    typeMismatch = false;
     labelRdWr->setText(QStringLiteral("Reading \n") + QString::fromLatin1(ModeLabel(parmsMode)));
     if (parmsMode == 6) buttonOK->setEnabled(false);
-    if ((parmsMode == 2 || parmsMode == 4 || parmsMode == 6) && !ValidUserParameters()) return;
+    if ((parmsMode == 2 || parmsMode == 4 || parmsMode == 6) && !ValidUserParameters()) {
+        // Nothing started: OK stays usable once the parameters are put right.
+        buttonOK->setEnabled(true);
+        return;
+    }
     StartOperation();
 }
 
@@ -292,6 +335,7 @@ void formParmsRdWr::StartParameterListing()
     stepCount = 0;
     labelRdWr->setText(QStringLiteral("Reading \nModem Config Parameters..."));
     unknownNames.clear();
+    listedNames.clear();
     paramLineSeen = false;
     SendGetAllCommand();
     state = kRdWrParameters;
@@ -305,7 +349,7 @@ void formParmsRdWr::ParameterLine(const std::string& line)
     timerResponse.SetEnabled(false);
     paramLineSeen = true;
 
-    if (StoreListedParameter(line, unknownNames)) {
+    if (StoreListedParameter(line, unknownNames, &listedNames)) {
         ++stepCount;
         SetProgress(stepCount, kListedParameters);
     }
@@ -354,7 +398,7 @@ void formParmsRdWr::Finish()
     state = kRdWrIdle;
     timerResponse.SetEnabled(false);
     if (parmsMode == 6)
-        RearmForNextUnit();
+        RearmForNextUnit(true);
     else if (IsFormLoaded())
         Unload();
 }
@@ -405,14 +449,13 @@ void formParmsRdWr::timerResponse_Timer()
             StartParameterListing();
             retries = static_cast<int16_t>(previous + 1);
             StepTestNumber(true);
+        } else if (paramLineSeen && parmsMode == 6) {
+            AbandonPartialUnit();
         } else if (paramLineSeen && parmsMode != 7) {
             operationDone = true;
-            const int32_t mode = parmsMode;
             CompleteRead(true);
-            if (mode != 6)
-                ShowMessage("The expected number of parameters were not received!", MessageIcon::Information,
-                            MessageButtons::Ok, "Error");
-            if (mode != 6) Finish();
+            ShowMessage(kPartialListingMessage, MessageIcon::Information, MessageButtons::Ok, "Error");
+            Finish();
         } else {
             ShowMessage("Unit not responding to Get Modem Parameters!", MessageIcon::Critical, MessageButtons::Ok,
                         "Error");
@@ -420,6 +463,7 @@ void formParmsRdWr::timerResponse_Timer()
         }
         break;
     case kRdWrSetting:
+    case kRdWrSaving:
     case kRdWrWriteBlock:
     case kRdWrChecksumRetry:
     case kRdWrReset:

@@ -2,14 +2,16 @@
 // 384-byte EEPROM image and its named parameters, one command in flight under a
 // state word, with a response timer and up to three resends per step. The
 // opener chooses the operation with `parmsMode` (1 to 9) before showing it;
-// modes 1 (Read Parameters) and 3 (Read All Parameters) end here, the other
-// modes continue through the protected steps that their own classes fill.
+// modes 1 (Read Parameters) and 3 (Read All Parameters) end with the read, the
+// others go on: copy and EEPROM write (eepromwrite.cpp) and Program
+// Parameters (parmprogram.cpp).
 #pragma once
 
 #include "comm/commclient.h"
 #include "model/configrecord.h"
 #include "model/configv1record.h"
 #include "model/eepromimage.h"
+#include "model/modemparameters.h"
 #include "platform/formtimer.h"
 #include "shell/childform.h"
 
@@ -17,12 +19,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace zelt {
+
+class Valtrix;
 
 // The state word.
 enum ParmsRdWrState : int32_t {
@@ -76,6 +82,14 @@ public:
     QPushButton* buttonCancel = nullptr;
     FormTimer timerDelay{1000};
     FormTimer timerResponse{2000};
+    // Program Parameters only: the unit's Long ID (its short ID beside it)
+    // and comment.
+    QLabel* labelLongID = nullptr;
+    Valtrix* textLongId = nullptr;
+    QLabel* labelShortID = nullptr;
+    QLineEdit* textShortId = nullptr;
+    QLabel* labelComment = nullptr;
+    QLineEdit* textComment = nullptr;
 
     // --- for tests and the later steps ---
     int32_t State() const { return state; }
@@ -83,24 +97,24 @@ public:
     const EepromImage& Image() const { return EepromImage_; }
     const std::string& UnknownNames() const { return unknownNames; }
     bool OperationDone() const { return operationDone; }
+    const std::vector<ModemParameter>& SetList() const { return setList; }
+
+    // The Long ID after `longId` for the next unit: one on, skipping the IDs
+    // whose short ID would be 0, and 1 after 4294967295.
+    static uint32_t NextLongId(double longId);
 
 protected:
     void Form_Load() override;
     void Form_Unload(bool& cancel) override;
 
     // The steps of the modes that go on after the read (copy, program, EEPROM
-    // write). Until those exist each finishes the operation.
-    // Lines in states 4 to 6, 10 and 11 (here: the EEPROM write, 6, 10, 11).
-    virtual void ProgrammingLine(const std::string& line);
-    // Response time-outs in states 4, 6, 9, 12 and 13 (here: 6 and 9).
-    virtual void ProgrammingTimeout();
-    // timerDelay ticks in states 7 to 9 (here: the pauses 7 and 8).
-    virtual void ProgrammingDelay();
-    // The completion of modes 2 and 4 to 9 (8 and 9 after the banner); modes 8
-    // and 9 prepare and write the image, the others finish.
-    virtual void CompleteOtherMode();
-    // Mode 6 stays open for the next unit after a finish.
-    virtual void RearmForNextUnit() {}
+    // write): lines in states 4 to 6, 10 and 11; response time-outs in states
+    // 4, 6, 9, 12 and 13; timerDelay ticks in the pauses 7 and 8; the
+    // completion of modes 2 and 4 to 9 (8 and 9 after the banner).
+    void ProgrammingLine(const std::string& line);
+    void ProgrammingTimeout();
+    void ProgrammingDelay();
+    void CompleteOtherMode();
 
     void Finish();
     void SetProgress(int32_t count, int32_t total);
@@ -133,6 +147,25 @@ protected:
     bool CopyMayGoOn(const std::string& alert);
     ConfigV1Record unitConfigV1{};
     ConfigRecord unitConfig{};
+
+    // Program Parameters: the changed parameters sent one "SET" each, then
+    // SAVE, RESET! and the wait for the restart; the window then waits for
+    // the next unit.
+    void LoadProgramMode();
+    void ShowProgramRows(bool shown);
+    void CompleteProgram();
+    void SendSetEntry();
+    void SetLine(const std::string& line);
+    void ResetModem();
+    void ResetWaitTick();
+    void ProgramTimeout();
+    void RearmForNextUnit(bool nextLongId);
+    void AbandonPartialUnit();
+    int16_t setCount = 0;
+    std::vector<ModemParameter> setList;
+    std::vector<std::string> listedNames;
+    bool typeMismatch = false;
+    int16_t resetTicks = 0;
 
     int32_t writeBase = 0;
     int32_t writeLast = kEepromImageSize - 1;

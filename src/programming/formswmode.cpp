@@ -18,7 +18,6 @@ namespace zelt {
 namespace {
 constexpr int kShortMs = 500;
 constexpr int kLongMs = 4000;
-constexpr int kMaxResends = 3;
 constexpr size_t kBoot = 0;
 constexpr size_t kApplication = 1;
 constexpr size_t kTestTune = 2;

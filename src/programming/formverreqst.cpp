@@ -15,7 +15,6 @@
 namespace zelt {
 
 namespace {
-constexpr int kMaxResends = 3;
 constexpr const char* kDesignUpper = "Put modem in setup mode.";
 constexpr const char* kDesignLower = "Connect cable and supply power.";
 } // namespace

@@ -69,7 +69,7 @@ bool StoreImageReplyLine(std::string_view line, EepromImage& image)
     return true;
 }
 
-bool StoreListedParameter(const std::string& line, std::string& unknownNames)
+bool StoreListedParameter(const std::string& line, std::string& unknownNames, std::vector<std::string>* listedNames)
 {
     const size_t blank = line.find(' ');
     const std::string name(TrimBlanks(std::string_view(line).substr(0, blank == std::string::npos ? 0 : blank)));
@@ -81,7 +81,10 @@ bool StoreListedParameter(const std::string& line, std::string& unknownNames)
     parameter.Name = name;
     parameter.Text = line.substr(s, paren == std::string::npos ? std::string::npos : paren - s);
     if (!ReadModemNumber(parameter.Text, parameter.Value)) parameter.Value = 0;
-    if (SetModemParameter(ModemParameterTable, parameter, false)) return true;
+    if (SetModemParameter(ModemParameterTable, parameter, false)) {
+        if (listedNames != nullptr) listedNames->push_back(name);
+        return true;
+    }
     unknownNames += name + " ";
     return false;
 }

@@ -8,10 +8,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QProgressBar;
 
 namespace zelt {
+
+// Every step of the programming windows sends its command again up to this
+// many times before it counts the unit as silent.
+inline constexpr int kMaxResends = 3;
+// The read/write window's response time-out.
+inline constexpr int kResponseMs = 1000;
+
+// The modem's acknowledgement of a command: the whole line "ACK".
+inline bool IsAck(std::string_view line) { return line == "ACK"; }
+
+// A "GET *" listing that ended by time-out before its last parameter.
+inline constexpr const char* kPartialListingMessage = "The expected number of parameters were not received!";
 
 // Forces the primary port to transmit mode 7, 9600 baud 8N1.
 void ForcePrimaryPortFormat();
@@ -30,8 +43,10 @@ bool StoreImageReplyLine(std::string_view line, EepromImage& image);
 // Stores one line of the "GET *" listing (a name, a blank, the value and an
 // optional remark in parentheses) in ModemParameterTable. True when the table
 // knows the name; an unknown name is appended to unknownNames with a blank. A
-// line without a name is no parameter: nothing is stored or named.
-bool StoreListedParameter(const std::string& line, std::string& unknownNames);
+// line without a name is no parameter: nothing is stored or named. A stored
+// name is added to `listedNames` when one is given.
+bool StoreListedParameter(const std::string& line, std::string& unknownNames,
+                          std::vector<std::string>* listedNames = nullptr);
 
 // The data file becomes "upload.dat" in the folder of the current one, and
 // the main window shows it.

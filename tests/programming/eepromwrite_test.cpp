@@ -35,14 +35,6 @@ std::vector<std::string> BlockCommands(const EepromImage& image)
     return lines;
 }
 
-std::vector<std::string> Matching(const std::vector<std::string>& commands, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& command : commands)
-        if (command.rfind(prefix, 0) == 0) found.push_back(command);
-    return found;
-}
-
 class EepromWriteTest : public test::ModemWindowTest {
 protected:
     void SetUp() override
@@ -139,7 +131,7 @@ TEST_F(EepromWriteTest, UnacknowledgedBlockIsResentWithTheSameBytes)
     form.timerResponse.Tick(); // resent, now acknowledged
     line.modem.Flush();
     EXPECT_EQ(std::count(line.modem.commands.begin(), line.modem.commands.end(), third), 2);
-    EXPECT_EQ(Matching(line.modem.commands, "MEMWRITE").size(), 17u);
+    EXPECT_EQ(test::CommandsStartingWith(line.modem.commands, "MEMWRITE").size(), 17u);
     EXPECT_EQ(form.State(), kRdWrEeWritePause);
 }
 
@@ -148,7 +140,7 @@ TEST_F(EepromWriteTest, SilentBlockEndsWithNotResponding)
     for (int i = 0; i < 4; ++i) line.modem.AnswerOnce("MEMWRITE 000", {});
     formParmsRdWr& form = WriteBlocks(8);
     for (int i = 0; i < 3; ++i) form.timerResponse.Tick();
-    const std::vector<std::string> blocks = Matching(line.modem.commands, "MEMWRITE");
+    const std::vector<std::string> blocks = test::CommandsStartingWith(line.modem.commands, "MEMWRITE");
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), [&](const std::string& b) { return b == blocks[0]; }));
     EXPECT_EQ(main->PanelText(1), "3");
@@ -179,7 +171,7 @@ TEST_F(EepromWriteTest, ChecksumFailuresAreRetriedThreeTimes)
             form.timerResponse.Tick();
             line.modem.Flush();
         }
-        EXPECT_EQ(Matching(line.modem.commands, "EEWRITE").size(), static_cast<size_t>(std::min(c.failures + 1, 4)));
+        EXPECT_EQ(test::CommandsStartingWith(line.modem.commands, "EEWRITE").size(), static_cast<size_t>(std::min(c.failures + 1, 4)));
         if (c.succeeds) {
             EXPECT_EQ(form.State(), kRdWrRestorePause);
             EXPECT_TRUE(messages.messages.empty());
@@ -192,7 +184,7 @@ TEST_F(EepromWriteTest, ChecksumFailuresAreRetriedThreeTimes)
             form.timerResponse.Tick();
             form.timerDelay.Tick();
             line.modem.Flush();
-            EXPECT_TRUE(Matching(line.modem.commands, "MEMRESTORE").empty());
+            EXPECT_TRUE(test::CommandsStartingWith(line.modem.commands, "MEMRESTORE").empty());
             form.Unload();
         }
     }

@@ -47,6 +47,16 @@ inline const std::vector<std::string> kListing = {
     "USE_AUTODEV 0",
 };
 
+// The commands that start with the prefix, in order.
+inline std::vector<std::string> CommandsStartingWith(const std::vector<std::string>& commands,
+                                                     const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& command : commands)
+        if (command.rfind(prefix, 0) == 0) found.push_back(command);
+    return found;
+}
+
 class ModemWindowTest : public ShellTest {
 protected:
     void SetUp() override
