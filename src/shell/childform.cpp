@@ -181,8 +181,14 @@ void ChildForm::BringToFront()
     if (!formLoaded_) return;
     if (QMdiSubWindow* frame = subWindow_.data()) {
         frame->raise();
-        // The area's activation runs the hooks (MDIMain::NoteActivated).
-        if (MDIMain* main = MainWindow()) main->mdiArea->setActiveSubWindow(frame);
+        // The area's activation runs the hooks (MDIMain::NoteActivated). A
+        // frame the area still holds as current from before its window was
+        // unloaded raises no activation: the hooks are run here then (once:
+        // NoteActivated ignores a window that is active already).
+        if (MDIMain* main = MainWindow()) {
+            main->mdiArea->setActiveSubWindow(frame);
+            if (main->mdiArea->activeSubWindow() == frame) main->NoteActivated(*this);
+        }
         return;
     }
     raise();

@@ -185,6 +185,15 @@ TEST_F(ChildWindows, ActivationHooksRunInOrder)
     for (const std::string& entry : hookLog) EXPECT_NE(entry, "formA deactivate");
 }
 
+TEST_F(ChildWindows, AWindowReopenedAloneIsActivatedAgain)
+{
+    catalog().Open("formA");
+    Form("formA").Unload();
+    catalog().Open("formA");
+    EXPECT_EQ(hookLog, (std::vector<std::string>{"formA activate", "formA activate"}));
+    EXPECT_TRUE(Form("formA").IsActiveChild());
+}
+
 TEST_F(ChildWindows, ActiveChildStaysWhileAModalBoxIsOpen)
 {
     catalog().Open("formA");
