@@ -53,4 +53,14 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
     }
 }
 
+std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)
+{
+    try {
+        return CurrentMessageService().Input(prompt, title.empty() ? std::string(kDefaultMessageTitle) : title,
+                                             defaultText);
+    } catch (...) {
+        return {};
+    }
+}
+
 } // namespace zelt

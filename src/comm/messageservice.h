@@ -30,6 +30,13 @@ public:
     virtual ~MessageService() = default;
     // Shows the message until the user answers; returns the answer.
     virtual MessageAnswer Show(const Message& message) = 0;
+    // Asks for one line of text, offering `defaultText`; the empty text when
+    // the user cancels. A service without input boxes answers as a cancel.
+    virtual std::string Input(const std::string& /*prompt*/, const std::string& /*title*/,
+                              const std::string& /*defaultText*/)
+    {
+        return {};
+    }
 };
 
 // Installs the service (nullptr: the fallback, which writes the message to
@@ -45,5 +52,9 @@ MessageAnswer ButtonAnswer(MessageButtons buttons, int position);
 MessageAnswer ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::None,
                           MessageButtons buttons = MessageButtons::Ok, const std::string& title = {},
                           int defaultButton = 0);
+
+// An input box through the installed service: the text entered, or the empty
+// text when cancelled. An empty title becomes "ZELT".
+std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
 
 } // namespace zelt

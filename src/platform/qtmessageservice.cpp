@@ -1,6 +1,7 @@
 #include "platform/qtmessageservice.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,6 +58,16 @@ MessageAnswer QtMessageService::Show(const Message& message)
         if (button == clicked) return answer;
     }
     return buttons[defaultIndex].second;
+}
+
+std::string QtMessageService::Input(const std::string& prompt, const std::string& title,
+                                    const std::string& defaultText)
+{
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(prompt),
+                              QLineEdit::Normal, QString::fromStdString(defaultText), &accepted);
+    return accepted ? text.toStdString() : std::string();
 }
 
 } // namespace zelt

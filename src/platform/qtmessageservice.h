@@ -8,6 +8,7 @@ namespace zelt {
 class QtMessageService : public MessageService {
 public:
     MessageAnswer Show(const Message& message) override;
+    std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
 };
 
 } // namespace zelt

@@ -8,6 +8,7 @@
 #include "programming/formparmsrdwr.h"
 #include "programming/formswmode.h"
 #include "programming/formverreqst.h"
+#include "programming/formzmodem.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -47,7 +48,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formProdFreqs", "Production Freq Window", Make<formProdFreqs>());
     catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
     catalog.Add("formProgRssi", "RSSI Tune Window", Placeholder("Calibrate RSSI Table"));
-    catalog.Add("formZmodem", "Zmodem Window", Placeholder("Program ZELT Firmware"));
+    catalog.Add("formZmodem", "Zmodem Window", Make<formZmodem>());
     catalog.Add("formMemRead", "Memory Read Window", Placeholder("Memory Read"));
     catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));
     catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));

@@ -11,6 +11,17 @@ MessageAnswer RecordingMessageService::Show(const Message& message)
     return answer;
 }
 
+std::string RecordingMessageService::Input(const std::string& prompt, const std::string& title,
+                                          const std::string& defaultText)
+{
+    messages.push_back(Message{prompt, title});
+    inputDefaults.push_back(defaultText);
+    if (inputs.empty()) return {};
+    std::string answer = inputs.front();
+    inputs.pop_front();
+    return answer;
+}
+
 std::vector<std::string> RecordingMessageService::Texts() const
 {
     std::vector<std::string> texts;

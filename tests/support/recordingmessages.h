@@ -18,12 +18,18 @@ public:
     RecordingMessageService& operator=(const RecordingMessageService&) = delete;
 
     MessageAnswer Show(const Message& message) override;
+    // Records the box as a message (its prompt as the text, the default as
+    // the answer's place) and answers the next of `inputs`, else a cancel.
+    std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
 
     // The texts shown, in order.
     std::vector<std::string> Texts() const;
 
     std::vector<Message> messages;
     std::deque<MessageAnswer> answers;
+    std::deque<std::string> inputs;
+    // The default texts the input boxes offered.
+    std::vector<std::string> inputDefaults;
 };
 
 } // namespace zelt::test

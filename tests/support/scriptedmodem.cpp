@@ -30,6 +30,14 @@ void ScriptedModem::AnswerOnce(const std::string& command, std::vector<std::stri
 
 void ScriptedModem::FromPc(std::string_view bytes)
 {
+    if (dropThroughXon_) {
+        // The ZMODEM start header after "zmodem ": the boot code's receiver
+        // takes it, up to its closing XON.
+        const size_t xon = bytes.find('\x11');
+        if (xon == std::string_view::npos) return;
+        dropThroughXon_ = false;
+        bytes.remove_prefix(xon + 1);
+    }
     partial_ += bytes;
     size_t cr;
     while ((cr = partial_.find('\r')) != std::string::npos) {
@@ -39,6 +47,11 @@ void ScriptedModem::FromPc(std::string_view bytes)
         if (command.starts_with('\n')) command.erase(0, 1);
         commands.push_back(command);
         commandRates.push_back(lineRate);
+        if (command.starts_with("zmodem ")) {
+            const size_t xon = partial_.find('\x11');
+            dropThroughXon_ = xon == std::string::npos;
+            partial_.erase(0, dropThroughXon_ ? std::string::npos : xon + 1);
+        }
         if (silent) continue;
         std::vector<std::string> lines = Answer(command);
         if (lines.empty()) continue;

@@ -15,7 +15,8 @@
 // restart holds it in the boot code, which then shows its banner. Each code
 // hears only commands sent at its own rate (`codeRates`, 0 any).
 // A test can make it silent, slow (`delayMs`), or answer one command
-// differently (AnswerOnce). Usable on the fake comm control
+// differently (AnswerOnce). After "zmodem " it takes the ZMODEM start header
+// up to its XON as the boot code's receiver does. Usable on the fake comm control
 // (ScriptedModemControl) and on the far end of a pseudo-terminal.
 #pragma once
 
@@ -63,6 +64,13 @@ public:
 
     // Bytes from the program.
     void FromPc(std::string_view bytes);
+    // Drops the start of a command not yet ended (the line was someone
+    // else's for a while, as during a file transfer).
+    void ForgetPartialCommand()
+    {
+        partial_.clear();
+        dropThroughXon_ = false;
+    }
     // Sends every queued reply now, also those that the replies bring about.
     void Flush();
 
@@ -79,6 +87,7 @@ private:
     void DeliverOne();
 
     std::string partial_;
+    bool dropThroughXon_ = false;
     std::deque<std::string> pending_;
     std::vector<std::pair<std::string, std::vector<std::string>>> once_;
     QTimer timer_;
