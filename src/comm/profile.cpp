@@ -1,6 +1,7 @@
 #include "comm/profile.h"
 
 #include "comm/appfolders.h"
+#include "comm/textutil.h"
 
 #include <cerrno>
 #include <climits>
@@ -47,19 +48,7 @@ std::string_view Trim(std::string_view t)
     return t;
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    a = Trim(a);
-    b = Trim(b);
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringCase(Trim(a), Trim(b)); }
 
 // The section name of a "[section]" line.
 bool SectionOf(const std::string& line, std::string_view& name)

@@ -3,6 +3,7 @@
 #include "comm/appfolders.h"
 #include "comm/appmodes.h"
 #include "comm/corehelpers.h"
+#include "comm/textutil.h"
 #include "comm/localeinfo.h"
 #include "comm/numtext.h"
 #include "comm/profile.h"
@@ -92,18 +93,6 @@ bool ToWhole(std::string_view text, double low, double high, double& whole)
     v = std::nearbyint(v);
     if (v < low || v > high) return false;
     whole = v;
-    return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
     return true;
 }
 
@@ -229,11 +218,11 @@ bool ConvertToFlag(std::string_view text, bool& field)
     std::string_view t = text;
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    if (EqualsIgnoringCase(t, "True")) {
+    if (SameTextIgnoringCase(t, "True")) {
         field = true;
         return true;
     }
-    if (EqualsIgnoringCase(t, "False")) {
+    if (SameTextIgnoringCase(t, "False")) {
         field = false;
         return true;
     }

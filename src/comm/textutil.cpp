@@ -2,6 +2,7 @@
 
 #include "comm/appfolders.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelt {
@@ -119,6 +120,23 @@ std::string ChangeFileExtension(std::string_view path, std::string_view extensio
     const size_t dot = name.find('.');
     if (dot == std::string::npos) return name + "." + std::string(extension);
     return name.substr(0, dot + 1) + std::string(extension);
+}
+
+namespace {
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+} // namespace
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+std::string UpperCaseText(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
 }
 
 bool IsPrintableChar(std::string_view text)

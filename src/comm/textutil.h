@@ -20,6 +20,11 @@ std::string GetFolderPath(std::string_view path);
 std::string GetFileNamePart(std::string_view path);
 std::string ChangeFileExtension(std::string_view path, std::string_view extension);
 
+// ASCII letters compared without regard to case; other bytes must match.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+// The text with its ASCII letters in upper case.
+std::string UpperCaseText(std::string_view text);
+
 bool IsPrintableChar(std::string_view text);
 bool IsHexChar(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "editors/editorcontrols.h"
 
+#include "model/diagconv.h"
 #include "platform/controlhost/controldrag.h"
 
 #include <QHBoxLayout>
@@ -72,6 +73,11 @@ public:
     }
 };
 } // namespace
+
+void ShowShortId(QLineEdit* shortIdBox, Valtrix* longIdBox)
+{
+    shortIdBox->setText(QString::fromStdString(ShortUnitIdText(SplitUnitId(longIdBox->NumVal()))));
+}
 
 void SelectAllOnFocus(QLineEdit* box)
 {

@@ -47,6 +47,9 @@ void ResetNumberBox(Valtrix* box, const BoxDesign& design);
 // box) and the focus.
 void MakeDragBox(Valtrix* box);
 
+// The short ID of the Long ID box's value ("+ 513", "  517") into the text box.
+void ShowShortId(QLineEdit* shortIdBox, Valtrix* longIdBox);
+
 // The whole text of the box is selected whenever it gains the focus.
 void SelectAllOnFocus(QLineEdit* box);
 

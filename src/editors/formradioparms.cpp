@@ -5,7 +5,6 @@
 #include "editors/formmdmtimes.h"
 #include "model/channelfreqs.h"
 #include "model/conversions.h"
-#include "model/diagconv.h"
 #include "model/modemparameters.h"
 #include "model/rangetables.h"
 #include "shell/mdimain.h"
@@ -550,7 +549,7 @@ void formRadioParms::OnLongIdChanged()
     if (std::isfinite(id) && std::fmod(id, 1024.0) == 0) {
         textLongId->SetNumVal(id + 1); // runs this handler once more
     }
-    textShortId->setText(QString::fromStdString(ShortUnitIdText(SplitUnitId(textLongId->NumVal()))));
+    ShowShortId(textShortId, textLongId);
 }
 
 void formRadioParms::DefaultFreqs()

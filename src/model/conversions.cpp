@@ -82,13 +82,6 @@ bool ReadModemTruth(std::string_view text, bool& flag)
     return true;
 }
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b)
-{
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 std::string DecimalText(int64_t value)
 {
     char buffer[24];

@@ -3,6 +3,8 @@
 // "number text" of a double. Nothing here follows the C or Qt locale.
 #pragma once
 
+#include "comm/textutil.h"
+
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -72,8 +74,6 @@ bool ReadModemNumber(std::string_view text, double& value);
 // alone, for anything else.
 bool ReadModemTruth(std::string_view text, bool& flag);
 
-// Two texts equal when ASCII letters are compared without regard to case.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // A whole number in decimal digits with a leading "-" when negative.
 std::string DecimalText(int64_t value);

@@ -59,10 +59,7 @@ void formParmsRdWr::CompleteOtherMode()
 // nothing.
 void formParmsRdWr::CompleteCopy()
 {
-    std::string name = GetFileNamePart(DataFileName);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const QString file = QString::fromStdString(name);
+    const QString file = QString::fromStdString(UpperCaseText(GetFileNamePart(DataFileName)));
     switch (parmsMode) {
     case 2:
         labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to\nParameters..."));

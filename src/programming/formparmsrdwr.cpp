@@ -10,7 +10,6 @@
 #include "model/channelfreqs.h"
 #include "model/configrecord.h"
 #include "model/conversions.h"
-#include "model/diagconv.h"
 #include "model/modemparameters.h"
 #include "model/transceiverrecord.h"
 #include "shell/filenames.h"
@@ -103,9 +102,7 @@ formParmsRdWr::formParmsRdWr()
     textLongId->setEnabled(false);
     labelLongID->setBuddy(textLongId->TextEntry());
     MakeDragBox(textLongId);
-    connect(textLongId, &Valtrix::Change, this, [this] {
-        textShortId->setText(QString::fromStdString(ShortUnitIdText(SplitUnitId(textLongId->NumVal()))));
-    });
+    connect(textLongId, &Valtrix::Change, this, [this] { ShowShortId(textShortId, textLongId); });
     labelShortID = new QLabel(QStringLiteral("Short ID:"), this);
     textShortId = new QLineEdit(this);
     textShortId->setObjectName(QStringLiteral("textShortId"));

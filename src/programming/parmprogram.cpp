@@ -11,7 +11,6 @@
 #include "comm/textcommands.h"
 #include "editors/editorcontrols.h"
 #include "model/conversions.h"
-#include "model/diagconv.h"
 #include "model/modemparameters.h"
 #include "programming/modemreading.h"
 #include "shell/mdimain.h"
@@ -65,7 +64,7 @@ void formParmsRdWr::LoadProgramMode()
         main->Catalog().CallForAnswer("formRadioParms", "SaveChanges");
     ShowProgramRows(true);
     textLongId->SetNumVal(static_cast<double>(UserParms.Flash.LongId));
-    textShortId->setText(QString::fromStdString(ShortUnitIdText(SplitUnitId(textLongId->NumVal()))));
+    ShowShortId(textShortId, textLongId);
     textComment->setText(QString::fromStdString(UserParms.Flash.Comment));
 }
 
