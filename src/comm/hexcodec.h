@@ -18,14 +18,7 @@ namespace zelt {
 using ByteImage = std::span<int16_t>;
 using ConstByteImage = std::span<const int16_t>;
 
-int HexDigitValue(std::string_view text);
-int HexByteValue(std::string_view text);
-int32_t HexWordValue(std::string_view text);
-double HexLongValue(std::string_view text);
-
-std::string ToHex3(int32_t value);
-std::string ToHex4(int32_t value);
-std::string ToHex6(int32_t value);
+// The hex readers and ToHex3/4/6 are in corehelpers.h.
 
 // Each character as two hex digits and a blank.
 std::string TextToHexDump(std::string_view text);

@@ -160,10 +160,12 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes)
     return close(fd) == 0 && ok;
 }
 
-// Gives a last line without a line end one, so that a line can follow it.
-void EndLastLine(std::vector<Line>& lines)
+// A new section's header at the end of the file (a last line without a line
+// end gets one first).
+void AppendSectionHeader(std::vector<Line>& lines, std::string_view section)
 {
     if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
+    lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
 }
 
 } // namespace
@@ -268,8 +270,7 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
     std::vector<Line>& lines = lines_;
     const long header = FindSection(lines, section);
     if (header < 0) {
-        EndLastLine(lines);
-        lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+        AppendSectionHeader(lines, section);
         lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
         return true;
     }
@@ -312,8 +313,7 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
     std::vector<Line>& lines = lines_;
     const long header = FindSection(lines, section);
     if (header < 0) {
-        EndLastLine(lines);
-        lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+        AppendSectionHeader(lines, section);
         lines.insert(lines.end(), entries.begin(), entries.end());
         return true;
     }

@@ -24,8 +24,6 @@ constexpr size_t kTestTune = 2;
 constexpr const char* kDesignText = "Starting ZELT Test and Tune Software...";
 
 bool Contains(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
-
-void SetPrimaryRate(int32_t rate) { PrimaryPort().OverrideSettings(rate, false, 8, 1, "n"); }
 } // namespace
 
 formSWMode::formSWMode()

@@ -175,7 +175,7 @@ void formZmodem::Form_Activate()
 {
     PrimaryPort().OverrideHandshaking(7, false, 0);
     if (inBootCode) {
-        PrimaryPort().OverrideSettings(115200, false, 8, 1, "n");
+        SetPrimaryRate(115200);
         // One "getesn" at a time: the switch's end can activate the window
         // twice over (once from codeSwitchComplete, once as it comes to the
         // front).

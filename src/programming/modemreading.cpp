@@ -26,8 +26,10 @@ std::string_view Column(std::string_view line, size_t position, size_t length)
 void ForcePrimaryPortFormat()
 {
     PrimaryPort().OverrideHandshaking(7, false, 0);
-    PrimaryPort().OverrideSettings(9600, false, 8, 1, "n");
+    SetPrimaryRate(9600);
 }
+
+void SetPrimaryRate(int32_t rate) { PrimaryPort().OverrideSettings(rate, false, 8, 1, "n"); }
 
 void StepTestNumber(bool step)
 {

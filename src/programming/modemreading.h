@@ -28,6 +28,8 @@ inline constexpr const char* kPartialListingMessage = "The expected number of pa
 
 // Forces the primary port to transmit mode 7, 9600 baud 8N1.
 void ForcePrimaryPortFormat();
+// Forces the primary port to 8N1 at the rate (the boot code talks at 115200).
+void SetPrimaryRate(int32_t rate);
 // Blanks (false) or steps (true) the main window's test number.
 void StepTestNumber(bool step);
 // Stops and starts a timer, so that its interval counts from now.
