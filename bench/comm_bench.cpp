@@ -1,4 +1,4 @@
-#include "comm/hexcodec.h"
+#include "core/hexcodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // same run by lrzsz's sz to rz over another pseudo-terminal. Each figure is the
 // file size over the time until the sender has finished; the upload should
 // reach at least half of sz's rate (the "ratio" counter).
-#include "comm/appfolders.h"
+#include "core/appfolders.h"
 #include "lrzszpeer.h"
 #include "platform/serialcommcontrol.h"
 #include "support/tempdir.h"

@@ -1,9 +1,9 @@
 #include "comm/classcomm.h"
 
-#include "comm/messageservice.h"
-#include "comm/numtext.h"
-#include "comm/saturate.h"
-#include "comm/wait.h"
+#include "core/messageservice.h"
+#include "core/numtext.h"
+#include "core/saturate.h"
+#include "core/wait.h"
 
 #include <cmath>
 

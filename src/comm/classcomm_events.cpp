@@ -4,8 +4,8 @@
 #include "comm/classcomm.h"
 
 #include "comm/commclient.h"
-#include "comm/saturate.h"
-#include "comm/wait.h"
+#include "core/saturate.h"
+#include "core/wait.h"
 
 #include <cmath>
 #include <optional>

@@ -2,8 +2,8 @@
 // to the comm control.
 #include "comm/classcomm.h"
 
-#include "comm/numtext.h"
-#include "comm/saturate.h"
+#include "core/numtext.h"
+#include "core/saturate.h"
 
 #include <algorithm>
 #include <cmath>

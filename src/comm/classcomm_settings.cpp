@@ -1,7 +1,7 @@
 // The port object's section of the settings file.
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "comm/classcomm.h"
-#include "comm/settingsfile.h"
+#include "core/settingsfile.h"
 
 #include <cmath>
 

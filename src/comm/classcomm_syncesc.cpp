@@ -2,8 +2,8 @@
 // of the shared tables, and the framed-message senders.
 #include "comm/classcomm.h"
 
-#include "comm/hexcodec.h"
-#include "comm/saturate.h"
+#include "core/hexcodec.h"
+#include "core/saturate.h"
 
 #include <algorithm>
 #include <array>

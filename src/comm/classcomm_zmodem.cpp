@@ -3,7 +3,7 @@
 // and reports the control's transfer status.
 #include "comm/classcomm.h"
 
-#include "comm/mainwindowview.h"
+#include "core/mainwindowview.h"
 
 #include <algorithm>
 #include <cmath>

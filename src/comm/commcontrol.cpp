@@ -1,7 +1,7 @@
 #include "comm/commcontrol.h"
 
-#include "comm/numtext.h"
-#include "comm/settingsfile.h"
+#include "core/numtext.h"
+#include "core/settingsfile.h"
 
 #include <charconv>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "comm/textcommands.h"
 
 #include "comm/classcomm.h"
-#include "comm/corehelpers.h"
-#include "comm/hexcodec.h"
+#include "core/corehelpers.h"
+#include "core/hexcodec.h"
 
 #include <initializer_list>
 #include <string_view>

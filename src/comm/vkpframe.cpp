@@ -1,7 +1,7 @@
 #include "comm/vkpframe.h"
 
 #include "comm/classcomm.h"
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 namespace zelt {
 

@@ -1,6 +1,6 @@
 #include "editors/formmdmtimes.h"
 
-#include "editors/editorcontrols.h"
+#include "shell/editorcontrols.h"
 #include "model/conversions.h"
 #include "valtrix/valtrix.h"
 

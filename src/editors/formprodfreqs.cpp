@@ -1,6 +1,6 @@
 #include "editors/formprodfreqs.h"
 
-#include "editors/editorcontrols.h"
+#include "shell/editorcontrols.h"
 #include "model/conversions.h"
 #include "model/diagconv.h"
 #include "model/rangetables.h"

@@ -1,13 +1,14 @@
 #include "editors/formradioparms.h"
 
-#include "comm/appmodes.h"
-#include "editors/editorcontrols.h"
+#include "core/appmodes.h"
+#include "shell/editorcontrols.h"
 #include "editors/formmdmtimes.h"
 #include "model/channelfreqs.h"
 #include "model/conversions.h"
 #include "model/modemparameters.h"
 #include "model/rangetables.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -371,8 +372,8 @@ void formRadioParms::Form_Load()
 formMdmTimes* formRadioParms::TimingEditor() const
 {
     if (timingEditor_) return timingEditor_();
-    MDIMain* main = MainWindow();
-    return main == nullptr ? nullptr : qobject_cast<formMdmTimes*>(main->Catalog().Form("formMdmTimes"));
+    ProgramShell* shell = Shell();
+    return shell == nullptr ? nullptr : shell->Catalog().Find<formMdmTimes>();
 }
 
 void formRadioParms::UpdateChanges()

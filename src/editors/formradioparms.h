@@ -7,6 +7,7 @@
 
 #include "model/configrecord.h"
 #include "shell/childform.h"
+#include "shell/windowinterfaces.h"
 
 #include <array>
 #include <functional>
@@ -27,7 +28,7 @@ class Valtrix;
 
 class formMdmTimes;
 
-class formRadioParms : public ChildForm {
+class formRadioParms : public ChildForm, public RadioParmsEditor {
     Q_OBJECT
 
 public:
@@ -35,13 +36,13 @@ public:
 
     // Refreshes the timing editor and, when loaded, the copy and every control
     // from UserParms.
-    Q_INVOKABLE void UpdateChanges();
+    Q_INVOKABLE void UpdateChanges() override;
     // Commits the controls to UserParms when the frequencies pass the check;
     // false when refused or not loaded.
-    Q_INVOKABLE bool SaveChanges();
+    Q_INVOKABLE bool SaveChanges() override;
     // Shows the Frequencies tab with the focus on the box the check named
     // (0..7 Tx of channels 1..8, 8..15 their Rx).
-    void SelectFrequencyInError(int freqIndex);
+    void SelectFrequencyInError(int freqIndex) override;
 
     // The timing editor this window commits; the program's own by default.
     void SetTimingEditor(std::function<formMdmTimes*()> find) { timingEditor_ = std::move(find); }

@@ -1,11 +1,11 @@
 #include "editors/formradspecs.h"
 
-#include "comm/messageservice.h"
-#include "editors/editorcontrols.h"
+#include "core/messageservice.h"
+#include "shell/editorcontrols.h"
 #include "model/conversions.h"
 #include "model/parmfiles.h"
 #include "model/rangetables.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -117,7 +117,7 @@ formRadSpecs::formRadSpecs() : ChildForm(false)
 void formRadSpecs::Form_Load()
 {
     ChildForm::Form_Load();
-    if (MDIMain* main = MainWindow()) CenterForm(*main, *this);
+    CenterOverMainWindow(*this);
     ready_ = false;
     FormSpecs = RadSpecsTable;
     {

@@ -1,7 +1,7 @@
 #include "model/calendardate.h"
 
-#include "comm/localeinfo.h"
-#include "comm/textutil.h"
+#include "core/localeinfo.h"
+#include "core/textutil.h"
 #include "model/conversions.h"
 
 #include <array>

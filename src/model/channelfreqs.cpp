@@ -1,6 +1,6 @@
 #include "model/channelfreqs.h"
 
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "model/conversions.h"
 #include "model/rangetables.h"
 

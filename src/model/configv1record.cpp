@@ -1,7 +1,7 @@
 #include "model/configv1record.h"
 
-#include "comm/appmodes.h"
-#include "comm/messageservice.h"
+#include "core/appmodes.h"
+#include "core/messageservice.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // record holds zeros in them.
 #pragma once
 
-#include "comm/hexcodec.h"
+#include "core/hexcodec.h"
 #include "model/calendardate.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "model/conversions.h"
 
-#include "comm/localeinfo.h"
-#include "comm/numtext.h"
+#include "core/localeinfo.h"
+#include "core/numtext.h"
 
 #include <algorithm>
 #include <charconv>

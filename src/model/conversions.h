@@ -3,7 +3,7 @@
 // "number text" of a double. Nothing here follows the C or Qt locale.
 #pragma once
 
-#include "comm/textutil.h"
+#include "core/textutil.h"
 
 #include <cmath>
 #include <concepts>

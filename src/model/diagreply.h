@@ -2,7 +2,7 @@
 // statistics command "NS", decoded from the reply's data bytes.
 #pragma once
 
-#include "comm/hexcodec.h"
+#include "core/hexcodec.h"
 
 #include <array>
 #include <cstdint>

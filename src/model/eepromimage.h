@@ -3,7 +3,7 @@
 // record, and the image checksum kept in its last two bytes.
 #pragma once
 
-#include "comm/hexcodec.h"
+#include "core/hexcodec.h"
 #include "model/configrecord.h"
 #include "model/transceiverrecord.h"
 

@@ -1,6 +1,6 @@
 #include "model/k58import.h"
 
-#include "comm/profile.h"
+#include "core/profile.h"
 #include "model/diagconv.h"
 #include "model/keyreader.h"
 #include "model/parmfiles.h"

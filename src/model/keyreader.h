@@ -3,7 +3,7 @@
 // value, a value that does not convert or does not fit leaves the field alone.
 #pragma once
 
-#include "comm/settingsfile.h"
+#include "core/settingsfile.h"
 #include "model/conversions.h"
 
 #include <cstdint>

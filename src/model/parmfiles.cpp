@@ -1,9 +1,9 @@
 #include "model/parmfiles.h"
 
-#include "comm/appfolders.h"
-#include "comm/busypointer.h"
-#include "comm/hexcodec.h"
-#include "comm/settingsfile.h"
+#include "core/appfolders.h"
+#include "core/busypointer.h"
+#include "core/hexcodec.h"
+#include "core/settingsfile.h"
 #include "model/conversions.h"
 #include "model/keyreader.h"
 #include "model/radspecs.h"

@@ -1,9 +1,9 @@
 #include "model/rssitable.h"
 
-#include "comm/appfolders.h"
-#include "comm/appmodes.h"
-#include "comm/corehelpers.h"
-#include "comm/settingsfile.h"
+#include "core/appfolders.h"
+#include "core/appmodes.h"
+#include "core/corehelpers.h"
+#include "core/settingsfile.h"
 #include "model/conversions.h"
 #include "model/diagconv.h"
 

@@ -1,7 +1,7 @@
 #include "model/startup.h"
 
-#include "comm/appfolders.h"
-#include "comm/appmodes.h"
+#include "core/appfolders.h"
+#include "core/appmodes.h"
 #include "model/modemparameters.h"
 #include "model/parmfiles.h"
 #include "model/rangetables.h"

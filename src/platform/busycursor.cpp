@@ -1,6 +1,6 @@
 #include "platform/busycursor.h"
 
-#include "comm/busypointer.h"
+#include "core/busypointer.h"
 
 #include <QPointer>
 #include <QWidget>

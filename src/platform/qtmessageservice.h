@@ -1,7 +1,7 @@
 // The program's message boxes on Qt.
 #pragma once
 
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 
 namespace zelt {
 

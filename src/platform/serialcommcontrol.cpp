@@ -1,7 +1,7 @@
 #include "platform/serialcommcontrol.h"
 
 #include "comm/classcomm.h"
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
 #include <QMetaObject>
 

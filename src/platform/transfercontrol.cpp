@@ -1,7 +1,7 @@
 #include "platform/transfercontrol.h"
 
-#include "comm/mainwindowview.h"
-#include "comm/numtext.h"
+#include "core/mainwindowview.h"
+#include "core/numtext.h"
 #include "platform/screenmetrics.h"
 
 #include <QApplication>

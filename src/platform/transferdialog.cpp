@@ -1,6 +1,6 @@
 #include "platform/transferdialog.h"
 
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

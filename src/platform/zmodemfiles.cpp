@@ -1,6 +1,6 @@
 #include "platform/zmodemfiles.h"
 
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // file, and ZFIN until it ends the session, answered with "OO".
 #include "platform/zmodemengine.h"
 
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
 #include <algorithm>
 

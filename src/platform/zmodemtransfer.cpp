@@ -2,7 +2,7 @@
 // retry count, the ways a transfer ends, and sending frames.
 #include "platform/zmodemengine.h"
 
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
 namespace zelt::zmodem {
 

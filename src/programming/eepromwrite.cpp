@@ -5,17 +5,17 @@
 
 #include "programming/formparmsrdwr.h"
 
-#include "comm/corehelpers.h"
-#include "comm/appmodes.h"
-#include "comm/hexcodec.h"
-#include "comm/textutil.h"
-#include "comm/messageservice.h"
+#include "core/corehelpers.h"
+#include "core/appmodes.h"
+#include "core/hexcodec.h"
+#include "core/textutil.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
 #include "model/calibration.h"
 #include "model/configrecord.h"
 #include "model/transceiverrecord.h"
 #include "programming/modemreading.h"
-#include "shell/filenames.h"
+#include "shell/programshell.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -59,7 +59,7 @@ void formParmsRdWr::CompleteOtherMode()
 // nothing.
 void formParmsRdWr::CompleteCopy()
 {
-    const QString file = QString::fromStdString(UpperCaseText(GetFileNamePart(DataFileName)));
+    const QString file = QString::fromStdString(UpperCaseText(GetFileNamePart(ProgramFileName(ProgramFile::Data))));
     switch (parmsMode) {
     case 2:
         labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to\nParameters..."));

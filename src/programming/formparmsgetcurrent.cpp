@@ -1,14 +1,16 @@
 #include "programming/formparmsgetcurrent.h"
 
 #include "comm/classcomm.h"
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
-#include "comm/textutil.h"
+#include "core/textutil.h"
 #include "model/configrecord.h"
 #include "model/modemparameters.h"
 #include "model/transceiverrecord.h"
 #include "programming/modemreading.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
+#include "shell/windowinterfaces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +95,7 @@ void formParmsGetCurrent::NotifyListeners()
 void formParmsGetCurrent::Form_Load()
 {
     ChildForm::Form_Load();
-    if (MDIMain* main = MainWindow()) CenterForm(*main, *this);
+    CenterOverMainWindow(*this);
     labelGetSettings->setText(QString::fromLatin1(kEepromLabel));
     panelPercent->setValue(0);
     PrimaryPort().RegisterForRxCrLf(*this, false);
@@ -225,7 +227,9 @@ void formParmsGetCurrent::ShowUnknownNames()
 void formParmsGetCurrent::TakeOverConfig()
 {
     ParametersToConfig(UserParms, ModemParameterTable);
-    if (MDIMain* main = MainWindow()) main->Catalog().Call("formRadioParms", "UpdateChanges");
+    if (ProgramShell* shell = Shell()) {
+        if (RadioParmsEditor* editor = shell->Catalog().Find<RadioParmsEditor>()) editor->UpdateChanges();
+    }
     TakeUploadFileName();
 }
 

@@ -7,7 +7,7 @@
 
 #include "comm/commclient.h"
 #include "model/eepromimage.h"
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 #include "shell/childform.h"
 
 #include <cstdint>

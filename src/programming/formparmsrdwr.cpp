@@ -1,19 +1,19 @@
 #include "programming/formparmsrdwr.h"
 
 #include "comm/classcomm.h"
-#include "comm/hexcodec.h"
-#include "comm/messageservice.h"
+#include "core/hexcodec.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
-#include "comm/textutil.h"
-#include "editors/editorcontrols.h"
-#include "editors/formradioparms.h"
+#include "core/textutil.h"
+#include "shell/editorcontrols.h"
 #include "model/channelfreqs.h"
 #include "model/configrecord.h"
 #include "model/conversions.h"
 #include "model/modemparameters.h"
 #include "model/transceiverrecord.h"
-#include "shell/filenames.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
+#include "shell/windowinterfaces.h"
 #include "programming/modemreading.h"
 
 #include <QGridLayout>
@@ -55,7 +55,6 @@ const char* ModeLabel(int32_t mode)
     }
 }
 
-MDIMain* Main() { return MainWindow(); }
 } // namespace
 
 double BannerSoftwareVersion(std::string_view banner)
@@ -226,18 +225,18 @@ void formParmsRdWr::buttonOK_Click()
 // modem; the editor or the check has told the technician what is wrong.
 bool formParmsRdWr::ValidUserParameters()
 {
-    MDIMain* main = Main();
-    if (main != nullptr && main->Catalog().IsLoaded("formRadioParms"))
-        return main->Catalog().CallForAnswer("formRadioParms", "SaveChanges").value_or(false);
-    if (main != nullptr && main->Catalog().IsLoaded("formProdTest")) {
+    ProgramShell* shell = Shell();
+    if (shell != nullptr) {
+        if (RadioParmsEditor* editor = shell->Catalog().FindLoaded<RadioParmsEditor>()) return editor->SaveChanges();
+    }
+    if (shell != nullptr && shell->Catalog().IsLoaded("formProdTest")) {
         UserParms.Eeprom.RadioType = TransceiverParms.RadioType;
         UserParms.Eeprom.RadioRange = TransceiverParms.RadioRange;
     }
     const int16_t result = ValidateChannelFreqs(UserParms, true);
     if (result == -1) return true;
-    if (main != nullptr) {
-        main->Catalog().Open("formRadioParms");
-        if (auto* editor = qobject_cast<formRadioParms*>(main->Catalog().Existing("formRadioParms")))
+    if (shell != nullptr) {
+        if (RadioParmsEditor* editor = shell->Catalog().OpenFor<RadioParmsEditor>())
             editor->SelectFrequencyInError(result);
     }
     return false;
@@ -378,8 +377,9 @@ void formParmsRdWr::CompleteRead(bool partial)
     }
     const bool checksumMatched = DecodeEepromImage(UserParms, EepromImage_);
     if (parmsMode == 1) ParametersToConfig(UserParms, ModemParameterTable);
-    MDIMain* main = Main();
-    if (main != nullptr) main->Catalog().Call("formRadioParms", "UpdateChanges");
+    if (ProgramShell* shell = Shell()) {
+        if (RadioParmsEditor* editor = shell->Catalog().Find<RadioParmsEditor>()) editor->UpdateChanges();
+    }
     TakeUploadFileName();
     if (!checksumMatched)
         ShowMessage("The EEPROM checksum of the unit does not match its contents!", MessageIcon::Exclamation);

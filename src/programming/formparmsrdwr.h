@@ -12,7 +12,7 @@
 #include "model/configv1record.h"
 #include "model/eepromimage.h"
 #include "model/modemparameters.h"
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 #include "shell/childform.h"
 
 #include <QString>

@@ -1,11 +1,13 @@
 #include "programming/formswmode.h"
 
 #include "comm/classcomm.h"
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
-#include "comm/textutil.h"
+#include "core/textutil.h"
 #include "programming/modemreading.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
+#include "shell/windowinterfaces.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,7 +80,7 @@ void formSWMode::Form_Load()
     timerResponse.SetInterval(kShortMs);
     timerResponse.SetEnabled(true);
     PrimaryPort().RegisterForRxCrLf(*this, false);
-    if (MDIMain* main = MainWindow()) CenterForm(*main, *this);
+    CenterOverMainWindow(*this);
     RequestVersion();
 }
 

@@ -1,11 +1,13 @@
 #include "programming/formverreqst.h"
 
 #include "comm/classcomm.h"
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
-#include "comm/textutil.h"
+#include "core/textutil.h"
 #include "programming/modemreading.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
+#include "shell/windowinterfaces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "comm/commclient.h"
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 #include "shell/childform.h"
 
 #include <array>

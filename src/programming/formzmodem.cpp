@@ -1,15 +1,15 @@
 #include "programming/formzmodem.h"
 
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "comm/classcomm.h"
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
-#include "comm/textutil.h"
-#include "editors/editorcontrols.h"
+#include "core/textutil.h"
+#include "shell/editorcontrols.h"
 #include "programming/formswmode.h"
 #include "programming/modemreading.h"
-#include "shell/filenames.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,24 +38,33 @@ constexpr const char* kEsnTitle = "Program ESN?";
 struct ImageOption {
     const char* caption;
     int32_t modemImage; // the number sent with "zmodem"
-    std::string* rememberedName;
+    ProgramFile rememberedName;
 };
 
 const std::array<ImageOption, formZmodem::kImageCount>& Images()
 {
     static const std::array<ImageOption, formZmodem::kImageCount> images = {{
-        {"Program Application Firmware", ModemCode::kApplicationImage, &AppCodeFileName},
-        {"Program Default Application Firmware", ModemCode::kDefaultApplicationImage, &DefaultAppCodeFileName},
-        {"Program Test and Tune Firmware", ModemCode::kTestTuneImage, &TestTuneCodeFileName},
-        {"Program Boot Firmware", ModemCode::kBootImage, &BootCodeFileName},
+        {"Program Application Firmware", ModemCode::kApplicationImage, ProgramFile::AppCode},
+        {"Program Default Application Firmware", ModemCode::kDefaultApplicationImage, ProgramFile::DefaultAppCode},
+        {"Program Test and Tune Firmware", ModemCode::kTestTuneImage, ProgramFile::TestTuneCode},
+        {"Program Boot Firmware", ModemCode::kBootImage, ProgramFile::BootCode},
     }};
     return images;
 }
 
 formSWMode* CodeSwitchWindow()
 {
-    MDIMain* main = MainWindow();
-    return main != nullptr ? qobject_cast<formSWMode*>(main->Catalog().Form("formSWMode")) : nullptr;
+    ProgramShell* shell = Shell();
+    return shell != nullptr ? shell->Catalog().Find<formSWMode>() : nullptr;
+}
+
+// The remembered name of an image's file; without a main window, a name of
+// this window's own.
+std::string& RememberedName(ProgramFile file)
+{
+    static std::string unshared;
+    ProgramShell* shell = Shell();
+    return shell != nullptr ? shell->FileName(file) : unshared;
 }
 
 std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
@@ -104,7 +113,7 @@ formZmodem::formZmodem()
         });
         // A name typed or chosen is remembered; emptying the box keeps the old one.
         connect(TxtFilename[static_cast<size_t>(i)], &QLineEdit::textChanged, this, [i](const QString& text) {
-            if (!text.isEmpty()) *Images()[static_cast<size_t>(i)].rememberedName = text.toStdString();
+            if (!text.isEmpty()) RememberedName(Images()[static_cast<size_t>(i)].rememberedName) = text.toStdString();
         });
     }
     TxtFilename[kEsnOption]->setMaxLength(kEsnLength);
@@ -184,12 +193,12 @@ void formZmodem::Form_Activate()
         SendGetEsnCommand();
         return;
     }
-    MDIMain* main = MainWindow();
-    if (main == nullptr) return;
+    formSWMode* codeSwitch = CodeSwitchWindow();
+    if (codeSwitch == nullptr) return;
     // The code switch window takes the modem into its boot code and reports
     // through codeSwitchComplete.
-    if (!main->Catalog().IsLoaded("formSWMode")) main->Catalog().SetMember("formSWMode", "currSwMode", ModemCode::kBoot);
-    main->Catalog().Open("formSWMode");
+    if (!codeSwitch->loaded) codeSwitch->currSwMode = ModemCode::kBoot;
+    codeSwitch->Open();
 }
 
 void formZmodem::codeSwitchComplete(short codeSwitched)
@@ -217,7 +226,7 @@ void formZmodem::ShowDefaultFileNames()
 {
     for (int i = 0; i < kImageCount; ++i)
         TxtFilename[static_cast<size_t>(i)]->setText(
-            QString::fromStdString(*Images()[static_cast<size_t>(i)].rememberedName));
+            QString::fromStdString(RememberedName(Images()[static_cast<size_t>(i)].rememberedName)));
 }
 
 // The technician's close box runs Close (which sends "go 6"); the window goes
@@ -273,7 +282,7 @@ void formZmodem::optionProgCode_Click(int index)
 void formZmodem::buttonBrowse_Click(int index)
 {
     if (index < 0 || index >= kImageCount) return;
-    std::string& remembered = *Images()[static_cast<size_t>(index)].rememberedName;
+    std::string& remembered = RememberedName(Images()[static_cast<size_t>(index)].rememberedName);
     CMDialog.DialogTitle = "Open Firmware File";
     CMDialog.Filter = "All Files (*.*)|*.*|ZELT Firmware Files (*.ldr)|*.ldr";
     CMDialog.FilterIndex = 2;

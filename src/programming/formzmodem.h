@@ -8,7 +8,7 @@
 
 #include "comm/commclient.h"
 #include "platform/filedialog.h"
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 #include "shell/childform.h"
 
 #include <array>

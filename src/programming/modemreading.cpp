@@ -1,12 +1,11 @@
 #include "programming/modemreading.h"
 
 #include "comm/classcomm.h"
-#include "comm/hexcodec.h"
-#include "comm/textutil.h"
+#include "core/hexcodec.h"
+#include "core/textutil.h"
 #include "model/conversions.h"
 #include "model/modemparameters.h"
-#include "shell/filenames.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
 
 #include <QProgressBar>
 
@@ -33,7 +32,7 @@ void SetPrimaryRate(int32_t rate) { PrimaryPort().OverrideSettings(rate, false, 
 
 void StepTestNumber(bool step)
 {
-    if (MDIMain* main = MainWindow()) main->IncrementTestNumber(step);
+    if (ProgramShell* shell = Shell()) shell->IncrementTestNumber(step);
 }
 
 void RestartTimer(FormTimer& timer)
@@ -93,8 +92,11 @@ bool StoreListedParameter(const std::string& line, std::string& unknownNames, st
 
 void TakeUploadFileName()
 {
-    DataFileName = GetFolderPath(DataFileName) + "/upload.dat";
-    if (MDIMain* main = MainWindow()) main->DisplayFilenames();
+    ProgramShell* shell = Shell();
+    if (shell == nullptr) return;
+    std::string& dataFile = shell->FileName(ProgramFile::Data);
+    dataFile = GetFolderPath(dataFile) + "/upload.dat";
+    shell->DisplayFilenames();
 }
 
 } // namespace zelt

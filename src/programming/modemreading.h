@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/eepromimage.h"
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 
 #include <cstdint>
 #include <string>

@@ -6,14 +6,16 @@
 
 #include "programming/formparmsrdwr.h"
 
-#include "comm/appmodes.h"
-#include "comm/messageservice.h"
+#include "core/appmodes.h"
+#include "core/messageservice.h"
 #include "comm/textcommands.h"
-#include "editors/editorcontrols.h"
+#include "shell/editorcontrols.h"
 #include "model/conversions.h"
 #include "model/modemparameters.h"
 #include "programming/modemreading.h"
-#include "shell/mdimain.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
+#include "shell/windowinterfaces.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,8 +62,9 @@ void formParmsRdWr::LoadProgramMode()
 {
     // The editor's boxes go into UserParms first; what it finds wrong is
     // checked again when OK is pressed.
-    if (MDIMain* main = MainWindow(); main != nullptr && main->Catalog().IsLoaded("formRadioParms"))
-        main->Catalog().CallForAnswer("formRadioParms", "SaveChanges");
+    if (ProgramShell* shell = Shell()) {
+        if (RadioParmsEditor* editor = shell->Catalog().FindLoaded<RadioParmsEditor>()) editor->SaveChanges();
+    }
     ShowProgramRows(true);
     textLongId->SetNumVal(static_cast<double>(UserParms.Flash.LongId));
     ShowShortId(textShortId, textLongId);

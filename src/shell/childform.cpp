@@ -1,6 +1,6 @@
 #include "shell/childform.h"
 
-#include "comm/settingsfile.h"
+#include "core/settingsfile.h"
 #include "platform/screenmetrics.h"
 #include "shell/mdimain.h"
 
@@ -174,6 +174,14 @@ void ChildForm::ShowModal()
     if (formLoaded_) loop.exec();
     modal_ = false;
     setWindowModality(Qt::NonModal);
+}
+
+void ChildForm::Open()
+{
+    if (loaded)
+        BringToFront();
+    else
+        Show();
 }
 
 void ChildForm::BringToFront()

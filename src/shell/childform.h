@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "comm/textutil.h"
+#include "core/textutil.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -67,6 +67,9 @@ public:
     void Show();
     // Loads and shows the window modally; returns when it has unloaded.
     void ShowModal();
+    // As the menus open a window: to the front when its `loaded` is True,
+    // shown modeless otherwise.
+    void Open();
     // Brings a shown window to the front and activates it.
     void BringToFront();
     // Loads the window without showing it (another window reads its controls);

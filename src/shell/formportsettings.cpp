@@ -1,12 +1,12 @@
 #include "shell/formportsettings.h"
 
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "comm/classcomm.h"
-#include "comm/messageservice.h"
-#include "comm/saturate.h"
-#include "platform/controlhost/controldrag.h"
+#include "core/messageservice.h"
+#include "core/saturate.h"
 #include "platform/screenmetrics.h"
-#include "shell/mdimain.h"
+#include "shell/editorcontrols.h"
+#include "shell/programshell.h"
 #include "valtrix/valtrix.h"
 
 #include <QCheckBox>
@@ -66,14 +66,7 @@ void SelectIndex(QComboBox* list, int index)
 // Selects the first item whose number equals the value, else the last item.
 void SelectNumber(QComboBox* list, int64_t value)
 {
-    int index = list->count() - 1;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->itemData(i).toLongLong() == value) {
-            index = i;
-            break;
-        }
-    }
-    list->setCurrentIndex(index);
+    SelectByItemData(list, static_cast<int>(value));
     list->setEnabled(true);
 }
 
@@ -189,27 +182,6 @@ QGroupBox* formPortSettings::BuildPortFrame(const QString& caption, const QStrin
     return frame;
 }
 
-Valtrix* formPortSettings::NewNumberBox(QWidget* parent, const NumberBoxKind& kind)
-{
-    auto* box = new Valtrix(parent);
-    box->InitProperties();
-    box->SetNumType(kind.numType);
-    box->SetNumFormat(QString::fromLatin1(kind.format));
-    box->SetNumMin(kind.min);
-    box->SetNumMax(kind.max);
-    box->SetMaxLength(kind.maxLength);
-    box->SetNumIncUpDn(kind.stepUpDn);
-    box->SetNumIncPageUpDn(kind.stepPageUpDn);
-    box->SetNumIncCtrlUpDn(0);
-    box->SetNumIncCtrlPageUpDn(0);
-    box->SetText(QString::fromLatin1(kind.designText));
-    // Double click starts dragging the box's value; a dragged box dropped here
-    // gives its Text and this box the focus.
-    connect(box, &Valtrix::DblClick, box, [box] { StartBoxDrag(box); });
-    BoxDropTarget::Install(box);
-    return box;
-}
-
 QGroupBox* formPortSettings::BuildAdvancedFrame()
 {
     auto* frame = new QGroupBox(QStringLiteral("Advanced Settings:"));
@@ -221,12 +193,17 @@ QGroupBox* formPortSettings::BuildAdvancedFrame()
     for (size_t i = 0; i < labelGeneral.size(); ++i) labelGeneral[i] = new QLabel(QString::fromLatin1(texts[i]), frame);
 
     // Seconds, and one byte in hex; only the seconds step with the arrow keys.
-    const NumberBoxKind seconds{UserFloat, "0.00", 0.05, 600, 6, 0.1, 1.0, "600.00"};
-    const NumberBoxKind hexByte{HexByte, "00", 0, 255, 2, 0, 0, "00"};
-    textDcdTimeout = NewNumberBox(frame, seconds);
-    textSyncChar = NewNumberBox(frame, hexByte);
-    textEscChar = NewNumberBox(frame, hexByte);
-    textCtsTimeout = NewNumberBox(frame, seconds);
+    constexpr BoxDesign seconds{.numType = UserFloat, .numMin = 0.05, .numMax = 600, .maxLength = 6,
+                                .numFormat = "0.00", .text = "600.00", .stepUpDn = 0.1, .stepPageUpDn = 1.0,
+                                .stepCtrlUpDn = 0, .stepCtrlPageUpDn = 0};
+    constexpr BoxDesign hexByte{.numType = HexByte, .numMin = 0, .numMax = 255, .maxLength = 2, .numFormat = "00",
+                                .text = "00", .stepUpDn = 0, .stepPageUpDn = 0, .stepCtrlUpDn = 0,
+                                .stepCtrlPageUpDn = 0};
+    textDcdTimeout = NewNumberBox(frame, QStringLiteral("textDcdTimeout"), seconds);
+    textSyncChar = NewNumberBox(frame, QStringLiteral("textSyncChar"), hexByte);
+    textEscChar = NewNumberBox(frame, QStringLiteral("textEscChar"), hexByte);
+    textCtsTimeout = NewNumberBox(frame, QStringLiteral("textCtsTimeout"), seconds);
+    for (Valtrix* box : {textDcdTimeout, textSyncChar, textEscChar, textCtsTimeout}) MakeDragBox(box);
     textDcdTimeout->setFixedWidth(TwipsToPixelsX(855));
     textCtsTimeout->setFixedWidth(TwipsToPixelsX(855));
     textSyncChar->setFixedWidth(TwipsToPixelsX(375));
@@ -282,26 +259,14 @@ void formPortSettings::Form_Load()
 void formPortSettings::Form_Unload(bool& cancel)
 {
     // The status bar shows the port numbers in force.
-    if (MDIMain* main = MainWindow()) main->DisplayComPorts();
+    if (ProgramShell* shell = Shell()) shell->DisplayComPorts();
     ChildForm::Form_Unload(cancel);
 }
 
 // Enter is OK and Esc is Cancel, as in a dialog box.
 void formPortSettings::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        switch (event->key()) {
-        case Qt::Key_Escape:
-            buttonCancel->click();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (buttonOK->isEnabled()) buttonOK->click();
-            return;
-        default:
-            break;
-        }
-    }
+    if (PressDialogButton(event, buttonOK, buttonCancel)) return;
     ChildForm::keyPressEvent(event);
 }
 

@@ -83,17 +83,6 @@ private:
     QGroupBox* BuildPortFrame(const QString& caption, const QString& note, std::array<QComboBox**, 7> lists,
                               std::array<QLabel*, 8>& labels);
     QGroupBox* BuildAdvancedFrame();
-    struct NumberBoxKind {
-        int numType;
-        const char* format;
-        double min;
-        double max;
-        short maxLength;
-        double stepUpDn;
-        double stepPageUpDn;
-        const char* designText;
-    };
-    Valtrix* NewNumberBox(QWidget* parent, const NumberBoxKind& kind);
 
     void DisplaySettings();
     void DisplayPort(const PortLists& lists, const classComm& port);

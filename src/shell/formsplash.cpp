@@ -1,7 +1,6 @@
 #include "shell/formsplash.h"
 
 #include "programversion.h"
-#include "shell/mdimain.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

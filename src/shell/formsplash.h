@@ -3,7 +3,7 @@
 // three seconds, or at the first click or plain key press.
 #pragma once
 
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 #include "shell/childform.h"
 #include "shell/versionlabels.h"
 

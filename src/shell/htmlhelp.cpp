@@ -1,7 +1,7 @@
 #include "shell/htmlhelp.h"
 
-#include "comm/appfolders.h"
-#include "comm/textutil.h"
+#include "core/appfolders.h"
+#include "core/textutil.h"
 #include "shell/helpcontexts.h"
 #include "shell/helpwindow.h"
 #include "shell/mdimain.h"

@@ -1,6 +1,6 @@
 // The commands of the main window's menus and toolbar: the window openers, the
 // clipboard and window commands, and the toolbar with its four buttons.
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "model/configv1record.h"
 #include "shell/childform.h"
 #include "shell/clipboardcommands.h"

@@ -1,7 +1,7 @@
 // The file commands of the main window: the user data file (open, import of an
 // older K58 file, save, save as) and the test file (open, save, save as).
-#include "comm/messageservice.h"
-#include "comm/textutil.h"
+#include "core/messageservice.h"
+#include "core/textutil.h"
 #include "model/configrecord.h"
 #include "model/configv1record.h"
 #include "model/k58import.h"

@@ -1,10 +1,10 @@
 #include "shell/mdimain.h"
 
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "comm/classcomm.h"
-#include "comm/messageservice.h"
-#include "comm/numtext.h"
-#include "comm/settingsfile.h"
+#include "core/messageservice.h"
+#include "core/numtext.h"
+#include "core/settingsfile.h"
 #include "fitwell/controlfitwell.h"
 #include "model/configrecord.h"
 #include "model/diagconv.h"
@@ -147,6 +147,37 @@ MDIMain::~MDIMain()
 }
 
 MDIMain* MainWindow() { return currentMainWindow; }
+
+ProgramShell* Shell() { return currentMainWindow; }
+
+std::string ProgramFileName(ProgramFile file)
+{
+    return currentMainWindow != nullptr ? currentMainWindow->FileName(file) : std::string();
+}
+
+void CenterOverMainWindow(WindowView& window)
+{
+    if (currentMainWindow != nullptr) CenterForm(*currentMainWindow, window);
+}
+
+std::string& MDIMain::FileName(ProgramFile file)
+{
+    switch (file) {
+    case ProgramFile::Test:
+        return TestFileName;
+    case ProgramFile::BootCode:
+        return BootCodeFileName;
+    case ProgramFile::DefaultAppCode:
+        return DefaultAppCodeFileName;
+    case ProgramFile::AppCode:
+        return AppCodeFileName;
+    case ProgramFile::TestTuneCode:
+        return TestTuneCodeFileName;
+    case ProgramFile::Data:
+        break;
+    }
+    return DataFileName;
+}
 
 // --- status display ---
 

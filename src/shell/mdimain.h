@@ -4,9 +4,10 @@
 // (test counter, port numbers, file names). It owns the window catalog.
 #pragma once
 
-#include "comm/textutil.h"
+#include "core/textutil.h"
 #include "platform/filedialog.h"
 #include "platform/portbinding.h"
+#include "shell/programshell.h"
 #include "shell/windowcatalog.h"
 
 #include <QList>
@@ -33,7 +34,7 @@ namespace zelt {
 class ChildForm;
 class controlFitwell;
 
-class MDIMain : public QMainWindow, public WindowView {
+class MDIMain : public QMainWindow, public WindowView, public ProgramShell {
     Q_OBJECT
 
 public:
@@ -41,7 +42,11 @@ public:
     explicit MDIMain(std::unique_ptr<CommControl> primary = nullptr, std::unique_ptr<CommControl> secondary = nullptr);
     ~MDIMain() override;
 
-    WindowCatalog& Catalog() { return catalog_; }
+    WindowCatalog& Catalog() override { return catalog_; }
+    const WindowView& MainView() const override { return *this; }
+    const QWidget* MainWidget() const override { return this; }
+    CommonDialog& FileDialog() override { return CMDialog; }
+    std::string& FileName(ProgramFile file) override;
 
     // --- start-up and shut-down ---
     // Shows the main window; the first showing runs the load step before the
@@ -120,7 +125,7 @@ public:
 
     // --- child windows ---
     // The active child window: the MDI area's current window while it is shown.
-    ChildForm* ActiveForm() const;
+    ChildForm* ActiveForm() const override;
     // Called by the windows: activation (fires the hooks in order) and unload.
     void NoteActivated(ChildForm& form);
     void NoteUnloaded(ChildForm& form);
@@ -280,11 +285,5 @@ private:
 
 // The main window of the run (nullptr before it exists and after it ended).
 MDIMain* MainWindow();
-
-// The version frame's labels: the modem's version line, and the unit's long ID
-// with its short ID ("+ " before a truncated one, two blanks before an exact
-// one). The second argument of ShowUnitId is not used.
-void ShowModemVersion(const std::string& version);
-void ShowUnitId(double longId, const std::string& unused = {});
 
 } // namespace zelt

@@ -1,6 +1,6 @@
 // The main window's menu tree with its design-time states, and the menus that
 // follow the operating mode.
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "shell/mdimain.h"
 
 #include <QAction>

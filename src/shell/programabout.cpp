@@ -1,7 +1,8 @@
 #include "shell/programabout.h"
 
-#include "comm/settingsfile.h"
-#include "shell/mdimain.h"
+#include "core/settingsfile.h"
+#include "shell/programshell.h"
+#include "shell/windowcatalog.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -43,7 +44,7 @@ void formAbout::Form_Load()
     SetCaption(QStringLiteral("About ") + QString::fromUtf8(version_.ProductName));
     FillVersionLabels(*this, version_);
     editorKeys_ = ParseKeys(GetIniValue(GetIniFileName(), kAboutSection, kRadSpecsKeyName, kRadSpecsKeyDefault));
-    const QWidget* owner = MainWindow();
+    const QWidget* owner = Shell() != nullptr ? Shell()->MainWidget() : nullptr;
     const QRect area = owner != nullptr ? owner->frameGeometry() : QRect();
     if (area.isValid()) {
         QRect place = rect();
@@ -69,8 +70,8 @@ bool formAbout::HandleKey(const QKeyEvent& event)
     if (editorKeys_.key() == Qt::Key_unknown || event.key() != editorKeys_.key() ||
         (event.modifiers() & kShiftCtrlAlt) != (editorKeys_.keyboardModifiers() & kShiftCtrlAlt))
         return false;
-    if (MDIMain* main = MainWindow())
-        if (ChildForm* editor = main->Catalog().Form("formRadSpecs")) editor->ShowModal();
+    if (ProgramShell* shell = Shell())
+        if (ChildForm* editor = shell->Catalog().Form("formRadSpecs")) editor->ShowModal();
     return true;
 }
 

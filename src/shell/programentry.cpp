@@ -1,6 +1,6 @@
 #include "shell/programentry.h"
 
-#include "comm/numtext.h"
+#include "core/numtext.h"
 #include "programversion.h"
 
 namespace zelt {

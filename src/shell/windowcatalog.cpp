@@ -38,6 +38,12 @@ const WindowCatalog::Entry* WindowCatalog::Find(std::string_view name) const
     return nullptr;
 }
 
+std::string WindowCatalog::Provider(const std::type_info& type) const
+{
+    const auto found = providers_.find(std::type_index(type));
+    return found != providers_.end() ? found->second : std::string();
+}
+
 bool WindowCatalog::Has(std::string_view name) const { return Find(name) != nullptr; }
 
 std::vector<std::string> WindowCatalog::Names() const
@@ -110,11 +116,7 @@ bool WindowCatalog::IsLoaded(std::string_view name)
 void WindowCatalog::Open(std::string_view name)
 {
     ChildForm* form = Form(name);
-    if (form == nullptr) return;
-    if (form->loaded)
-        form->BringToFront();
-    else
-        form->Show();
+    if (form != nullptr) form->Open();
 }
 
 bool WindowCatalog::Call(std::string_view name, const char* procedure) { return CallByName(Form(name), procedure); }

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,36 @@ public:
     // answer when the window has none.
     std::optional<bool> CallForAnswer(std::string_view name, const char* procedure);
 
+    // Names the window that serves an interface (or is of a class), so that
+    // other windows reach it by its type instead of its name.
+    template <typename Interface>
+    void Provide(std::string name)
+    {
+        providers_[std::type_index(typeid(Interface))] = std::move(name);
+    }
+    // The window that serves the interface, created on first use; nullptr
+    // when no window serves it.
+    template <typename Interface>
+    Interface* Find()
+    {
+        return dynamic_cast<Interface*>(Form(Provider(typeid(Interface))));
+    }
+    // The same, only while the window's `loaded` is True.
+    template <typename Interface>
+    Interface* FindLoaded()
+    {
+        ChildForm* form = Form(Provider(typeid(Interface)));
+        return form != nullptr && form->loaded ? dynamic_cast<Interface*>(form) : nullptr;
+    }
+    // Opens the window that serves the interface as Open does, and gives it.
+    template <typename Interface>
+    Interface* OpenFor()
+    {
+        const std::string name = Provider(typeid(Interface));
+        Open(name);
+        return dynamic_cast<Interface*>(Existing(name));
+    }
+
     // Every window with a section, in order: RestoreFormParameters with the
     // settings file and its section, and SaveFormParameters.
     void RestoreAll(const std::string& settingsFile);
@@ -90,8 +122,10 @@ private:
 
     Entry* Find(std::string_view name);
     const Entry* Find(std::string_view name) const;
+    std::string Provider(const std::type_info& type) const;
 
     std::vector<Entry> entries_;
+    std::unordered_map<std::type_index, std::string> providers_;
 };
 
 } // namespace zelt

@@ -1,6 +1,6 @@
 #include "valtrix/localsettings.h"
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 namespace zelt {
 

@@ -1,6 +1,6 @@
 #include "valtrix/numbercheck.h"
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 #include "valtrix/charcodes.h"
 #include "valtrix/numberkeys.h"
 #include "valtrix/numbertext.h"

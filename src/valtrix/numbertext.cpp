@@ -1,6 +1,6 @@
 #include "valtrix/numbertext.h"
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
-#include "comm/mainwindowview.h"
-#include "comm/numtext.h"
+#include "core/mainwindowview.h"
+#include "core/numtext.h"
 #include "portfixture.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "comm/appfolders.h"
+#include "core/appfolders.h"
 #include "comm/commcontrol.h"
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 #include "support/fakecommcontrol.h"
 #include "support/recordingmessages.h"
 #include "support/tempdir.h"

@@ -1,5 +1,5 @@
 #include "comm/commclient.h"
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 #include "comm/rxtables.h"
 #include "comm/srecord.h"
 #include "portfixture.h"

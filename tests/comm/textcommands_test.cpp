@@ -1,5 +1,5 @@
 #include "comm/classcomm.h"
-#include "comm/localeinfo.h"
+#include "core/localeinfo.h"
 #include "comm/textcommands.h"
 #include "support/classcommpeer.h"
 #include "support/fakecommcontrol.h"

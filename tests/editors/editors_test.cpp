@@ -1,7 +1,7 @@
 #include "editors/formmdmtimes.h"
 #include "editors/formradioparms.h"
 
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "model/modemparameters.h"
 #include "model/rangetables.h"
 #include "model/transceiverrecord.h"

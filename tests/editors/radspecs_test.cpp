@@ -1,6 +1,6 @@
 #include "editors/formradspecs.h"
 
-#include "comm/appfolders.h"
+#include "core/appfolders.h"
 #include "model/parmfiles.h"
 #include "model/rangetables.h"
 #include "support/recordingmessages.h"

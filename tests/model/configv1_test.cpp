@@ -1,4 +1,4 @@
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "model/configv1record.h"
 #include "support/recordingmessages.h"
 

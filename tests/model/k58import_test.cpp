@@ -1,5 +1,5 @@
-#include "comm/appfolders.h"
-#include "comm/localeinfo.h"
+#include "core/appfolders.h"
+#include "core/localeinfo.h"
 #include "model/k58import.h"
 #include "model/radspecs.h"
 #include "support/tempdir.h"

@@ -1,6 +1,6 @@
 #include "model/modemparameters.h"
 
-#include "comm/localeinfo.h"
+#include "core/localeinfo.h"
 #include "model/conversions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "model/rangetables.h"
 
-#include "comm/localeinfo.h"
+#include "core/localeinfo.h"
 
 #include <gtest/gtest.h>
 

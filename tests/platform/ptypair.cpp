@@ -1,6 +1,6 @@
 #include "ptypair.h"
 
-#include "comm/appfolders.h"
+#include "core/appfolders.h"
 #include "support/widgetapp.h"
 
 #include <gtest/gtest.h>

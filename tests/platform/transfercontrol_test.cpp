@@ -1,6 +1,6 @@
 // The transfer side of the serial comm control without a peer: the progress
 // dialog's modes, placement and figures, cancelling, and the refusals.
-#include "comm/mainwindowview.h"
+#include "core/mainwindowview.h"
 #include "lrzszpeer.h"
 #include "platform/screenmetrics.h"
 #include "platform/serialcommcontrol.h"

@@ -1,7 +1,6 @@
-#include "comm/busypointer.h"
+#include "core/busypointer.h"
 #include "platform/busycursor.h"
 #include "platform/filedialog.h"
-#include "platform/formtimer.h"
 #include "platform/qtfiledialog.h"
 #include "platform/screenmetrics.h"
 #include "support/scriptedui.h"
@@ -97,32 +96,6 @@ TEST(QtFileDialog, SettingsBecomeTheDialogsSetUp)
     ConfigureFileDialog(open, FileDialogKind::Open, FileDialogSettings{"Open", kDataFilter, 9, "", 4100, "", ""});
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(SelectedFilterIndex(open), 1); // an index out of range: the first
-}
-
-TEST(FormTimer, EnabledWithAnIntervalTicksAndTestsFireTicksDirectly)
-{
-    test::WidgetApplication();
-    FormTimer timer(250);
-    int ticks = 0;
-    timer.SetOnTimer([&] { ++ticks; });
-    EXPECT_FALSE(timer.Running());
-    timer.SetEnabled(true);
-    EXPECT_TRUE(timer.Running());
-    timer.Tick();
-    EXPECT_EQ(ticks, 1);
-
-    EXPECT_TRUE(timer.SetInterval(0)); // enabled, but an interval of 0 never ticks
-    EXPECT_TRUE(timer.Enabled());
-    EXPECT_FALSE(timer.Running());
-    EXPECT_FALSE(timer.SetInterval(70000));
-    EXPECT_FALSE(timer.SetInterval(-1));
-    EXPECT_EQ(timer.Interval(), 0);
-    EXPECT_TRUE(timer.SetInterval(1000));
-    EXPECT_TRUE(timer.Running());
-    timer.SetEnabled(false);
-    EXPECT_FALSE(timer.Running());
-    timer.Tick(); // a test's tick runs the handler whatever the state
-    EXPECT_EQ(ticks, 2);
 }
 
 TEST(ScreenMetrics, TwipsAndPixels)

@@ -5,7 +5,7 @@
 #include "comm/classcomm.h"
 #include "comm/commclient.h"
 #include "comm/textcommands.h"
-#include "comm/wait.h"
+#include "core/wait.h"
 #include "lrzszpeer.h"
 #include "platform/qtticktimer.h"
 #include "platform/serialcommcontrol.h"

@@ -1,6 +1,6 @@
 #include "programming/formparmsrdwr.h"
 
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "model/calibration.h"
 #include "model/configv1record.h"
 #include "model/transceiverrecord.h"

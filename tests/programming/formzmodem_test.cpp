@@ -1,6 +1,6 @@
 #include "programming/formzmodem.h"
 
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "programming/formswmode.h"
 #include "modemfixture.h"
 #include "support/scriptedui.h"

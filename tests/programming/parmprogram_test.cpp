@@ -1,7 +1,7 @@
 #include "programming/formparmsrdwr.h"
 
-#include "comm/appmodes.h"
-#include "comm/localeinfo.h"
+#include "core/appmodes.h"
+#include "core/localeinfo.h"
 #include "model/modemparameters.h"
 #include "modemfixture.h"
 #include "valtrix/valtrix.h"

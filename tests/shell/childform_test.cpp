@@ -1,4 +1,4 @@
-#include "comm/profile.h"
+#include "core/profile.h"
 #include "shell/childform.h"
 #include "shellfixture.h"
 

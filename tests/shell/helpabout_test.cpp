@@ -1,8 +1,8 @@
 // Help Contents (which page F1 opens, the help closed with the program and
 // usable again after a cancelled close, links that stay inside the help
 // file), the About window and the splash window's clicks.
-#include "comm/localeinfo.h"
-#include "comm/settingsfile.h"
+#include "core/localeinfo.h"
+#include "core/settingsfile.h"
 #include "shell/formsplash.h"
 #include "shell/helpwindow.h"
 #include "shell/htmlhelp.h"

@@ -1,6 +1,6 @@
 // The port settings window against the two port objects on fake comm
 // controls, and the menu's port swap.
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "comm/classcomm.h"
 #include "shell/formportsettings.h"
 #include "shell/swapports.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shell/mdimain.h"
-#include "shell/programwindows.h"
+#include "app/programwindows.h"
 #include "support/recordingmessages.h"
 #include "support/scriptedui.h"
 #include "support/tempdir.h"

@@ -1,5 +1,5 @@
 #include "comm/classcomm.h"
-#include "comm/profile.h"
+#include "core/profile.h"
 #include "model/parmfiles.h"
 #include "shell/filenames.h"
 #include "startupfixture.h"

@@ -1,6 +1,6 @@
 #include "comm/classcomm.h"
-#include "comm/profile.h"
-#include "comm/settingsfile.h"
+#include "core/profile.h"
+#include "core/settingsfile.h"
 #include "model/rangetables.h"
 #include "model/startup.h"
 #include "model/transceiverrecord.h"

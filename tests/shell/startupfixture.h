@@ -4,12 +4,12 @@
 // splash window that closes as soon as it loads.
 #pragma once
 
-#include "comm/appfolders.h"
-#include "comm/appmodes.h"
+#include "core/appfolders.h"
+#include "core/appmodes.h"
 #include "model/configrecord.h"
 #include "shell/mdimain.h"
 #include "shell/programentry.h"
-#include "shell/programwindows.h"
+#include "app/programwindows.h"
 #include "support/fakecommcontrol.h"
 #include "support/recordingmessages.h"
 #include "support/scriptedui.h"

@@ -1,4 +1,4 @@
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 #include "comm/classcomm.h"
 #include "shell/filenames.h"
 #include "shellfixture.h"

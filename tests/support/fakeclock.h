@@ -1,7 +1,7 @@
 // A wait clock that tests move by hand or that advances a step on every reading.
 #pragma once
 
-#include "comm/wait.h"
+#include "core/wait.h"
 
 namespace zelt::test {
 

@@ -1,6 +1,6 @@
 #include "support/fakecommcontrol.h"
 
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
 #include <algorithm>
 

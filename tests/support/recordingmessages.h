@@ -2,7 +2,7 @@
 // message and answers as scripted (the default button when nothing is scripted).
 #pragma once
 
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 
 #include <deque>
 #include <string>

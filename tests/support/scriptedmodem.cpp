@@ -1,6 +1,6 @@
 #include "support/scriptedmodem.h"
 
-#include "comm/hexcodec.h"
+#include "core/hexcodec.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // installs itself for its lifetime.
 #pragma once
 
-#include "comm/busypointer.h"
+#include "core/busypointer.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/screenmetrics.h"

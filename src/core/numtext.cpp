@@ -1,6 +1,6 @@
-#include "comm/numtext.h"
+#include "core/numtext.h"
 
-#include "comm/localeinfo.h"
+#include "core/localeinfo.h"
 
 #include <charconv>
 #include <cmath>

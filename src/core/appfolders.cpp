@@ -1,4 +1,4 @@
-#include "comm/appfolders.h"
+#include "core/appfolders.h"
 
 #include <cstdlib>
 #include <limits.h>

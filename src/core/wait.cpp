@@ -1,4 +1,4 @@
-#include "comm/wait.h"
+#include "core/wait.h"
 
 #include <chrono>
 #include <ctime>

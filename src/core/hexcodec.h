@@ -6,7 +6,7 @@
 // reach memory that is not the caller's.
 #pragma once
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 #include <cstdint>
 #include <span>

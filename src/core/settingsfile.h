@@ -3,7 +3,7 @@
 // read back, so a file written under one locale reads under another.
 #pragma once
 
-#include "comm/profile.h"
+#include "core/profile.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "comm/appmodes.h"
+#include "core/appmodes.h"
 
 namespace zelt {
 

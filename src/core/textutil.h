@@ -2,7 +2,7 @@
 // and window positions. Paths use "/" between their parts.
 #pragma once
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "comm/busypointer.h"
+#include "core/busypointer.h"
 
 namespace zelt {
 

@@ -1,5 +1,5 @@
-#include "comm/appfolders.h"
-#include "comm/textutil.h"
+#include "core/appfolders.h"
+#include "core/textutil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "comm/textutil.h"
+#include "core/textutil.h"
 
-#include "comm/appfolders.h"
+#include "core/appfolders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "comm/localeinfo.h"
+#include "core/localeinfo.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,6 +1,6 @@
-#include "comm/localeinfo.h"
-#include "comm/numtext.h"
-#include "comm/wait.h"
+#include "core/localeinfo.h"
+#include "core/numtext.h"
+#include "core/wait.h"
 #include "support/fakeclock.h"
 
 #include <gtest/gtest.h>

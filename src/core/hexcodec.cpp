@@ -1,7 +1,7 @@
-#include "comm/hexcodec.h"
+#include "core/hexcodec.h"
 
-#include "comm/localeinfo.h"
-#include "comm/numtext.h"
+#include "core/localeinfo.h"
+#include "core/numtext.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/formtimer.h"
+#include "shell/formtimer.h"
 
 namespace zelt {
 

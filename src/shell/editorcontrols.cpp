@@ -1,4 +1,4 @@
-#include "editors/editorcontrols.h"
+#include "shell/editorcontrols.h"
 
 #include "model/diagconv.h"
 #include "platform/controlhost/controldrag.h"

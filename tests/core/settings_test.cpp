@@ -1,8 +1,8 @@
-#include "comm/appfolders.h"
-#include "comm/appmodes.h"
-#include "comm/localeinfo.h"
-#include "comm/profile.h"
-#include "comm/settingsfile.h"
+#include "core/appfolders.h"
+#include "core/appmodes.h"
+#include "core/localeinfo.h"
+#include "core/profile.h"
+#include "core/settingsfile.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "comm/mainwindowview.h"
+#include "core/mainwindowview.h"
 
 namespace zelt {
 

@@ -1,17 +1,17 @@
 // The program's entry routine: the locale's separators, the control libraries'
 // classes, then the main window, whose load step and first activation start
 // everything else. The program ends when the main window has closed.
-#include "comm/appfolders.h"
-#include "comm/localeinfo.h"
-#include "comm/mainwindowview.h"
-#include "comm/wait.h"
+#include "core/appfolders.h"
+#include "core/localeinfo.h"
+#include "core/mainwindowview.h"
+#include "core/wait.h"
 #include "platform/busycursor.h"
 #include "platform/controllibraries.h"
 #include "platform/qtfiledialog.h"
 #include "platform/qtmessageservice.h"
 #include "shell/mdimain.h"
 #include "shell/programentry.h"
-#include "shell/programwindows.h"
+#include "app/programwindows.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "comm/settingsfile.h"
+#include "core/settingsfile.h"
 
-#include "comm/appfolders.h"
-#include "comm/appmodes.h"
-#include "comm/corehelpers.h"
-#include "comm/textutil.h"
-#include "comm/localeinfo.h"
-#include "comm/numtext.h"
-#include "comm/profile.h"
+#include "core/appfolders.h"
+#include "core/appmodes.h"
+#include "core/corehelpers.h"
+#include "core/textutil.h"
+#include "core/localeinfo.h"
+#include "core/numtext.h"
+#include "core/profile.h"
 
 #include <charconv>
 #include <cmath>

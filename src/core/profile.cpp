@@ -1,7 +1,7 @@
-#include "comm/profile.h"
+#include "core/profile.h"
 
-#include "comm/appfolders.h"
-#include "comm/textutil.h"
+#include "core/appfolders.h"
+#include "core/textutil.h"
 
 #include <cerrno>
 #include <climits>

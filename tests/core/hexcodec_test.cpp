@@ -1,5 +1,5 @@
-#include "comm/hexcodec.h"
-#include "comm/localeinfo.h"
+#include "core/hexcodec.h"
+#include "core/localeinfo.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The shell installs it once the main window exists; until then there is none.
 #pragma once
 
-#include "comm/textutil.h"
+#include "core/textutil.h"
 
 namespace zelt {
 

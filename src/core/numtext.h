@@ -2,7 +2,7 @@
 // separator strings decide, so a number means the same on every PC.
 #pragma once
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 #include <string>
 #include <string_view>

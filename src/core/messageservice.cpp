@@ -1,4 +1,4 @@
-#include "comm/messageservice.h"
+#include "core/messageservice.h"
 
 #include <cstdio>
 

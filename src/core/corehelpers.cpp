@@ -1,4 +1,4 @@
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 #include <charconv>
 #include <clocale>

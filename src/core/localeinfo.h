@@ -1,7 +1,7 @@
 // The locale's decimal separator and negative sign, read once at start-up.
 #pragma once
 
-#include "comm/corehelpers.h"
+#include "core/corehelpers.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/programwindows.h"
+#include "app/programwindows.h"
 
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
@@ -13,6 +13,7 @@
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
 #include "shell/programabout.h"
+#include "shell/windowinterfaces.h"
 
 namespace zelt {
 
@@ -62,6 +63,11 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formRadSpecs", "", Make<formRadSpecs>());
     catalog.Add("formSplash", "", Make<formSplash>());
     catalog.Add("formAbout", "", Make<program::formAbout>());
+
+    // The windows other windows call, by their types.
+    catalog.Provide<RadioParmsEditor>("formRadioParms");
+    catalog.Provide<formMdmTimes>("formMdmTimes");
+    catalog.Provide<formSWMode>("formSWMode");
 }
 
 } // namespace zelt
