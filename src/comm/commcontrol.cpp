@@ -1,7 +1,6 @@
 #include "comm/commcontrol.h"
 
 #include "core/numtext.h"
-#include "core/settingsfile.h"
 
 #include <charconv>
 #include <vector>
@@ -66,15 +65,6 @@ CommStatus ParseCommSettings(std::string_view text, CommLineFormat& format)
     parsed.stopBits = static_cast<int>(number);
     format = parsed;
     return {};
-}
-
-std::string ComPortDeviceName(int portNumber)
-{
-    if (portNumber < 1) return {};
-    const std::string fallback = "/dev/ttyS" + FormatWholeNumber(portNumber - 1);
-    const std::string device =
-        GetIniValue(GetIniFileName(), "Port Devices", "Com" + FormatWholeNumber(portNumber), fallback);
-    return device.empty() ? fallback : device;
 }
 
 } // namespace zelt

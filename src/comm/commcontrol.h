@@ -69,10 +69,6 @@ struct CommLineFormat {
 // Anything else fails with a text that says what is wrong.
 CommStatus ParseCommSettings(std::string_view text, CommLineFormat& format);
 
-// The device that stands for COM port n: the settings file's section
-// "Port Devices", key "Com<n>" when present and not empty, else /dev/ttyS<n-1>.
-// Empty for a port number below 1.
-std::string ComPortDeviceName(int portNumber);
 
 class CommControl {
 public:

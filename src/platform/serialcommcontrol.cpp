@@ -1,6 +1,7 @@
 #include "platform/serialcommcontrol.h"
 
 #include "comm/classcomm.h"
+#include "platform/comportdevice.h"
 #include "core/numtext.h"
 
 #include <QMetaObject>

@@ -4,7 +4,7 @@
 // the driver's error counters (polled every 10 ms while open), and the driver's
 // output queue.
 //
-// COM port n is the device ComPortDeviceName(n). Events are always delivered
+// COM port n is the device ComPortDeviceName(n) (platform/comportdevice.h). Events are always delivered
 // through the Qt event loop, never from inside a call on the control; events
 // queued before a close are dropped.
 //

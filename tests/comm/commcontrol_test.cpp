@@ -47,20 +47,6 @@ TEST(CommSettings, ParsesTheFourFields)
     }
 }
 
-TEST(CommSettings, ComPortDevicesComeFromTheSettingsFile)
-{
-    TempDir dir;
-    SetProgramFolder(dir.path());
-    SetProgramFileName("zelt");
-    TempDir::WriteFile(dir.file("zelt.ini"), "[Port Devices]\nCom1=/dev/ttyUSB0\nCom3=\n");
-    EXPECT_EQ(ComPortDeviceName(1), "/dev/ttyUSB0");
-    EXPECT_EQ(ComPortDeviceName(2), "/dev/ttyS1");
-    EXPECT_EQ(ComPortDeviceName(3), "/dev/ttyS2"); // an empty value counts as missing
-    EXPECT_EQ(ComPortDeviceName(0), "");
-    SetProgramFolder("");
-    SetProgramFileName("");
-}
-
 TEST(FakeCommControl, RecordsSetsInOrderAndRefusesAsScripted)
 {
     FakeCommControl fake;

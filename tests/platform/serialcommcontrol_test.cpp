@@ -1,5 +1,8 @@
+#include "core/appfolders.h"
+#include "platform/comportdevice.h"
 #include "platform/serialcommcontrol.h"
 #include "ptypair.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,8 @@
 
 namespace zelt {
 namespace {
+
+using test::TempDir;
 
 using test::EnsureQtApplication;
 using test::PortDeviceMap;
@@ -187,6 +192,20 @@ TEST_F(SerialCommControlTest, AnUnknownDeviceGivesAClearOpenError)
     opened = control.SetPortOpen(true);
     EXPECT_FALSE(opened.ok());
     EXPECT_NE(opened.error().find("/dev/ttyS249"), std::string::npos) << opened.error();
+}
+
+TEST(CommSettings, ComPortDevicesComeFromTheSettingsFile)
+{
+    TempDir dir;
+    SetProgramFolder(dir.path());
+    SetProgramFileName("zelt");
+    TempDir::WriteFile(dir.file("zelt.ini"), "[Port Devices]\nCom1=/dev/ttyUSB0\nCom3=\n");
+    EXPECT_EQ(ComPortDeviceName(1), "/dev/ttyUSB0");
+    EXPECT_EQ(ComPortDeviceName(2), "/dev/ttyS1");
+    EXPECT_EQ(ComPortDeviceName(3), "/dev/ttyS2"); // an empty value counts as missing
+    EXPECT_EQ(ComPortDeviceName(0), "");
+    SetProgramFolder("");
+    SetProgramFileName("");
 }
 
 } // namespace
