@@ -15,12 +15,14 @@ class KeyReader {
 public:
     explicit KeyReader(const std::string& fileName) : file_(fileName) {}
 
-    // A whole-number field: the nearest whole number, halves to even.
+    // A whole-number field: the nearest whole number, halves to even. True
+    // when the field was stored (a missing key stores the field's own value).
     template <typename Int>
-    void Whole(const std::string& section, const std::string& key, Int& field)
+    bool Whole(const std::string& section, const std::string& key, Int& field)
     {
         double value = 0;
-        if (ConvertToDouble(GetIniValue(file_, section, key, static_cast<double>(field)), value)) StoreWhole(value, field);
+        return ConvertToDouble(GetIniValue(file_, section, key, static_cast<double>(field)), value) &&
+               StoreWhole(value, field);
     }
 
     void Whole(const std::string& section, const std::string& key, bool& field)
@@ -50,13 +52,21 @@ public:
         return GetIniValue(file_, section, key, defaultText);
     }
 
-    // A key read from the first section, falling back to the second where the
-    // first lacks it.
+    // True when the file holds the key, whatever its value (an empty one too).
+    // No value read from a file holds a line break, so the line-break default
+    // comes back only for a missing key.
+    bool Has(const std::string& section, const std::string& key)
+    {
+        return Text(section, key, "\n") != "\n";
+    }
+
+    // A key read from the first section, falling back to the second only where
+    // the first lacks it: a value there that does not convert leaves the field
+    // alone, as anywhere else.
     template <typename Int>
     void WholeWithFallback(const std::string& section, const std::string& fallback, const std::string& key, Int& field)
     {
-        Whole(fallback, key, field);
-        Whole(section, key, field);
+        Whole(Has(section, key) ? section : fallback, key, field);
     }
 
 private:

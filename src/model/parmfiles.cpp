@@ -106,6 +106,17 @@ void ForEachRangePoint(Fn fn)
     }
 }
 
+// The board keys of the test parameter file keep the remainder of the file's
+// number, with the number's sign (-3 % 2 is -1). Only a number the file holds
+// is taken: a missing key, or one that does not convert or fit, leaves the
+// field as it was, whatever it holds.
+void ReadRemainder(KeyReader& read, const std::string& section, const std::string& key, int32_t divisor,
+                   int32_t& field)
+{
+    int32_t value = 0;
+    if (read.Has(section, key) && read.Whole(section, key, value)) field = value % divisor;
+}
+
 const std::string kPointSections[] = {"Front-End Adj", "Mod Adj", "Power Adj", "Deviation Adj", "Deviation Freq"};
 
 } // namespace
@@ -187,12 +198,8 @@ bool ReadTestParmFile(TransceiverRecord& record, const std::string& fileName)
     if (!IsOrdinaryFile(fileName)) return false;
     KeyReader read(fileName);
     const std::string tp = "Transceiver Parameters";
-    int32_t type = record.RadioType;
-    read.Whole(tp, "Radio Type", type);
-    record.RadioType = type % 2;
-    int32_t range = record.RadioRange;
-    read.Whole(tp, "Radio Range", range);
-    record.RadioRange = range % 10;
+    ReadRemainder(read, tp, "Radio Type", 2, record.RadioType);
+    ReadRemainder(read, tp, "Radio Range", 10, record.RadioRange);
     read.Whole(tp, "EEPROM Map Revision", record.EepromMapRevision);
     read.Whole(tp, "Board Revision", record.BoardRevision);
     read.Whole(tp, "Synthesizer Type", record.SynthesizerType);

@@ -183,6 +183,36 @@ TEST_F(ParmFilesTest, UserFileValuesThatDoNotFitOrConvertKeepTheirFields)
     EXPECT_EQ(untouched, SampleConfig());
 }
 
+// Rate 2's times come from its own section; the shared section stands in only
+// for a key that section lacks, never for one it holds that does not convert.
+TEST_F(ParmFilesTest, RateTwoTimesAwkwardValues)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        int16_t after; // T1 Time of rate 2; the field held 5 before
+    };
+    const Case cases[] = {
+        {"no 2FSK section", "[19200 Baud 4FSK]\nT1 Time=77\n", 77},
+        {"2FSK section without the key", "[19200 Baud 2FSK]\nT2 Time=1\n[19200 Baud 4FSK]\nT1 Time=77\n", 77},
+        {"neither section", "[4800 Baud]\nT1 Time=77\n", 5},
+        {"missing, shared value garbage", "[19200 Baud 4FSK]\nT1 Time=12abc\n", 5},
+        {"empty", "[19200 Baud 2FSK]\nT1 Time=\n[19200 Baud 4FSK]\nT1 Time=77\n", 5},
+        {"garbage", "[19200 Baud 2FSK]\nT1 Time=12abc\n[19200 Baud 4FSK]\nT1 Time=77\n", 5},
+        {"out of range", "[19200 Baud 2FSK]\nT1 Time=40000\n[19200 Baud 4FSK]\nT1 Time=77\n", 5},
+        {"valid", "[19200 Baud 2FSK]\nT1 Time=12\n[19200 Baud 4FSK]\nT1 Time=77\n", 12},
+    };
+    const std::string path = dir.file("rate2.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::WriteFile(path, c.file);
+        ConfigRecord record;
+        record.Flash.T1Time[2] = 5;
+        ASSERT_TRUE(ReadUserParmFile(record, path));
+        EXPECT_EQ(record.Flash.T1Time[2], c.after);
+    }
+}
+
 TEST_F(ParmFilesTest, SavingKeepsOtherKeysAndReportsFailure)
 {
     const std::string path = dir.file("unit.dat");
@@ -264,6 +294,41 @@ TEST_F(ParmFilesTest, TestFileRangeRuleAndTable)
     EXPECT_EQ(t.RssiTempTable[1], 10);
     EXPECT_EQ(t.RssiTempTable[2], 255);
     EXPECT_EQ(t.RssiTempTable[3], 0);
+}
+
+// The board keys keep the remainder of the file's number only; a key that is
+// missing or does not convert leaves its field as it was. The fields start out
+// of range so that a remainder taken of their old values would show.
+TEST_F(ParmFilesTest, RadioTypeAndRangeAwkwardValues)
+{
+    struct Case {
+        const char* what;
+        const char* value; // nullptr: no key
+        int32_t typeAfter;
+        int32_t rangeAfter;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 3, 15},
+        {"empty", "", 3, 15},
+        {"garbage", "12abc", 3, 15},
+        {"out of range", "4294967296", 3, 15},
+        {"valid", "13", 1, 3},
+        {"valid negative", "-13", -1, -3},
+    };
+    const std::string path = dir.file("board.tst");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "[Transceiver Parameters]\nTx Time=9\n";
+        if (c.value != nullptr) text += std::string("Radio Type=") + c.value + "\nRadio Range=" + c.value + "\n";
+        TempDir::WriteFile(path, text);
+        TransceiverRecord t;
+        t.RadioType = 3;
+        t.RadioRange = 15;
+        ASSERT_TRUE(ReadTestParmFile(t, path));
+        EXPECT_EQ(t.RadioType, c.typeAfter);
+        EXPECT_EQ(t.RadioRange, c.rangeAfter);
+        EXPECT_EQ(t.TxTime, 9) << "the keys after them are still read";
+    }
 }
 
 TEST_F(ParmFilesTest, RadSpecsFileLocationsAndRoundTrip)
