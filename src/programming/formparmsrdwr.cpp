@@ -341,7 +341,9 @@ void formParmsRdWr::StartParameterListing()
 
 void formParmsRdWr::ParameterLine(const std::string& line)
 {
-    if (line.empty()) return;
+    // Empty lines and late replies to earlier commands neither count nor stop
+    // the response timer.
+    if (line.empty() || IsReplyLine(line)) return;
     timerResponse.SetEnabled(false);
     paramLineSeen = true;
 

@@ -72,6 +72,7 @@ bool StoreImageReplyLine(std::string_view line, EepromImage& image)
 
 bool StoreListedParameter(const std::string& line, std::string& unknownNames, std::vector<std::string>* listedNames)
 {
+    if (IsReplyLine(line)) return false;
     const size_t blank = line.find(' ');
     const std::string name(TrimBlanks(std::string_view(line).substr(0, blank == std::string::npos ? 0 : blank)));
     // A line without a name is no parameter (it would land in the spare slot).

@@ -42,11 +42,16 @@ void SetPercent(QProgressBar& panel, int32_t count, int32_t total);
 // without either prefix.
 bool StoreImageReplyLine(std::string_view line, EepromImage& image);
 
+// A reply line of the modem ("REPLY MEMREAD ...", "REPLY AS ..."): it begins
+// with "REPLY " and is never a line of the parameter listing, though a late
+// answer to an earlier command may arrive while the listing runs.
+inline bool IsReplyLine(std::string_view line) { return line.starts_with("REPLY "); }
+
 // Stores one line of the "GET *" listing (a name, a blank, the value and an
 // optional remark in parentheses) in ModemParameterTable. True when the table
 // knows the name; an unknown name is appended to unknownNames with a blank. A
-// line without a name is no parameter: nothing is stored or named. A stored
-// name is added to `listedNames` when one is given.
+// line without a name, or a reply line, is no parameter: nothing is stored or
+// named. A stored name is added to `listedNames` when one is given.
 bool StoreListedParameter(const std::string& line, std::string& unknownNames,
                           std::vector<std::string>* listedNames = nullptr);
 

@@ -188,6 +188,25 @@ TEST_F(ReaderTest, ListingCutShortIsTakenOverAfterItsTimeOut)
     EXPECT_NE(main->labelLongID->text(), "555"); // the unit ID is shown only after a whole listing
 }
 
+TEST_F(ReaderTest, LateImageAnswerDuringTheListingIsNoParameter)
+{
+    // The answer to a resent MEMREAD arrives after "GET *".
+    line.modem.held = "MEMREAD";
+    formParmsGetCurrent& reader = Request(asker, 0);
+    reader.timerDelay.Tick();
+    TimeOut(reader);
+    line.modem.Release();
+    line.modem.Flush();
+    line.modem.Release();
+    NextStep(reader);
+
+    EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"MEMREAD 000 180", "MEMREAD 000 180", "GET *"}));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"asker true"});
+    EXPECT_EQ(UserParms.Flash.LongId, 3000000001u);
+    EXPECT_EQ(UnitParms.Eeprom, DecodedModemImage().Eeprom);
+}
+
 TEST_F(ReaderTest, SilentImageReadIsResentThreeTimesThenReported)
 {
     line.modem.silent = true;

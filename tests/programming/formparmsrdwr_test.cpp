@@ -81,6 +81,28 @@ TEST_F(ReadWindowTest, UnknownParametersAreNamedAndTheReadCompletes)
     EXPECT_EQ(UserParms.Flash.LongId, 77u);
 }
 
+TEST_F(ReadWindowTest, LateImageAnswerDuringTheListingIsNoParameter)
+{
+    // A modem that answers MEMREAD 1.5 s late: the time-out resends it after
+    // 1 s, the first answer starts the listing, and the answer to the resend
+    // arrives after "GET *". A value that merely holds the word stays a value.
+    line.modem.held = "MEMREAD";
+    line.modem.listing = {"LONG_ID 3000000001", "COMMENT REPLY 5", "USE_AUTODEV 0"};
+    formParmsRdWr& form = OpenReadWindow(1);
+    PressOk(form);
+    ASSERT_EQ(form.State(), kRdWrImage);
+    form.timerResponse.Tick();
+    line.modem.Release();
+    line.modem.Release();
+    line.modem.Flush();
+
+    EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"?", "MEMREAD 000 180", "MEMREAD 000 180", "GET *"}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Reading Parameters Complete."});
+    EXPECT_EQ(UserParms.Flash.LongId, 3000000001u);
+    EXPECT_EQ(UserParms.Flash.Comment, "REPLY 5");
+    EXPECT_EQ(UserParms.Eeprom, DecodedModemImage().Eeprom);
+}
+
 TEST_F(ReadWindowTest, PartialListingIsUsedAfterItsTimeOut)
 {
     line.modem.listing = {"LONG_ID 555", "COMMENT half"};

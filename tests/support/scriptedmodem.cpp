@@ -57,6 +57,10 @@ void ScriptedModem::FromPc(std::string_view bytes)
         if (lines.empty()) continue;
         std::string reply;
         for (const std::string& line : lines) reply += line + "\r\n";
+        if (!held.empty() && command.starts_with(held)) {
+            held_.push_back(std::move(reply));
+            continue;
+        }
         pending_.push_back(std::move(reply));
         if (!timer_.isActive()) timer_.start(delayMs);
     }
@@ -130,6 +134,14 @@ void ScriptedModem::DeliverOne()
     pending_.pop_front();
     if (!pending_.empty()) timer_.start(delayMs);
     if (sink) sink(reply);
+}
+
+void ScriptedModem::Release()
+{
+    if (held_.empty()) return;
+    pending_.push_back(std::move(held_.front()));
+    held_.pop_front();
+    if (!timer_.isActive()) timer_.start(delayMs);
 }
 
 void ScriptedModem::Flush()

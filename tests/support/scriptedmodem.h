@@ -14,8 +14,9 @@
 // ("OK"), "RESET!" restarts it, and a line of "a" characters during the
 // restart holds it in the boot code, which then shows its banner. Each code
 // hears only commands sent at its own rate (`codeRates`, 0 any).
-// A test can make it silent, slow (`delayMs`), or answer one command
-// differently (AnswerOnce). After "zmodem " it takes the ZMODEM start header
+// A test can make it silent, slow (`delayMs`), later than the program's
+// response time (`held`, Release), or answer one command differently
+// (AnswerOnce). After "zmodem " it takes the ZMODEM start header
 // up to its XON as the boot code's receiver does. Usable on the fake comm control
 // (ScriptedModemControl) and on the far end of a pseudo-terminal.
 #pragma once
@@ -74,6 +75,13 @@ public:
     // Sends every queued reply now, also those that the replies bring about.
     void Flush();
 
+    // The answers to commands that start with `held` are kept back, each until
+    // a Release, as from a modem that answers after the program has given up
+    // waiting and sent the command again.
+    std::string held;
+    // Queues the oldest answer kept back, behind the replies already waiting.
+    void Release();
+
     // The commands received, in order, without their CR.
     std::vector<std::string> commands;
     // The line rate at which each command arrived.
@@ -89,6 +97,7 @@ private:
     std::string partial_;
     bool dropThroughXon_ = false;
     std::deque<std::string> pending_;
+    std::deque<std::string> held_;
     std::vector<std::pair<std::string, std::vector<std::string>>> once_;
     QTimer timer_;
 };
