@@ -1,6 +1,5 @@
 #include "comm/srecord.h"
 
-#include "comm/classcomm.h"
 #include "core/corehelpers.h"
 #include "core/hexcodec.h"
 
@@ -33,7 +32,7 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 } // namespace
 
-std::string classComm::MessSRecord(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen)
+std::string BuildSRecordBody(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen)
 {
     // A negative length carries no data; elements beyond the buffer count as 0.
     const int length = std::max<int>(messLen, 0);
@@ -51,11 +50,6 @@ std::string classComm::MessSRecord(int32_t tmpAddr, std::span<const int16_t> dat
     }
     record += ByteToHex2(sum & 255);
     return record;
-}
-
-int16_t classComm::DecodeSRecord(std::string_view chunk, size_t& used)
-{
-    return sRecordDecoder.Decode(chunk, used, SRecordDecoder::Ring(RxSRecordTable.data() + slotBase, kRxRingSize));
 }
 
 int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)

@@ -9,9 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zelt {
+
+// The body of an S-record, without its letter and type: count, address (2
+// bytes, or 3 when the data would pass address 65535), the first messLen bytes
+// of dataBuf (at most 252 or 251; elements beyond the buffer count as 0) and
+// the checksum, in upper-case hex.
+std::string BuildSRecordBody(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen);
 
 // The S-record decoder of one port. Completed records go into the port's 32
 // slots of the S-record table, used as a ring; the state, a record under way

@@ -1,6 +1,5 @@
 #include "comm/vkpframe.h"
 
-#include "comm/classcomm.h"
 #include "core/corehelpers.h"
 
 namespace zelt {
@@ -29,7 +28,7 @@ bool StartsMessage(char c)
 
 } // namespace
 
-std::string classComm::MessVkp(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
+std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
 {
     using namespace vkp;
     const bool transparent = srcStr.find(kEot) != std::string::npos;
@@ -65,13 +64,6 @@ std::string classComm::MessVkp(const std::string& srcStr, double srcID, int16_t 
     put(kEot);
     frame += static_cast<char>(bcc);
     return frame;
-}
-
-int16_t classComm::DecodeVkp(std::string_view chunk, size_t& used)
-{
-    const VkpDecoder::Ring ring(RxVkpMessageTable.data() + slotBase, kRxRingSize);
-    if (simulatedVkpProtocol) return vkpDecoder.TakeWholeChunk(chunk, used, ring, simulatedVkpFunction);
-    return vkpDecoder.Decode(chunk, used, ring);
 }
 
 RxVkpMessage& VkpDecoder::Store(Ring ring, double id, int16_t port, int16_t func, bool transparent)

@@ -27,6 +27,11 @@ inline constexpr char kDc3 = 19;
 inline constexpr char kNak = 21;
 } // namespace vkp
 
+// A VKP frame of the data for the unit id (no letters for a negative id), the
+// function character and the port digit (none outside 0 to 9); the frame is
+// transparent when the data hold EOT.
+std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort);
+
 // The VKP decoder of one port. Completed messages go into the port's 32 slots
 // of the VKP table, used as a ring; the state, a frame under way and the ring
 // position carry over from chunk to chunk for the life of the port object.
