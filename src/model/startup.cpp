@@ -2,6 +2,8 @@
 
 #include "core/appfolders.h"
 #include "core/appmodes.h"
+#include "model/configv1record.h"
+#include "model/radspecs.h"
 #include "model/modemparameters.h"
 #include "model/parmfiles.h"
 #include "model/rangetables.h"
@@ -33,6 +35,25 @@ void InitGlobalDefaults()
     InitInfo7214(d);
     DefaultTransceiverCopy = d;
     ReadRadSpecs();
+}
+
+void ResetModelGlobals()
+{
+    UserParms = {};
+    UnitParms = {};
+    LoadedConfigV1 = {};
+    CurrentConfigV1 = {};
+    ModemParameterTable = {};
+    ModemSoftwareVersion = 0;
+    RadSpecsTable = {};
+    RadSpecsDefaults = {};
+    RestrictedBands.clear();
+    BoardEnabled = {};
+    RangeEnabled = {};
+    RssiCalibrationPoints = {};
+    DefaultTransceiver = {};
+    DefaultTransceiverCopy = {};
+    TransceiverParms = {};
 }
 
 void GetDefaultTransceiverRecord(TransceiverRecord& record) { record = DefaultTransceiverCopy; }

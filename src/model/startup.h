@@ -14,6 +14,9 @@ namespace zelt {
 extern RssiPointSet RssiCalibrationPoints;
 
 void InitGlobalDefaults();
+// Every record, table and flag of the model back to its value before the
+// program's start-up (the tests start each case from here).
+void ResetModelGlobals();
 void GetDefaultTransceiverRecord(TransceiverRecord& record);
 void InitUserParmsDefaults(ConfigRecord& record);
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 
 namespace zelt {
@@ -291,9 +292,14 @@ TEST_F(StartedProgram, EndsWithAnEditorActiveAndOtherWindowsOpen)
     catalog().Open("formRadioParms");
     catalog().Open("formMdmTimes");
     ProcessEvents();
+    const QPointer<ChildForm> editor = catalog().Existing("formRadioParms");
+    ASSERT_FALSE(editor.isNull());
+    const QPointer<QMdiSubWindow> frame = editor->SubWindow();
+    ASSERT_FALSE(frame.isNull());
     main.reset();
     ProcessEvents();
-    SUCCEED();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(frame.isNull());
 }
 
 } // namespace
