@@ -3,7 +3,7 @@ PRESET ?= default
 ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test sanitize bench clean
 
 deps:
 	@bash scripts/deps.sh
@@ -19,6 +19,13 @@ run: build
 
 test: build
 	@QT_QPA_PLATFORM=offscreen ctest --preset $(PRESET) -j $(JOBS)
+
+# The whole suite under AddressSanitizer (with leak checks) and
+# UndefinedBehaviorSanitizer, halting on the first error.
+sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+	@ctest --preset sanitize -j $(JOBS)
 
 bench: deps
 	@cmake --preset bench >/dev/null

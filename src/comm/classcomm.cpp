@@ -104,10 +104,15 @@ TxModeLines LinesOfTxMode(int32_t mode, bool dtrEnabled, bool ignoreDCD)
 
 bool IsKeyedTxMode(int32_t mode) { return mode == 2 || mode == 3 || mode == 9 || mode == 10; }
 
-classComm::classComm() { ResetCommState(); }
+classComm::classComm()
+{
+    ResetCommState();
+    NoteLivePort(this, true);
+}
 
 classComm::~classComm()
 {
+    NoteLivePort(this, false);
     ResetCommState();
     ReleaseCommCtrl();
 }

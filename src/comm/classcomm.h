@@ -156,6 +156,8 @@ public:
     bool RegisterForCtsTimeout(CommClient& Frm, bool tmpClosePort1st = false);
     bool DeRegisterForCtsTimeout(CommClient& Frm);
     void DeRegisterForAll(CommClient& Frm);
+    // Takes the client off the lists of every port object that has it.
+    static void ForgetClient(CommClient& Frm);
     // True while a data subscriber is left; a forced port answers true too,
     // after its forced mode and format are applied again.
     bool AnyCommFormRegistered();
@@ -249,6 +251,8 @@ private:
 
     bool Register(CommSubscription kind, CommClient& Frm, bool tmpClosePort1st);
     bool DeRegister(CommClient& Frm, CommSubscription kind);
+    // Keeps the list of the port objects that exist (for ForgetClient).
+    static void NoteLivePort(classComm* port, bool alive);
     std::vector<CommClient*>& Subscribers(CommSubscription kind)
     {
         return subscribers[static_cast<size_t>(kind)];

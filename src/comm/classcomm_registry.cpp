@@ -1,6 +1,8 @@
 // The port object's subscriber lists.
 #include "comm/classcomm.h"
 
+#include "comm/commclient.h"
+
 #include <algorithm>
 
 namespace zelt {
@@ -13,7 +15,36 @@ constexpr CommSubscription kDataSubscriptions[] = {
     CommSubscription::SRecord,     CommSubscription::RxCrLf,
 };
 
+// The port objects that exist, for the clients that go.
+std::vector<classComm*>& LivePorts()
+{
+    static std::vector<classComm*> ports;
+    return ports;
+}
+
 } // namespace
+
+void classComm::NoteLivePort(classComm* port, bool alive)
+{
+    std::vector<classComm*>& ports = LivePorts();
+    const auto found = std::find(ports.begin(), ports.end(), port);
+    if (alive && found == ports.end()) ports.push_back(port);
+    if (!alive && found != ports.end()) ports.erase(found);
+}
+
+void classComm::ForgetClient(CommClient& Frm)
+{
+    // A copy: closing a port may end other things that change the list.
+    const std::vector<classComm*> ports = LivePorts();
+    for (classComm* port : ports) {
+        const bool listed = std::any_of(port->subscribers.begin(), port->subscribers.end(), [&](const auto& list) {
+            return std::find(list.begin(), list.end(), &Frm) != list.end();
+        });
+        if (listed) port->DeRegisterForAll(Frm);
+    }
+}
+
+CommClient::~CommClient() { classComm::ForgetClient(*this); }
 
 bool classComm::Register(CommSubscription kind, CommClient& Frm, bool tmpClosePort1st)
 {

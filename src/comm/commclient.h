@@ -11,7 +11,10 @@ namespace zelt {
 
 class CommClient {
 public:
-    virtual ~CommClient() = default;
+    // A client that goes while still on a port's lists (a window destroyed
+    // without its unload) leaves every port's lists first, so no later event
+    // calls into it.
+    virtual ~CommClient();
 
     // A decoded sync/escape frame: the fields of its record in the shared table.
     virtual void RxDecodedData(int16_t& /*rxOpCode*/, int16_t& /*rxLength*/, std::span<int16_t> /*rxData*/) {}

@@ -130,6 +130,9 @@ class ValtrixTextEntry : public QLineEdit {
 public:
     explicit ValtrixTextEntry(Valtrix* owner) : QLineEdit(owner), owner_(owner) {}
 
+    // The control is going: from here on the box calls nothing of it.
+    void Detach() { owner_ = nullptr; }
+
 protected:
     bool event(QEvent* event) override
     {
@@ -145,32 +148,32 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (owner_->OnKeyPress(event)) QLineEdit::keyPressEvent(event);
+        if (owner_ == nullptr || owner_->OnKeyPress(event)) QLineEdit::keyPressEvent(event);
         else event->accept();
     }
 
     void keyReleaseEvent(QKeyEvent* event) override
     {
-        owner_->OnKeyRelease(event);
+        if (owner_ != nullptr) owner_->OnKeyRelease(event);
         QLineEdit::keyReleaseEvent(event);
     }
 
     void focusInEvent(QFocusEvent* event) override
     {
         QLineEdit::focusInEvent(event);
-        if (MovedWithinWindow(event)) owner_->OnGotFocus();
+        if (owner_ != nullptr && MovedWithinWindow(event)) owner_->OnGotFocus();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
         QLineEdit::focusOutEvent(event);
-        if (MovedWithinWindow(event)) owner_->OnLostFocus();
+        if (owner_ != nullptr && MovedWithinWindow(event)) owner_->OnLostFocus();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QLineEdit::mouseReleaseEvent(event);
-        if (event->button() != Qt::LeftButton) return;
+        if (owner_ == nullptr || event->button() != Qt::LeftButton) return;
         if (afterDoubleClick_) afterDoubleClick_ = false; // the double click's own release
         else if (rect().contains(event->position().toPoint())) emit owner_->Click();
     }
@@ -178,7 +181,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         QLineEdit::mouseDoubleClickEvent(event);
-        if (event->button() != Qt::LeftButton) return;
+        if (owner_ == nullptr || event->button() != Qt::LeftButton) return;
         afterDoubleClick_ = true;
         emit owner_->DblClick();
     }
@@ -210,7 +213,19 @@ Valtrix::Valtrix(QWidget* parent) : QWidget(parent), alive_(ValtrixServer())
     resize(textEntry_->sizeHint());
 }
 
-Valtrix::~Valtrix() = default;
+Valtrix::~Valtrix()
+{
+    // The inner box goes first, while this control's members still stand, and
+    // without calling back: a box destroyed with the focus loses it as it goes,
+    // which must not format, change or report anything of a control that is
+    // being destroyed.
+    if (textEntry_ != nullptr) {
+        disconnect(textEntry_, nullptr, this, nullptr);
+        textEntry_->Detach();
+        delete textEntry_;
+        textEntry_ = nullptr;
+    }
+}
 
 QLineEdit* Valtrix::TextEntry() const
 {

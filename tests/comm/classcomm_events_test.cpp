@@ -4,6 +4,7 @@
 #include "support/fakeclock.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,30 @@ TEST_F(PortEvents, RawBeforeLinesAndLinesWithCrLf)
     fake.Receive("ZELT v1\r\nOK\r");
     EXPECT_EQ(window.calls, (Calls{"raw:ZELT v1\r\nOK\r", "line:ZELT v1\r\n", "line:OK\r\n"}));
     EXPECT_TRUE(rawOnly.calls.empty());
+}
+
+// A window destroyed while it is still on the lists (never unloaded) leaves
+// them as it goes: the next line reaches only those still there, and the port
+// closes when the last data subscriber has gone.
+TEST_F(PortEvents, AClientDestroyedWhileSubscribedLeavesEveryList)
+{
+    auto going = std::make_unique<Recorder>();
+    port.RegisterForRxCrLf(*going);
+    port.RegisterForRawData(*going);
+    port.RegisterForCtsChange(*going);
+    port.RegisterForRxCrLf(window);
+    going.reset();
+    fake.Receive("OK\r\n");
+    EXPECT_EQ(window.calls, (Calls{"line:OK\r\n"}));
+    EXPECT_TRUE(port.comPortOpen);
+    port.DeRegisterForAll(window);
+    EXPECT_FALSE(port.comPortOpen);
+
+    auto last = std::make_unique<Recorder>();
+    port.RegisterForRawData(*last);
+    EXPECT_TRUE(port.comPortOpen);
+    last.reset();
+    EXPECT_FALSE(port.comPortOpen);
 }
 
 TEST_F(PortEvents, LinesAreOnlySplitWhileSomeoneListens)

@@ -339,5 +339,31 @@ TEST_F(ValtrixKeys, ClipboardShortcutsReachTheWindowsEditMenu)
     window.takeCentralWidget();
 }
 
+// A box destroyed while its text has the focus (its window closing) reports
+// nothing more to its host: no change, no lost focus, nothing formatted.
+TEST_F(ValtrixProperties, ABoxDestroyedWithTheFocusReportsNothing)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* box = new Valtrix(&window);
+    box->InitProperties();
+    box->SetNumType(UserDecimal);
+    box->SetNumFormat(QStringLiteral("#,##0.00000000 \\V\\o\\l\\t\\s")); // a long display pattern
+    box->SetText(QStringLiteral("12"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    int reports = 0;
+    QObject::connect(box, &Valtrix::Change, &window, [&] { ++reports; });
+    QObject::connect(box, &Valtrix::LostFocus, &window, [&] { ++reports; });
+    box->TextEntry()->setText(QStringLiteral("34")); // typed, not yet formatted
+    reports = 0;
+    delete box;
+    QApplication::processEvents();
+    EXPECT_EQ(reports, 0);
+    other->setFocus();
+}
+
 } // namespace
 } // namespace zelt
