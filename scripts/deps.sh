@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz
+  fonts-dejavu-core
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "platform/qtfiledialog.h"
 #include "platform/qtmessageservice.h"
 #include "shell/mdimain.h"
+#include "shell/programicon.h"
 #include "shell/programentry.h"
 #include "app/programwindows.h"
 
@@ -19,6 +20,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(zelt::ProgramIcon());
     zelt::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     zelt::QtMessageService messages;

@@ -3,11 +3,13 @@
 #include "core/settingsfile.h"
 #include "platform/screenmetrics.h"
 #include "shell/mdimain.h"
+#include "shell/programicon.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLayout>
 #include <QMetaMethod>
 
 #include <cmath>
@@ -67,6 +69,9 @@ void ChildForm::SaveFormParameters(const std::string& Filename, const std::strin
 
 void ChildForm::RestorePlacement(const std::string& Filename, const std::string& sectionName)
 {
+    constexpr const char* kMissing = "\x01";
+    placementKnown_ = placementKnown_ || GetIniValue(Filename, sectionName, "Left", kMissing) != kMissing ||
+                      GetIniValue(Filename, sectionName, "Top", kMissing) != kMissing;
     ReadWholeTwips(Filename, sectionName, "Left", formLeft);
     ReadWholeTwips(Filename, sectionName, "Top", formTop);
     if (!remembersSize_) return;
@@ -85,6 +90,12 @@ void ChildForm::WritePlacement(IniWriter& writer, const std::string& sectionName
 
 void ChildForm::ApplyRememberedPlacement()
 {
+    // A child window with no place of its own yet cascades from the top left
+    // of the main window's area instead of stacking on one spot.
+    if (!placementKnown_ && mdiChild_ && MainWindow() != nullptr) {
+        Cascade();
+        return;
+    }
     if (remembersSize_ && formWidth > 0 && formHeight > 0)
         Move(formLeft, formTop, formWidth, formHeight);
     else
@@ -94,6 +105,7 @@ void ChildForm::ApplyRememberedPlacement()
 void ChildForm::RecordPlacement()
 {
     if (IsMinimized()) return;
+    placementKnown_ = true;
     formLeft = WholeTwips(Left());
     formTop = WholeTwips(Top());
     if (!remembersSize_) return;
@@ -129,6 +141,7 @@ void ChildForm::EnsureFrame()
     if (!subWindow_.isNull()) return;
     auto* frame = new QMdiSubWindow;
     frame->setWidget(this);
+    frame->setWindowIcon(ProgramIcon());
     main->mdiArea->addSubWindow(frame);
     frame->hide(); // shown by Show only
     subWindow_ = frame;
@@ -138,6 +151,27 @@ void ChildForm::ShowFrame()
 {
     QWidget::show(); // inside its frame, or the window itself
     if (QMdiSubWindow* frame = subWindow_.data()) frame->show();
+    FitToContents();
+}
+
+void ChildForm::FitToContents()
+{
+    QWidget* frame = Frame();
+    if (frame == nullptr) return;
+    if (QLayout* own = layout()) own->activate();
+    const QSize least = frame->minimumSizeHint();
+    if (!least.isValid()) return;
+    frame->setMinimumSize(least);
+    if (frame->width() < least.width() || frame->height() < least.height())
+        frame->resize(frame->size().expandedTo(least));
+}
+
+void ChildForm::Cascade()
+{
+    EnsureFrame();
+    MDIMain* main = MainWindow();
+    if (main == nullptr || subWindow_.isNull()) return;
+    subWindow_->move(main->NextCascadePosition());
 }
 
 bool ChildForm::Load()

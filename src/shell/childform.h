@@ -132,6 +132,10 @@ protected:
     // The steps of the defaults, for windows that do more.
     void ApplyRememberedPlacement();
     void RecordPlacement(); // unless minimized
+    // Grows the window (its frame) to show every control whole and keeps it
+    // from being made smaller than that; windows whose controls come and go
+    // call it after a change.
+    void FitToContents();
     void MarkOpened() { wasOpened = true; }
     // Windows that remember Width and Height as well (set before restoring).
     void SetRemembersSize(bool remembers) { remembersSize_ = remembers; }
@@ -154,11 +158,13 @@ private:
     bool Load();
     void EnsureFrame();
     void ShowFrame();
+    void Cascade();
     QRect OuterRect() const;
 
     QPointer<QMdiSubWindow> subWindow_;
     bool mdiChild_;
     bool remembersSize_ = false;
+    bool placementKnown_ = false; // read from the settings file, or recorded
     bool formLoaded_ = false;
     bool unloading_ = false;
     bool modal_ = false;

@@ -14,6 +14,7 @@
 #include "programversion.h"
 #include "shell/childform.h"
 #include "shell/filenames.h"
+#include "shell/programicon.h"
 #include "shell/htmlhelp.h"
 #include "shell/programentry.h"
 
@@ -26,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QWindow>
 
@@ -84,6 +86,7 @@ MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommContr
     setObjectName(QStringLiteral("MDIMain"));
     setWindowTitle(QString::fromUtf8(ProgramVersion.FileDescription));
 
+    setWindowIcon(ProgramIcon());
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -158,6 +161,19 @@ std::string ProgramFileName(ProgramFile file)
 void CenterOverMainWindow(WindowView& window)
 {
     if (currentMainWindow != nullptr) CenterForm(*currentMainWindow, window);
+}
+
+QPoint MDIMain::NextCascadePosition()
+{
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const QSize area = mdiArea->viewport()->size();
+    QPoint place(cascadeStep_ * step, cascadeStep_ * step);
+    if (cascadeStep_ > 0 && (place.x() > area.width() / 2 || place.y() > area.height() / 2)) {
+        cascadeStep_ = 0;
+        place = QPoint(0, 0);
+    }
+    ++cascadeStep_;
+    return place;
 }
 
 std::string& MDIMain::FileName(ProgramFile file)

@@ -126,6 +126,9 @@ public:
     // --- child windows ---
     // The active child window: the MDI area's current window while it is shown.
     ChildForm* ActiveForm() const override;
+    // Where the next new child window goes: a step further down and to the
+    // right each time, back to the top left when the area is used up.
+    QPoint NextCascadePosition();
     // Called by the windows: activation (fires the hooks in order) and unload.
     void NoteActivated(ChildForm& form);
     void NoteUnloaded(ChildForm& form);
@@ -280,7 +283,8 @@ private:
     WindowCatalog catalog_;
     QPointer<ChildForm> activeChild_;    // the MDI child activated last
     QPointer<ChildForm> activeTopLevel_; // the window of its own activated last
-    QList<QAction*> windowList_;          // the Window menu's list of open windows
+    QList<QAction*> windowList_;
+    int cascadeStep_ = 0;          // the Window menu's list of open windows
 };
 
 // The main window of the run (nullptr before it exists and after it ended).

@@ -5,6 +5,8 @@
 #include "shell/windowcatalog.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QKeySequence>
 #include <QPushButton>
 
@@ -34,6 +36,9 @@ formAbout::formAbout(const VersionInfo& version) : ChildForm(false), version_(ve
     buttonOk->setObjectName(QStringLiteral("buttonOk"));
     buttonOk->setToolTip(QStringLiteral("Close the About Box"));
     buttonOk->setGeometry(385, 322, 71, 25); // 5775, 4830, 1065 x 375 twips
+    // Never narrower than its caption needs; it keeps its right edge.
+    const int okWidth = std::max(71, buttonOk->minimumSizeHint().width());
+    buttonOk->setGeometry(385 + 71 - okWidth, 322, okWidth, 25);
     buttonOk->installEventFilter(this);
     connect(buttonOk, &QPushButton::clicked, this, [this] { Unload(); });
     setFixedSize(566, 368); // 8490 x 5520 twips

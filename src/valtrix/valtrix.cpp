@@ -208,6 +208,8 @@ Valtrix::Valtrix(QWidget* parent) : QWidget(parent), alive_(ValtrixServer())
     textEntry_->setValidator(lengthLimit_);
     setFocusProxy(textEntry_);
     setFocusPolicy(textEntry_->focusPolicy());
+    // A one-line box: as wide as it is given, as high as its text.
+    setSizePolicy(textEntry_->sizePolicy());
     connect(textEntry_, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
     ApplyColors();
     resize(textEntry_->sizeHint());
