@@ -2,6 +2,7 @@
 // controls whole at the size it opens, and still after Tile Horizontally and
 // Tile Vertically with four windows open. With ZELT_SCREENSHOT_DIR set, each
 // window is also saved there as a PNG, to be looked at.
+#include "shell/programicon.h"
 #include "startupfixture.h"
 
 #include <QAbstractButton>
@@ -124,6 +125,37 @@ TEST_F(Legibility, EveryWindowShowsEachControlWholeAtItsOpeningSize)
         if (ChildForm* form = catalog().Existing(name)) form->Unload();
         ProcessEvents();
     }
+}
+
+// Windows without a remembered place step down and to the right instead of
+// stacking on one spot, and carry the program's icon; a remembered place is
+// kept.
+TEST_F(Legibility, NewWindowsCascadeAndCarryTheProgramIcon)
+{
+    const char* const windows[] = {"formRadioParms", "formMdmTimes", "formVerReqst"};
+    std::vector<QPoint> places;
+    for (const char* name : windows) {
+        catalog().Open(name);
+        ProcessEvents();
+        QMdiSubWindow* frame = catalog().Existing(name)->SubWindow();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->windowIcon().isNull()) << name;
+        EXPECT_EQ(frame->windowIcon().cacheKey(), ProgramIcon().cacheKey()) << name;
+        places.push_back(frame->pos());
+    }
+    EXPECT_EQ(places[0], QPoint(0, 0));
+    EXPECT_GT(places[1].x(), places[0].x());
+    EXPECT_GT(places[1].y(), places[0].y());
+    EXPECT_GT(places[2].y(), places[1].y());
+    EXPECT_EQ(main->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+
+    // Closed and opened again, a window comes back where it was.
+    ChildForm* timing = catalog().Existing("formMdmTimes");
+    timing->SubWindow()->move(200, 150);
+    timing->Unload();
+    catalog().Open("formMdmTimes");
+    ProcessEvents();
+    EXPECT_EQ(timing->SubWindow()->pos(), QPoint(200, 150));
 }
 
 TEST_F(Legibility, TilingKeepsEveryControlWhole)
