@@ -23,9 +23,6 @@
 namespace zelt {
 
 namespace {
-constexpr int32_t kImageLines = 16;
-// The progress of the parameter listing counts against this many names.
-constexpr int32_t kListedParameters = 94;
 // The FLASH configuration dump asked for when "GET *" brings nothing.
 constexpr int32_t kDwcCount = 0x130;
 constexpr const char* kEepromLabel = "Reading Current EEPROM Parameters...";
@@ -140,34 +137,18 @@ void formParmsGetCurrent::buttonCancel_Click() { Unload(); }
 
 // --- steps ---
 
-void formParmsGetCurrent::RestartResponseTimer()
-{
-    timerResponse.SetEnabled(false);
-    timerResponse.SetEnabled(true);
-}
-
 void formParmsGetCurrent::StartEepromStep()
 {
-    image.fill(0);
     labelGetSettings->setText(QString::fromLatin1(kEepromLabel));
-    SendMemReadCommand(0, kEepromImageSize);
     state = kCurrEeprom;
-    RestartResponseTimer();
-    retries = 0;
+    reading.StartImageRead();
 }
 
 void formParmsGetCurrent::ReadModemConfig()
 {
-    panelPercent->setValue(0);
-    StepTestNumber(false);
-    lineCount = 0;
     labelGetSettings->setText(QStringLiteral("Reading \r\nModem Config Parameters..."));
-    unknownNames.clear();
-    paramLineSeen = false;
-    SendGetAllCommand();
     state = kCurrFlash;
-    RestartResponseTimer();
-    retries = 0;
+    reading.StartListing();
 }
 
 // --- reply lines ---
@@ -178,50 +159,35 @@ void formParmsGetCurrent::RxCrLfData(std::string rxStr)
     if (state == kCurrEeprom)
         EepromLine(line);
     else if (state == kCurrFlash)
-        FlashLine(line);
+        reading.ListingLine(line);
 }
 
 void formParmsGetCurrent::EepromLine(const std::string& line)
 {
-    if (StoreImageReplyLine(line, image)) {
-        timerResponse.SetEnabled(false);
-        retries = 0;
-    }
     // Every line counts as one of the sixteen.
-    ++lineCount;
-    SetPercent(*panelPercent, lineCount, kImageLines);
-    if (lineCount >= kImageLines) {
-        DecodeEepromImage(UnitParms, image);
-        timerDelay.SetEnabled(true);
-    }
-    timerResponse.SetEnabled(true);
+    if (!reading.ImageLine(line)) reading.CountImageLine();
 }
 
-void formParmsGetCurrent::FlashLine(const std::string& line)
+// --- what the read tells the window ---
+
+void formParmsGetCurrent::ReadProgress(int32_t count, int32_t total) { SetPercent(*panelPercent, count, total); }
+
+void formParmsGetCurrent::RestartReadTimeOut() { RestartTimer(timerResponse); }
+
+void formParmsGetCurrent::ImageRead()
+{
+    DecodeEepromImage(UnitParms, image);
+    timerDelay.SetEnabled(true);
+}
+
+void formParmsGetCurrent::ListingRead()
 {
     timerResponse.SetEnabled(false);
-    // Only a line that names a known parameter shows the modem is listing them.
-    if (!line.empty() && StoreListedParameter(line, unknownNames)) {
-        paramLineSeen = true;
-        ++lineCount;
-        SetPercent(*panelPercent, lineCount, kListedParameters);
-    }
-    if (line.find("USE_AUTODEV") == std::string::npos) {
-        timerResponse.SetEnabled(true);
-        return;
-    }
     parmsWereFound = true;
-    ShowUnknownNames();
+    reading.ReportUnknownNames();
     TakeOverConfig();
     ShowUnitId(static_cast<double>(UserParms.Flash.LongId));
     Unload();
-}
-
-void formParmsGetCurrent::ShowUnknownNames()
-{
-    if (!unknownNames.empty())
-        ShowMessage("Unknown Parameters were Found!\r\n" + unknownNames, MessageIcon::Information, MessageButtons::Ok,
-                    "Unknown Parameters");
 }
 
 void formParmsGetCurrent::TakeOverConfig()
@@ -240,13 +206,14 @@ void formParmsGetCurrent::timerDelay_Timer()
     if (!IsActiveChild()) return;
     timerDelay.SetEnabled(false);
     if (state == kCurrIdle) {
-        panelPercent->setValue(0);
-        StepTestNumber(false);
-        lineCount = 0;
-        if (readEeprom)
+        if (readEeprom) {
             StartEepromStep();
-        else if (readFlash)
+        } else if (readFlash) {
             ReadModemConfig();
+        } else {
+            panelPercent->setValue(0);
+            StepTestNumber(false);
+        }
     } else if (state == kCurrEeprom) {
         if (!readFlash) {
             Unload();
@@ -261,33 +228,29 @@ void formParmsGetCurrent::timerResponse_Timer()
     if (!IsActiveChild()) return;
     timerResponse.SetEnabled(false);
     if (state == kCurrEeprom) {
-        if (retries >= kMaxResends) {
+        if (!reading.ResendsLeft()) {
             ShowMessage("Unit not responding to EEPROM Read!", MessageIcon::Critical, MessageButtons::Ok, "Error");
             Unload();
             return;
         }
-        ++retries;
+        // The lines counted and the image so far are kept.
         panelPercent->setValue(0);
         labelGetSettings->setText(QString::fromLatin1(kEepromLabel));
-        SendMemReadCommand(0, kEepromImageSize);
-        RestartResponseTimer();
-        StepTestNumber(true);
+        reading.ResendImageRead();
     } else if (state == kCurrFlash) {
-        if (paramLineSeen) {
+        // Only a line that names a known parameter shows the modem is listing them.
+        if (reading.LineCount() > 0) {
             // The listing stopped before its end: take over what came.
             parmsWereFound = true;
-            ShowMessage("The expected number of parameters were not received!", MessageIcon::Information,
-                        MessageButtons::Ok, "Error");
-            ShowUnknownNames();
+            ShowMessage(kPartialListingMessage, MessageIcon::Information, MessageButtons::Ok, "Error");
+            reading.ReportUnknownNames();
             TakeOverConfig();
             Unload();
-        } else if (retries < kMaxResends) {
-            ++retries;
+        } else if (reading.ResendsLeft()) {
+            // The configuration dump instead; its lines are taken as the listing's.
             panelPercent->setValue(0);
             labelGetSettings->setText(QStringLiteral("Reading Current FLASH Config..."));
-            SendDwcCommand(0, kDwcCount);
-            RestartResponseTimer();
-            StepTestNumber(true);
+            reading.Resend([] { SendDwcCommand(0, kDwcCount); });
         } else {
             ShowMessage("Unit not responding to FLASH Config Read!", MessageIcon::Critical, MessageButtons::Ok,
                         "Error");

@@ -3,10 +3,13 @@
 // image into UnitParms and the named FLASH parameters into UserParms (or one
 // of the two, as `currParmsMode` asks) and, when it closes for whatever
 // reason, calls UpdateParms on every registered listener that is still loaded.
+// The image and the listing are read by a ParmsReadEngine, as in the
+// read/write window; what a silent step does next is the reader's own.
 #pragma once
 
 #include "comm/commclient.h"
 #include "model/eepromimage.h"
+#include "programming/parmsreadengine.h"
 #include "shell/formtimer.h"
 #include "shell/childform.h"
 
@@ -39,7 +42,7 @@ enum CurrentParmsState : int32_t {
     kCurrFlash = 2,  // "GET *" (or DWC 000 130) sent
 };
 
-class formParmsGetCurrent : public ChildForm, public CommClient {
+class formParmsGetCurrent : public ChildForm, public CommClient, private ParmsReadOwner {
     Q_OBJECT
     Q_PROPERTY(int currParmsMode MEMBER currParmsMode)
 
@@ -86,14 +89,17 @@ protected:
 private:
     void StartEepromStep();
     void ReadModemConfig();
-    void RestartResponseTimer();
     void EepromLine(const std::string& line);
-    void FlashLine(const std::string& line);
     void TakeOverConfig();
-    void ShowUnknownNames();
     void timerDelay_Timer();
     void timerResponse_Timer();
     void NotifyListeners();
+
+    // What the read tells the window.
+    void ReadProgress(int32_t count, int32_t total) override;
+    void RestartReadTimeOut() override;
+    void ImageRead() override;
+    void ListingRead() override;
 
     std::vector<ParmsListener*> listeners;
     // The listeners to call once the window has unloaded.
@@ -102,12 +108,9 @@ private:
     int32_t state = kCurrIdle;
     bool readEeprom = false;
     bool readFlash = false;
-    int16_t retries = 0;
-    int32_t lineCount = 0;
     EepromImage image{};
+    ParmsReadEngine reading{image, *this};
     bool parmsWereFound = false;
-    bool paramLineSeen = false;
-    std::string unknownNames;
 };
 
 } // namespace zelt

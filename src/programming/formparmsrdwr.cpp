@@ -31,9 +31,6 @@
 namespace zelt {
 
 namespace {
-constexpr int32_t kImageLines = 16;
-// The progress of the parameter listing counts against this many names.
-constexpr int32_t kListedParameters = 94;
 constexpr const char* kDesignCaption = "Connect serial cable to Unit using\nSetup Cable and supply power";
 constexpr const char* kReadWriteTitle = "Parameters Read/Write";
 
@@ -245,8 +242,6 @@ bool formParmsRdWr::ValidUserParameters()
 void formParmsRdWr::StartOperation()
 {
     panelPercent->setValue(0);
-    stepCount = 0;
-    stepTotal = kImageLines;
     SendVersionRequest();
     state = kRdWrVersion;
     timerResponse.SetInterval(kResponseMs);
@@ -255,8 +250,6 @@ void formParmsRdWr::StartOperation()
 }
 
 void formParmsRdWr::SendVersionRequest() { SendModemCommand("?"); }
-
-void formParmsRdWr::SendImageRead() { SendMemReadCommand(0, kEepromImageSize); }
 
 void formParmsRdWr::RestartResponseTimer() { RestartTimer(timerResponse); }
 
@@ -272,7 +265,7 @@ void formParmsRdWr::RxCrLfData(std::string rxStr)
         VersionLine(line);
         break;
     case kRdWrImage:
-        ImageLine(line);
+        reading.ImageLine(line);
         break;
     case kRdWrParameters:
         ParameterLine(line);
@@ -299,68 +292,39 @@ void formParmsRdWr::VersionLine(const std::string& line)
         CompleteOtherMode();
         return;
     }
-    panelPercent->setValue(0);
-    StepTestNumber(false);
-    stepCount = 0;
-    stepTotal = kImageLines;
-    SendImageRead();
     state = kRdWrImage;
-    RestartResponseTimer();
-    retries = 0;
-}
-
-void formParmsRdWr::ImageLine(const std::string& line)
-{
-    if (!StoreImageReplyLine(line, EepromImage_)) return;
-    timerResponse.SetEnabled(false);
-    retries = 0;
-
-    ++stepCount;
-    SetProgress(stepCount, stepTotal);
-    if (stepCount >= stepTotal) {
-        StartParameterListing();
-        return;
-    }
-    RestartResponseTimer();
+    reading.StartImageRead();
 }
 
 void formParmsRdWr::StartParameterListing()
 {
-    panelPercent->setValue(0);
-    StepTestNumber(false);
-    stepCount = 0;
     labelRdWr->setText(QStringLiteral("Reading \nModem Config Parameters..."));
-    unknownNames.clear();
-    listedNames.clear();
-    paramLineSeen = false;
-    SendGetAllCommand();
     state = kRdWrParameters;
-    RestartResponseTimer();
-    retries = 0;
+    reading.StartListing();
 }
 
 void formParmsRdWr::ParameterLine(const std::string& line)
 {
-    // Empty lines and late replies to earlier commands neither count nor stop
-    // the response timer.
+    // Empty lines and late replies to earlier commands neither count nor
+    // restart the response timer.
     if (line.empty() || IsReplyLine(line)) return;
+    reading.ListingLine(line);
+}
+
+// --- what the read tells the window ---
+
+void formParmsRdWr::ReadProgress(int32_t count, int32_t total) { SetProgress(count, total); }
+
+void formParmsRdWr::RestartReadTimeOut() { RestartResponseTimer(); }
+
+void formParmsRdWr::ImageRead() { StartParameterListing(); }
+
+void formParmsRdWr::ListingRead()
+{
     timerResponse.SetEnabled(false);
-    paramLineSeen = true;
-
-    if (StoreListedParameter(line, unknownNames, &listedNames)) {
-        ++stepCount;
-        SetProgress(stepCount, kListedParameters);
-    }
-
-    if (line.find("USE_AUTODEV") != std::string::npos) {
-        operationDone = true;
-        if (!unknownNames.empty())
-            ShowMessage("Unknown Parameters were Found!\r\n" + unknownNames, MessageIcon::Information,
-                        MessageButtons::Ok, "Unknown Parameters");
-        CompleteRead(false);
-        return;
-    }
-    RestartResponseTimer();
+    operationDone = true;
+    reading.ReportUnknownNames();
+    CompleteRead(false);
 }
 
 // --- completion ---
@@ -415,19 +379,32 @@ void formParmsRdWr::timerDelay_Timer()
     ProgrammingDelay();
 }
 
-// A step's command again while resends are left (the test number counts them),
-// else the message and the end of the operation.
-void formParmsRdWr::ResendOrGiveUp(void (formParmsRdWr::*send)(), const char* message)
+// A step that has had its resends: the message and the end of the operation.
+void formParmsRdWr::GiveUp(const char* message)
 {
-    if (retries < kMaxResends) {
-        (this->*send)();
-        ++retries;
-        RestartResponseTimer();
-        StepTestNumber(true);
-    } else {
-        ShowMessage(message);
-        Finish();
+    ShowMessage(message);
+    Finish();
+}
+
+// While the modem has listed nothing, "GET *" goes again (the label stays);
+// once it has, what came is used, or in Program mode the unit is left alone.
+void formParmsRdWr::ListingTimeOut()
+{
+    const bool heard = reading.LineHeard();
+    if (!heard && reading.ResendListing()) return;
+    if (heard && parmsMode == 6) {
+        AbandonPartialUnit();
+        return;
     }
+    if (heard && parmsMode != 7) {
+        operationDone = true;
+        CompleteRead(true);
+        ShowMessage(kPartialListingMessage, MessageIcon::Information, MessageButtons::Ok, "Error");
+        Finish();
+        return;
+    }
+    ShowMessage("Unit not responding to Get Modem Parameters!", MessageIcon::Critical, MessageButtons::Ok, "Error");
+    Finish();
 }
 
 void formParmsRdWr::timerResponse_Timer()
@@ -437,29 +414,21 @@ void formParmsRdWr::timerResponse_Timer()
     timerResponse.SetEnabled(false);
     switch (state) {
     case kRdWrVersion:
-        ResendOrGiveUp(&formParmsRdWr::SendVersionRequest, "Modem not responding to Version Request!");
+        // The test number counts the resends.
+        if (retries < kMaxResends) {
+            SendVersionRequest();
+            ++retries;
+            RestartResponseTimer();
+            StepTestNumber(true);
+        } else {
+            GiveUp("Modem not responding to Version Request!");
+        }
         break;
     case kRdWrImage:
-        ResendOrGiveUp(&formParmsRdWr::SendImageRead, "Unit not responding to EEPROM Read!");
+        if (!reading.ResendImageRead()) GiveUp("Unit not responding to EEPROM Read!");
         break;
     case kRdWrParameters:
-        if (!paramLineSeen && retries < kMaxResends) {
-            const int16_t previous = retries;
-            StartParameterListing();
-            retries = static_cast<int16_t>(previous + 1);
-            StepTestNumber(true);
-        } else if (paramLineSeen && parmsMode == 6) {
-            AbandonPartialUnit();
-        } else if (paramLineSeen && parmsMode != 7) {
-            operationDone = true;
-            CompleteRead(true);
-            ShowMessage(kPartialListingMessage, MessageIcon::Information, MessageButtons::Ok, "Error");
-            Finish();
-        } else {
-            ShowMessage("Unit not responding to Get Modem Parameters!", MessageIcon::Critical, MessageButtons::Ok,
-                        "Error");
-            Finish();
-        }
+        ListingTimeOut();
         break;
     case kRdWrSetting:
     case kRdWrSaving:

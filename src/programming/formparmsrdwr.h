@@ -4,7 +4,8 @@
 // opener chooses the operation with `parmsMode` (1 to 9) before showing it;
 // modes 1 (Read Parameters) and 3 (Read All Parameters) end with the read, the
 // others go on: copy and EEPROM write (eepromwrite.cpp) and Program
-// Parameters (parmprogram.cpp).
+// Parameters (parmprogram.cpp). The image and the listing are read by a
+// ParmsReadEngine, as in the current-parameters reader.
 #pragma once
 
 #include "comm/commclient.h"
@@ -12,6 +13,7 @@
 #include "model/configv1record.h"
 #include "model/eepromimage.h"
 #include "model/modemparameters.h"
+#include "programming/parmsreadengine.h"
 #include "shell/formtimer.h"
 #include "shell/childform.h"
 
@@ -48,7 +50,7 @@ enum ParmsRdWrState : int32_t {
     kRdWrResetWait = 13,
 };
 
-class formParmsRdWr : public ChildForm, public CommClient {
+class formParmsRdWr : public ChildForm, public CommClient, private ParmsReadOwner {
     Q_OBJECT
     Q_PROPERTY(bool autoStart MEMBER autoStart)
     Q_PROPERTY(int parmsMode MEMBER parmsMode)
@@ -93,9 +95,10 @@ public:
 
     // --- for tests and the later steps ---
     int32_t State() const { return state; }
-    int16_t Retries() const { return retries; }
+    // Resends of the command in flight.
+    int16_t Retries() const { return state == kRdWrImage || state == kRdWrParameters ? reading.Retries() : retries; }
     const EepromImage& Image() const { return EepromImage_; }
-    const std::string& UnknownNames() const { return unknownNames; }
+    const std::string& UnknownNames() const { return reading.UnknownNames(); }
     bool OperationDone() const { return operationDone; }
     const std::vector<ModemParameter>& SetList() const { return setList; }
 
@@ -121,12 +124,16 @@ protected:
     void RestartResponseTimer();
 
     int32_t state = kRdWrIdle;
+    // Resends of the version request and of the programming and EEPROM-write
+    // steps; the read's own steps count theirs in `reading`.
     int16_t retries = 0;
+    // The SET commands or EEPROM blocks acknowledged, and the blocks to write.
     int32_t stepCount = 0;
-    int16_t stepTotal = 16;
+    int16_t stepTotal = 0;
     EepromImage EepromImage_{};
-    std::string unknownNames;
-    bool paramLineSeen = false;
+    // The image read and the parameter listing; the image is also the one an
+    // EEPROM write sends.
+    ParmsReadEngine reading{EepromImage_, *this};
     bool operationDone = false;
     QString labelCaption;
 
@@ -163,7 +170,6 @@ protected:
     void AbandonPartialUnit();
     int16_t setCount = 0;
     std::vector<ModemParameter> setList;
-    std::vector<std::string> listedNames;
     bool typeMismatch = false;
     int16_t resetTicks = 0;
 
@@ -175,16 +181,21 @@ private:
     bool ValidUserParameters();
     void StartOperation();
     void SendVersionRequest();
-    void SendImageRead();
     void StartParameterListing();
     void VersionLine(const std::string& line);
-    void ImageLine(const std::string& line);
     void ParameterLine(const std::string& line);
     void CompleteRead(bool partial);
     void InvalidMode();
-    void ResendOrGiveUp(void (formParmsRdWr::*send)(), const char* message);
+    void GiveUp(const char* message);
+    void ListingTimeOut();
     void timerResponse_Timer();
     void timerDelay_Timer();
+
+    // What the read tells the window.
+    void ReadProgress(int32_t count, int32_t total) override;
+    void RestartReadTimeOut() override;
+    void ImageRead() override;
+    void ListingRead() override;
 };
 
 // The software version a banner line gives: the number of the two characters

@@ -237,7 +237,7 @@ void formParmsRdWr::AbandonPartialUnit()
         if ((slot.Name == "DATA_TYPE" || slot.Name == "INV_DATA") &&
             !ModemHasDataTypeParameters(ModemSoftwareVersion))
             continue;
-        const bool listed = std::any_of(listedNames.begin(), listedNames.end(),
+        const bool listed = std::any_of(reading.ListedNames().begin(), reading.ListedNames().end(),
                                         [&](const std::string& name) { return SameTextIgnoringCase(name, slot.Name); });
         if (!listed) missing += (missing.empty() ? "" : " ") + slot.Name;
     }
