@@ -33,19 +33,19 @@ constexpr const char* kChecksumFailure = "RF EEPROM Checksum Failure";
 
 void formParmsRdWr::CompleteOtherMode()
 {
-    if (parmsMode == 2 || parmsMode == 4 || parmsMode == 5 || parmsMode == 7) {
+    if (IsCopyMode(parmsMode)) {
         CompleteCopy();
         return;
     }
-    if (parmsMode == 6) {
+    if (parmsMode == kProgramParms) {
         CompleteProgram();
         return;
     }
-    if (parmsMode != 8 && parmsMode != 9) {
+    if (!IsEepromWriteMode(parmsMode)) {
         Finish();
         return;
     }
-    labelRdWr->setText(parmsMode == 8 ? QStringLiteral("Writing \nDefault Parameters to EEPROM...")
+    labelRdWr->setText(parmsMode == kWriteDefaultEeprom ? QStringLiteral("Writing \nDefault Parameters to EEPROM...")
                                       : QStringLiteral("Writing \nDefault RSSI Temp Table to EEPROM..."));
     PrepareWrite();
     stepTotal = kImageBlocks;
@@ -61,22 +61,22 @@ void formParmsRdWr::CompleteCopy()
 {
     const QString file = QString::fromStdString(UpperCaseText(GetFileNamePart(ProgramFileName(ProgramFile::Data))));
     switch (parmsMode) {
-    case 2:
+    case kCopyParms:
         labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to\nParameters..."));
         UnpackConfigV1Image(unitConfigV1, EepromImage_);
         if (!CopyMayGoOn(MergeCopyParms(unitConfigV1, LoadedConfigV1))) return;
         break;
-    case 4:
+    case kCopyAllParms:
         labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to\nAll Parameters..."));
         DecodeEepromImage(unitConfig, EepromImage_);
         if (!CopyMayGoOn(MergeCopyAllParms(unitConfigV1, LoadedConfigV1))) return;
         break;
-    case 5:
+    case kCopyCurrentParms:
         labelRdWr->setText(QStringLiteral("Copying \nCurrent Parameters..."));
         DecodeEepromImage(UnitParms, EepromImage_);
         if (!CopyMayGoOn(MergeCopyCurrentParms(unitConfigV1, CurrentConfigV1))) return;
         break;
-    default: // 7
+    default: // kCopyDefaultParms
         labelRdWr->setText(QStringLiteral("Copying ") + file + QStringLiteral(" to \nDefault Parameters..."));
         DecodeEepromImage(unitConfig, EepromImage_);
         if (!CopyMayGoOn(MergeCopyParms(unitConfigV1, LoadedConfigV1))) return;
@@ -84,8 +84,8 @@ void formParmsRdWr::CompleteCopy()
         break;
     }
     PrepareWrite();
-    stepTotal = parmsMode == 2 ? 8 : kImageBlocks;
-    writeLast = parmsMode == 2 ? 172 : kEepromImageSize - 1;
+    stepTotal = parmsMode == kCopyParms ? 8 : kImageBlocks;
+    writeLast = parmsMode == kCopyParms ? 172 : kEepromImageSize - 1;
     // Nothing more follows: the window waits, showing its label, until closed.
     state = kRdWrIdle;
 }
@@ -109,8 +109,8 @@ bool formParmsRdWr::CopyMayGoOn(const std::string& alert)
     return false;
 }
 
-// The image of TransceiverParms with the unit's RSSI table (and in mode 9 the
-// unit's calibration).
+// The image of TransceiverParms with the unit's RSSI table (and for Write Temp
+// Table Only the unit's calibration).
 void formParmsRdWr::PrepareWrite()
 {
     panelPercent->setValue(0);
@@ -118,7 +118,7 @@ void formParmsRdWr::PrepareWrite()
     timerResponse.SetEnabled(false);
     EepromImage_.fill(0);
     TransceiverParms.RssiLookup = UnitParms.Eeprom.RssiLookup;
-    if (parmsMode == 9) CopyCalibrationToEepromV1(TransceiverParms, UnitParms.Eeprom);
+    if (parmsMode == kWriteTempTable) CopyCalibrationToEepromV1(TransceiverParms, UnitParms.Eeprom);
     PackEepromV1(EepromImage_, TransceiverParms);
 }
 

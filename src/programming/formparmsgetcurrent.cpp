@@ -99,14 +99,14 @@ void formParmsGetCurrent::Form_Load()
     state = kCurrIdle;
     parmsWereFound = false;
     switch (currParmsMode) {
-    case 0:
+    case kCurrImageAndConfig:
         readEeprom = readFlash = true;
         break;
-    case 1:
+    case kCurrImageOnly:
         readEeprom = true;
         readFlash = false;
         break;
-    case 2:
+    case kCurrConfigOnly:
         readEeprom = false;
         readFlash = true;
         break;

@@ -12,6 +12,7 @@
 #include "programming/parmsreadengine.h"
 #include "shell/formtimer.h"
 #include "shell/childform.h"
+#include "shell/programmingmodes.h"
 
 #include <cstdint>
 #include <string>
@@ -49,10 +50,9 @@ class formParmsGetCurrent : public ChildForm, public CommClient, private ParmsRe
 public:
     formParmsGetCurrent();
 
-    // What the next read covers: 0 the EEPROM image and the FLASH
-    // configuration, 1 the image only, 2 the configuration only. Read at load
-    // and never reset; another value repeats the previous read's steps.
-    int32_t currParmsMode = 0;
+    // What the next read covers, a CurrentParmsMode. Read at load and never
+    // reset; another value repeats the previous read's steps.
+    int32_t currParmsMode = kCurrImageAndConfig;
 
     // Appends the window unless it is already listed; true when the list is
     // not empty afterwards.

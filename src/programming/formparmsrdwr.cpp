@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace zelt {
 
@@ -38,14 +39,14 @@ constexpr const char* kReadWriteTitle = "Parameters Read/Write";
 const char* ModeLabel(int32_t mode)
 {
     switch (mode) {
-    case 1:
+    case kReadParms:
         return "RF EEPROM Parameters...";
-    case 3:
-    case 4:
+    case kReadAllParms:
+    case kCopyAllParms:
         return "All Parameters...";
-    case 5:
-    case 8:
-    case 9:
+    case kCopyCurrentParms:
+    case kWriteDefaultEeprom:
+    case kWriteTempTable:
         return "Current Parameters...";
     default:
         return "Parameters...";
@@ -68,12 +69,14 @@ double BannerSoftwareVersion(std::string_view banner)
 
 QString formParmsRdWr::ModeCaption(int32_t mode)
 {
+    // By mode, from kReadParms on.
     static constexpr const char* kCaptions[] = {
         "Read Parameters",          "Copy Parameters",     "Read All Parameters",
         "Copy All Parameters",      "Copy Current Parameters", "Program Parameters",
         "Copy Default Parameters",  "Write Default EEPROM Parameters", "Write Temp Table Only",
     };
-    return mode >= 1 && mode <= 9 ? QString::fromLatin1(kCaptions[mode - 1]) : QString();
+    static_assert(std::size(kCaptions) == kWriteTempTable - kReadParms + 1);
+    return IsParmsMode(mode) ? QString::fromLatin1(kCaptions[mode - kReadParms]) : QString();
 }
 
 formParmsRdWr::formParmsRdWr()
@@ -158,7 +161,7 @@ void formParmsRdWr::Form_Load()
         return;
     }
     SetCaption(caption);
-    if (parmsMode == 6)
+    if (parmsMode == kProgramParms)
         LoadProgramMode();
     else
         ShowProgramRows(false);
@@ -178,7 +181,7 @@ void formParmsRdWr::Form_Unload(bool& cancel)
     timerResponse.SetEnabled(false);
     timerDelay.SetEnabled(false);
     autoStart = false;
-    parmsMode = 0;
+    parmsMode = kNoParmsMode;
     state = kRdWrIdle;
     PrimaryPort().DeRegisterForAll(*this);
     if (operationDone) ShowUnitId(static_cast<double>(UserParms.Flash.LongId), UserParms.Flash.Comment);
@@ -209,8 +212,9 @@ void formParmsRdWr::buttonOK_Click()
     EepromImage_.fill(0);
     typeMismatch = false;
     labelRdWr->setText(QStringLiteral("Reading \n") + QString::fromLatin1(ModeLabel(parmsMode)));
-    if (parmsMode == 6) buttonOK->setEnabled(false);
-    if ((parmsMode == 2 || parmsMode == 4 || parmsMode == 6) && !ValidUserParameters()) {
+    if (parmsMode == kProgramParms) buttonOK->setEnabled(false);
+    if ((parmsMode == kCopyParms || parmsMode == kCopyAllParms || parmsMode == kProgramParms) &&
+        !ValidUserParameters()) {
         // Nothing started: OK stays usable once the parameters are put right.
         buttonOK->setEnabled(true);
         return;
@@ -288,7 +292,7 @@ void formParmsRdWr::VersionLine(const std::string& line)
     timerResponse.SetEnabled(false);
     ModemSoftwareVersion = BannerSoftwareVersion(line);
     ShowModemVersion(line);
-    if (parmsMode == 8 || parmsMode == 9) {
+    if (IsEepromWriteMode(parmsMode)) {
         CompleteOtherMode();
         return;
     }
@@ -329,20 +333,20 @@ void formParmsRdWr::ListingRead()
 
 // --- completion ---
 
-// Modes 1 and 3 take the image (and in mode 1 the listed parameters) into the
-// user's configuration; a partial listing shows no completion message of its
-// own (the caller reports it).
+// The two reads take the image (and Read Parameters the listed parameters)
+// into the user's configuration; a partial listing shows no completion message
+// of its own (the caller reports it).
 void formParmsRdWr::CompleteRead(bool partial)
 {
-    if (parmsMode != 1 && parmsMode != 3) {
-        if (parmsMode >= 1 && parmsMode <= 9)
+    if (parmsMode != kReadParms && parmsMode != kReadAllParms) {
+        if (IsParmsMode(parmsMode))
             CompleteOtherMode();
         else
             InvalidMode();
         return;
     }
     const bool checksumMatched = DecodeEepromImage(UserParms, EepromImage_);
-    if (parmsMode == 1) ParametersToConfig(UserParms, ModemParameterTable);
+    if (parmsMode == kReadParms) ParametersToConfig(UserParms, ModemParameterTable);
     if (ProgramShell* shell = Shell()) {
         if (RadioParmsEditor* editor = shell->Catalog().Find<RadioParmsEditor>()) editor->UpdateChanges();
     }
@@ -350,7 +354,7 @@ void formParmsRdWr::CompleteRead(bool partial)
     if (!checksumMatched)
         ShowMessage("The EEPROM checksum of the unit does not match its contents!", MessageIcon::Exclamation);
     if (!autoStart && !partial)
-        ShowMessage(parmsMode == 1 ? "Reading Parameters Complete." : "Reading All Parameters Complete.",
+        ShowMessage(parmsMode == kReadParms ? "Reading Parameters Complete." : "Reading All Parameters Complete.",
                     MessageIcon::Information, MessageButtons::Ok, "Complete");
     operationDone = true;
     Finish();
@@ -360,7 +364,7 @@ void formParmsRdWr::Finish()
 {
     state = kRdWrIdle;
     timerResponse.SetEnabled(false);
-    if (parmsMode == 6)
+    if (parmsMode == kProgramParms)
         RearmForNextUnit(true);
     else if (IsFormLoaded())
         Unload();
@@ -392,11 +396,11 @@ void formParmsRdWr::ListingTimeOut()
 {
     const bool heard = reading.LineHeard();
     if (!heard && reading.ResendListing()) return;
-    if (heard && parmsMode == 6) {
+    if (heard && parmsMode == kProgramParms) {
         AbandonPartialUnit();
         return;
     }
-    if (heard && parmsMode != 7) {
+    if (heard && parmsMode != kCopyDefaultParms) {
         operationDone = true;
         CompleteRead(true);
         ShowMessage(kPartialListingMessage, MessageIcon::Information, MessageButtons::Ok, "Error");

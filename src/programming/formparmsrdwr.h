@@ -1,10 +1,10 @@
 // The parameter read/write window: reads a modem's version banner, its
 // 384-byte EEPROM image and its named parameters, one command in flight under a
 // state word, with a response timer and up to three resends per step. The
-// opener chooses the operation with `parmsMode` (1 to 9) before showing it;
-// modes 1 (Read Parameters) and 3 (Read All Parameters) end with the read, the
-// others go on: copy and EEPROM write (eepromwrite.cpp) and Program
-// Parameters (parmprogram.cpp). The image and the listing are read by a
+// opener chooses the operation with `parmsMode` (a ParmsMode) before showing
+// it; Read Parameters and Read All Parameters end with the read, the others go
+// on: copy and EEPROM write (eepromwrite.cpp) and Program Parameters
+// (parmprogram.cpp). The image and the listing are read by a
 // ParmsReadEngine, as in the current-parameters reader.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "programming/parmsreadengine.h"
 #include "shell/formtimer.h"
 #include "shell/childform.h"
+#include "shell/programmingmodes.h"
 
 #include <QString>
 
@@ -35,20 +36,29 @@ class Valtrix;
 // The state word.
 enum ParmsRdWrState : int32_t {
     kRdWrIdle = 0,
-    kRdWrVersion = 1,     // "?" sent
-    kRdWrImage = 2,       // MEMREAD 000 180 sent
-    kRdWrParameters = 3,  // "GET *" sent
-    kRdWrSetting = 4,     // the programming and EEPROM-write steps
-    kRdWrSaving = 5,
-    kRdWrWriteBlock = 6,
-    kRdWrEeWritePause = 7,
-    kRdWrRestorePause = 8,
-    kRdWrChecksumRetry = 9,
-    kRdWrEeWrite = 10,
-    kRdWrMemRestore = 11,
-    kRdWrReset = 12,
-    kRdWrResetWait = 13,
+    kRdWrVersion = 1,        // "?" sent
+    kRdWrImage = 2,          // MEMREAD 000 180 sent
+    kRdWrParameters = 3,     // "GET *" sent
+    kRdWrSetting = 4,        // one SET in flight (Program Parameters)
+    kRdWrSaving = 5,         // SAVE sent
+    kRdWrWriteBlock = 6,     // one MEMWRITE block in flight (EEPROM write)
+    kRdWrEeWritePause = 7,   // every block acknowledged: the pause before EEWRITE
+    kRdWrRestorePause = 8,   // EEWRITE acknowledged twice: the pause before MEMRESTORE
+    kRdWrChecksumRetry = 9,  // the modem reported a bad checksum: EEWRITE again at the time-out
+    kRdWrEeWrite = 10,       // EEWRITE sent
+    kRdWrMemRestore = 11,    // MEMRESTORE sent
+    kRdWrReset = 12,         // RESET! sent
+    kRdWrResetWait = 13,     // waiting for the modem to restart
 };
+
+// The copy modes: the unit's record merged with another parameter set.
+constexpr bool IsCopyMode(int32_t mode)
+{
+    return mode == kCopyParms || mode == kCopyAllParms || mode == kCopyCurrentParms || mode == kCopyDefaultParms;
+}
+
+// The EEPROM writes: nothing is read after the banner.
+constexpr bool IsEepromWriteMode(int32_t mode) { return mode == kWriteDefaultEeprom || mode == kWriteTempTable; }
 
 class formParmsRdWr : public ChildForm, public CommClient, private ParmsReadOwner {
     Q_OBJECT
@@ -61,10 +71,11 @@ public:
     // Presses OK by itself one timerDelay tick after loading; the read modes
     // then show no completion message. Cleared at unload.
     bool autoStart = false;
-    // The operation, 1 to 9; 0 after unload.
-    int32_t parmsMode = 0;
+    // The operation, a ParmsMode; kNoParmsMode after unload. An int, so that
+    // openers set it by name through the window catalog.
+    int32_t parmsMode = kNoParmsMode;
 
-    // The mode's caption (empty for a mode outside 1 to 9).
+    // The mode's caption (empty for a value that is no operation).
     static QString ModeCaption(int32_t mode);
 
     // Forces the primary port to transmit mode 7, 9600 baud 8N1.
@@ -111,9 +122,11 @@ protected:
     void Form_Unload(bool& cancel) override;
 
     // The steps of the modes that go on after the read (copy, program, EEPROM
-    // write): lines in states 4 to 6, 10 and 11; response time-outs in states
-    // 4, 6, 9, 12 and 13; timerDelay ticks in the pauses 7 and 8; the
-    // completion of modes 2 and 4 to 9 (8 and 9 after the banner).
+    // write): lines while a SET, SAVE, MEMWRITE block, EEWRITE or MEMRESTORE
+    // is in flight; response time-outs of SET, of a block, of the checksum
+    // retry and of the restart; timerDelay ticks in the two pauses of the
+    // EEPROM write; the completion of every mode but the two reads (the two
+    // EEPROM writes right after the banner).
     void ProgrammingLine(const std::string& line);
     void ProgrammingTimeout();
     void ProgrammingDelay();

@@ -20,9 +20,11 @@ namespace zelt {
 namespace {
 constexpr int kShortMs = 500;
 constexpr int kLongMs = 4000;
-constexpr size_t kBoot = 0;
-constexpr size_t kApplication = 1;
-constexpr size_t kTestTune = 2;
+// A code's entry in the wanted and running flags.
+constexpr size_t Flag(int32_t code) { return static_cast<size_t>(code - ModemCode::kBoot); }
+constexpr size_t kBootFlag = Flag(ModemCode::kBoot);
+constexpr size_t kApplicationFlag = Flag(ModemCode::kApplication);
+constexpr size_t kTestTuneFlag = Flag(ModemCode::kTestTune);
 constexpr const char* kDesignText = "Starting ZELT Test and Tune Software...";
 
 bool Contains(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
@@ -69,11 +71,11 @@ void formSWMode::Form_Load()
 {
     ChildForm::Form_Load();
     running = {};
-    result = 0;
-    state = 0;
-    if (currSwMode >= 1 && currSwMode <= 3) {
+    result = ModemCode::kNone;
+    state = kSwIdle;
+    if (ModemCode::IsCode(currSwMode)) {
         wanted = {};
-        wanted[static_cast<size_t>(currSwMode - 1)] = true;
+        wanted[Flag(currSwMode)] = true;
     }
     // Controls last for the whole run: back to their design values.
     label1->setText(QString::fromLatin1(kDesignText));
@@ -89,7 +91,7 @@ void formSWMode::Form_Unload(bool& cancel)
     ChildForm::Form_Unload(cancel); // clears `loaded` before the listeners hear of it
     if (cancel) return;
     timerResponse.SetEnabled(false);
-    state = 0;
+    state = kSwIdle;
     ShowModemVersion(lastBanner);
     // A listener may deregister, or close this window, from its callback.
     const std::vector<QPointer<QObject>> snapshot = listeners;
@@ -98,7 +100,7 @@ void formSWMode::Form_Unload(bool& cancel)
         QMetaObject::invokeMethod(listener.data(), "codeSwitchComplete", Qt::DirectConnection,
                                   Q_ARG(short, result));
     }
-    currSwMode = 0;
+    currSwMode = ModemCode::kNone;
     PrimaryPort().DeRegisterForAll(*this);
 }
 
@@ -127,7 +129,7 @@ void formSWMode::RequestVersion()
     timerResponse.SetEnabled(false);
     label1->setText(QStringLiteral("Reading Modem Software Version..."));
     retries = 0;
-    state = 1;
+    state = kSwVersionRequest;
     timerResponse.SetEnabled(true);
     SendModemCommand("?");
 }
@@ -136,7 +138,7 @@ void formSWMode::CheckRunningCode()
 {
     switch (currSwMode) {
     case ModemCode::kBoot:
-        if (running[kBoot]) {
+        if (running[kBootFlag]) {
             result = ModemCode::kBoot;
             Unload();
         } else {
@@ -145,11 +147,10 @@ void formSWMode::CheckRunningCode()
         break;
     case ModemCode::kApplication:
     case ModemCode::kTestTune: {
-        const size_t want = currSwMode == ModemCode::kApplication ? kApplication : kTestTune;
-        if (running[want]) {
+        if (running[Flag(currSwMode)]) {
             result = static_cast<int16_t>(currSwMode);
             Unload();
-        } else if (running[kBoot]) {
+        } else if (running[kBootFlag]) {
             StartCode(currSwMode == ModemCode::kApplication ? ModemCode::kApplicationImage
                                                             : ModemCode::kTestTuneImage);
         } else {
@@ -167,7 +168,7 @@ void formSWMode::ResetModem()
     timerResponse.SetEnabled(false);
     timerResponse.SetInterval(kLongMs);
     label1->setText(QStringLiteral("Resetting the Modem..."));
-    state = 2;
+    state = kSwResetSent;
     retries = 0;
     SendLine("RESET!");
     timerResponse.SetEnabled(true);
@@ -178,7 +179,7 @@ void formSWMode::StartCode(int32_t image)
     timerResponse.SetEnabled(false);
     timerResponse.SetInterval(kLongMs);
     label1->setText(QStringLiteral("Starting the software..."));
-    state = 3;
+    state = kSwStartSent;
     retries = 0;
     SendLine(image == ModemCode::kTestTuneImage ? std::string("go config") : "go " + std::to_string(image));
     timerResponse.SetEnabled(true);
@@ -190,13 +191,13 @@ void formSWMode::RxCrLfData(std::string rxStr)
 {
     const std::string line = CleanReplyLine(rxStr);
     switch (state) {
-    case 1:
+    case kSwVersionRequest:
         BannerLine(line);
         break;
-    case 2:
+    case kSwResetSent:
         BootCaughtLine(line);
         break;
-    case 3:
+    case kSwStartSent:
         if (line == "OK") {
             timerResponse.SetEnabled(false);
             SetPrimaryRate(9600);
@@ -212,9 +213,9 @@ void formSWMode::BannerLine(const std::string& line)
 {
     if (!Contains(line, "Quarvonix")) return;
     timerResponse.SetEnabled(false);
-    if (Contains(line, ModemCode::kApplicationBanner)) running[kApplication] = true;
-    if (Contains(line, ModemCode::kTestTuneBanner)) running[kTestTune] = true;
-    if (Contains(line, ModemCode::kBootBanner)) running[kBoot] = true;
+    if (Contains(line, ModemCode::kApplicationBanner)) running[kApplicationFlag] = true;
+    if (Contains(line, ModemCode::kTestTuneBanner)) running[kTestTuneFlag] = true;
+    if (Contains(line, ModemCode::kBootBanner)) running[kBootFlag] = true;
     lastBanner = line;
     CheckRunningCode();
 }
@@ -225,18 +226,18 @@ void formSWMode::BootCaughtLine(const std::string& line)
     timerResponse.SetEnabled(false);
     timerResponse.SetInterval(kShortMs);
     retries = 0;
-    if (wanted[kTestTune]) {
+    if (wanted[kTestTuneFlag]) {
         label1->setText(QStringLiteral("Starting Modem Test and Tune Software..."));
-        state = 3;
+        state = kSwStartSent;
         SendLine("go config");
         timerResponse.SetEnabled(true);
-    } else if (wanted[kApplication]) {
+    } else if (wanted[kApplicationFlag]) {
         label1->setText(QStringLiteral("Starting Modem Application Software..."));
-        state = 3;
+        state = kSwStartSent;
         SendLine("go");
         timerResponse.SetEnabled(true);
-    } else if (wanted[kBoot]) {
-        running[kBoot] = true;
+    } else if (wanted[kBootFlag]) {
+        running[kBootFlag] = true;
         lastBanner = line;
         CheckRunningCode();
     }
@@ -248,9 +249,9 @@ void formSWMode::timerResponse_Timer()
 {
     timerResponse.SetEnabled(false);
     switch (state) {
-    case 1:
+    case kSwVersionRequest:
         if (retries >= kMaxResends) {
-            state = 0;
+            state = kSwIdle;
             ShowMessage("ZELT Not Responding to Version Request!", MessageIcon::Critical);
             Unload();
             return;
@@ -265,13 +266,13 @@ void formSWMode::timerResponse_Timer()
         SendModemCommand("?");
         ++retries;
         break;
-    case 2:
+    case kSwResetSent:
         // Holds the restarting modem in its boot code; then waits for its
         // banner without a time-out (Esc ends the wait).
         SetPrimaryRate(115200);
         SendLine(std::string(22, 'a'), "\r\n");
         break;
-    case 3:
+    case kSwStartSent:
         ShowMessage("Code Not starting...!", MessageIcon::Critical);
         Unload();
         break;

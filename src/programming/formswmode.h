@@ -1,14 +1,15 @@
 // The code switch window: brings the modem on the primary port into its boot,
-// application or test-and-tune code (`currSwMode` 1, 2, 3). It asks for the
-// banner with "?", starts the wanted code from the boot code ("go 6", "go
-// config"), or resets the modem and catches the boot code on its way up.
+// application or test-and-tune code (`currSwMode`, a ModemCode::Code). It asks
+// for the banner with "?", starts the wanted code from the boot code ("go 6",
+// "go config"), or resets the modem and catches the boot code on its way up.
 // When it closes it calls `codeSwitchComplete(short)` on every registered
-// window with the confirmed code, or 0.
+// window with the confirmed code, or ModemCode::kNone.
 #pragma once
 
 #include "comm/commclient.h"
 #include "shell/formtimer.h"
 #include "shell/childform.h"
+#include "shell/programmingmodes.h"
 
 #include <QPointer>
 
@@ -21,12 +22,9 @@ class QLabel;
 
 namespace zelt {
 
-// The modem's code images by the numbers used in `currSwMode` and in the
-// firmware commands.
+// The modem's code images as the firmware commands and the banners name them
+// (ModemCode::Code, in programmingmodes.h, numbers them for `currSwMode`).
 namespace ModemCode {
-constexpr int32_t kBoot = 1;
-constexpr int32_t kApplication = 2;
-constexpr int32_t kTestTune = 3;
 // Image numbers of the firmware commands.
 constexpr int32_t kBootImage = 0;
 constexpr int32_t kDefaultApplicationImage = 5;
@@ -38,6 +36,14 @@ constexpr const char* kApplicationBanner = "$$Quarvonix ZELT App";
 constexpr const char* kTestTuneBanner = "$$Quarvonix ZELT Tune";
 } // namespace ModemCode
 
+// The state word.
+enum CodeSwitchState : int32_t {
+    kSwIdle = 0,
+    kSwVersionRequest = 1, // "?" sent: waiting for the running code's banner
+    kSwResetSent = 2,      // "RESET!" sent: waiting for the boot code's banner
+    kSwStartSent = 3,      // "go ..." sent: waiting for "OK"
+};
+
 class formSWMode : public ChildForm, public CommClient {
     Q_OBJECT
     Q_PROPERTY(int currSwMode MEMBER currSwMode)
@@ -45,8 +51,9 @@ class formSWMode : public ChildForm, public CommClient {
 public:
     formSWMode();
 
-    // The wanted code (1 boot, 2 application, 3 test-and-tune); 0 after unload.
-    int32_t currSwMode = 0;
+    // The wanted code, a ModemCode::Code; kNone after unload. An int, so that
+    // openers set it by name through the window catalog.
+    int32_t currSwMode = ModemCode::kNone;
 
     // Listeners offer `Q_INVOKABLE void codeSwitchComplete(short codeSwitched)`.
     // Registering the same window twice keeps one entry; True when the list
@@ -54,7 +61,7 @@ public:
     Q_INVOKABLE bool RegisterForCodeSwitch(QObject* listener);
     // True when the window was registered.
     Q_INVOKABLE bool DeRegisterForCodeSwitch(QObject* listener);
-    // Closes the window; the listeners receive 0 unless a code was confirmed.
+    // Closes the window; the listeners receive kNone unless a code was confirmed.
     Q_INVOKABLE void formClose();
 
     // Forces the primary port to transmit mode 7, 9600 baud 8N1.
@@ -85,10 +92,10 @@ private:
     void BootCaughtLine(const std::string& line);
     void timerResponse_Timer();
 
-    int32_t state = 0; // 0 idle, 1 "?" sent, 2 "RESET!" sent, 3 start command sent
+    int32_t state = kSwIdle;
     int16_t retries = 0;
     std::vector<QPointer<QObject>> listeners;
-    int16_t result = 0;
+    int16_t result = ModemCode::kNone;
     std::array<bool, 3> wanted{};  // boot, application, test-and-tune
     std::array<bool, 3> running{}; // the banners seen
     std::string lastBanner;

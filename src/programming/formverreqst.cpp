@@ -52,7 +52,7 @@ formVerReqst::formVerReqst()
 void formVerReqst::Form_Load()
 {
     ChildForm::Form_Load();
-    state = 0;
+    state = kVerIdle;
     // Controls last for the whole run: back to their design values.
     labelRead[0]->setText(QString::fromLatin1(kDesignUpper));
     labelRead[1]->setText(QString::fromLatin1(kDesignLower));
@@ -68,7 +68,7 @@ void formVerReqst::Form_Unload(bool& cancel)
     if (cancel) return;
     timerDelay.SetEnabled(false);
     timerResponse.SetEnabled(false);
-    state = 0;
+    state = kVerIdle;
     autoStart = false;
     PrimaryPort().DeRegisterForAll(*this);
     PrimaryPort().RestoreSettings(false);
@@ -81,7 +81,7 @@ void formVerReqst::buttonOK_Click()
     labelRead[0]->setText(QStringLiteral("Reading Modem's Version"));
     labelRead[1]->clear();
     SendModemCommand("?");
-    state = 1;
+    state = kVerWaiting;
     RestartTimer(timerResponse);
     retries = 0;
 }
@@ -90,29 +90,29 @@ void formVerReqst::buttonClose_Click() { Unload(); }
 
 void formVerReqst::RxCrLfData(std::string rxStr)
 {
-    if (state != 1 || rxStr.find("$$") == std::string::npos) return;
+    if (state != kVerWaiting || rxStr.find("$$") == std::string::npos) return;
     timerResponse.SetEnabled(false);
     const std::string line = CleanReplyLine(rxStr);
     labelRead[0]->clear();
     ShowModemVersion(line);
     labelRead[1]->setText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
-    state = 0;
+    state = kVerIdle;
 }
 
 void formVerReqst::timerDelay_Timer()
 {
     if (!IsActiveChild()) return;
     timerDelay.SetEnabled(false);
-    if (state == 0) buttonOK_Click();
+    if (state == kVerIdle) buttonOK_Click();
 }
 
 void formVerReqst::timerResponse_Timer()
 {
     if (!IsActiveChild()) return;
     timerResponse.SetEnabled(false);
-    if (state != 1) return;
+    if (state != kVerWaiting) return;
     if (retries >= kMaxResends) {
-        state = 0;
+        state = kVerIdle;
         ShowMessage("Modem not responding to Version Request!");
         Unload();
         return;

@@ -16,6 +16,12 @@ class QPushButton;
 
 namespace zelt {
 
+// The state word.
+enum VersionRequestState : int32_t {
+    kVerIdle = 0,
+    kVerWaiting = 1, // "?" sent: waiting for the banner
+};
+
 class formVerReqst : public ChildForm, public CommClient {
     Q_OBJECT
     Q_PROPERTY(bool autoStart MEMBER autoStart)
@@ -51,7 +57,7 @@ private:
     void timerDelay_Timer();
     void timerResponse_Timer();
 
-    int32_t state = 0; // 0 idle, 1 waiting for the banner
+    int32_t state = kVerIdle;
     int16_t retries = 0;
 };
 

@@ -203,7 +203,7 @@ void formZmodem::Form_Activate()
 
 void formZmodem::codeSwitchComplete(short codeSwitched)
 {
-    if (codeSwitched == 0) {
+    if (codeSwitched == ModemCode::kNone) {
         if (!IsFormLoaded()) return;
         ShowMessage("Application Code could not be started!", MessageIcon::Critical, MessageButtons::Ok, "Error");
         Unload();
@@ -248,7 +248,7 @@ void formZmodem::Form_Unload(bool& cancel)
     // failed switch to a window that is going.
     if (formSWMode* codeSwitch = CodeSwitchWindow()) {
         codeSwitch->DeRegisterForCodeSwitch(this);
-        codeSwitch->currSwMode = 0;
+        codeSwitch->currSwMode = ModemCode::kNone;
         if (codeSwitch->loaded) codeSwitch->formClose();
     }
     PrimaryPort().DeRegisterForAll(*this);

@@ -119,7 +119,7 @@ void formParmsRdWr::SendSetEntry()
     RestartResponseTimer();
 }
 
-// --- reply lines (states 4 and 5) ---
+// --- reply lines to SET and SAVE ---
 
 void formParmsRdWr::SetLine(const std::string& line)
 {
@@ -185,7 +185,7 @@ void formParmsRdWr::ResetWaitTick()
     Finish();
 }
 
-// --- time-outs of states 4, 12 and 13 (state 5 waits for its ACK) ---
+// --- time-outs of SET and of the restart (SAVE waits for its ACK) ---
 
 void formParmsRdWr::ProgramTimeout()
 {

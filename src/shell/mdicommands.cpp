@@ -132,10 +132,10 @@ void MDIMain::toolbarTest_ButtonClick(const QString& key)
     if (key == QLatin1String("Parms")) {
         OpenForm("formRadioParms", !catalog_.IsLoaded("formRadioParms"));
     } else if (key == QLatin1String("Read")) {
-        OpenParmsReadWrite(1, true);
+        OpenParmsReadWrite(kReadParms, true);
         DataModified = true;
     } else if (key == QLatin1String("Program")) {
-        OpenParmsReadWrite(6, false);
+        OpenParmsReadWrite(kProgramParms, false);
     } else if (key == QLatin1String("User Test")) {
         OpenUserTest();
     }
@@ -153,19 +153,19 @@ void MDIMain::ConnectCommands()
     Connect(menuFileExit, this, [this] { close(); });
 
     Connect(menuEditVersion, this, [this] { OpenVersionWindow(true); });
-    Connect(menuEditProgramParms, this, [this] { OpenParmsReadWrite(6, false); });
+    Connect(menuEditProgramParms, this, [this] { OpenParmsReadWrite(kProgramParms, false); });
     Connect(menuEditReadParms, this, [this] {
-        OpenParmsReadWrite(1, false);
+        OpenParmsReadWrite(kReadParms, false);
         DataModified = true;
     });
     Connect(menuEditReadAll, this, [this] {
         CurrentConfigV1 = LoadedConfigV1;
-        OpenParmsReadWrite(3, false);
+        OpenParmsReadWrite(kReadAllParms, false);
         DataModified = true;
     });
     Connect(menuEditCopyAll, this, [this] {
         CurrentConfigV1 = LoadedConfigV1;
-        OpenParmsReadWrite(4, false);
+        OpenParmsReadWrite(kCopyAllParms, false);
     });
     Connect(menuEditCut, this, [this] { EditCut(ActiveForm()); });
     Connect(menuEditCopy, this, [this] { EditCopy(ActiveForm()); });
@@ -178,9 +178,9 @@ void MDIMain::ConnectCommands()
     Connect(menuTestOpen, this, [this] { TestOpen(); });
     Connect(menuTestSave, this, [this] { TestSave(); });
     Connect(menuTestSaveAs, this, [this] { TestSaveAs(); });
-    Connect(menuStartAppCode, this, [this] { OpenCodeSwitch(2); });
-    Connect(menuStartTestTuneCode, this, [this] { OpenCodeSwitch(3); });
-    Connect(menuStartBootCode, this, [this] { OpenCodeSwitch(1); });
+    Connect(menuStartAppCode, this, [this] { OpenCodeSwitch(ModemCode::kApplication); });
+    Connect(menuStartTestTuneCode, this, [this] { OpenCodeSwitch(ModemCode::kTestTune); });
+    Connect(menuStartBootCode, this, [this] { OpenCodeSwitch(ModemCode::kBoot); });
 
     Connect(menuEngSelfQuieterSearch, this, [this] {
         if (ChildForm* form = catalog_.Form("formSelfQuieterZELT")) form->Show();
@@ -204,7 +204,7 @@ void MDIMain::OpenForm(const char* name, bool marksModified)
     if (marksModified) DataModified = true;
 }
 
-void MDIMain::OpenParmsReadWrite(short mode, bool autoStart)
+void MDIMain::OpenParmsReadWrite(ParmsMode mode, bool autoStart)
 {
     constexpr const char* kName = "formParmsRdWr";
     ChildForm* form = catalog_.Form(kName);
@@ -217,7 +217,7 @@ void MDIMain::OpenParmsReadWrite(short mode, bool autoStart)
         return;
     }
     catalog_.SetMember(kName, "autoStart", autoStart);
-    catalog_.SetMember(kName, "parmsMode", mode);
+    catalog_.SetMember(kName, "parmsMode", static_cast<int>(mode));
     form->Show();
 }
 
@@ -229,11 +229,11 @@ void MDIMain::OpenVersionWindow(bool autoStart)
 
 void MDIMain::OpenUserTest() { catalog_.Open("formUserTest"); }
 
-void MDIMain::OpenCodeSwitch(short mode)
+void MDIMain::OpenCodeSwitch(ModemCode::Code code)
 {
     // An open code-switch window keeps its mode: changing it while it switches
     // would make it restart the modem again and again.
-    if (!catalog_.IsLoaded("formSWMode")) catalog_.SetMember("formSWMode", "currSwMode", mode);
+    if (!catalog_.IsLoaded("formSWMode")) catalog_.SetMember("formSWMode", "currSwMode", static_cast<int>(code));
     catalog_.Open("formSWMode");
 }
 

@@ -7,6 +7,7 @@
 #include "core/textutil.h"
 #include "platform/filedialog.h"
 #include "platform/portbinding.h"
+#include "shell/programmingmodes.h"
 #include "shell/programshell.h"
 #include "shell/windowcatalog.h"
 
@@ -251,10 +252,10 @@ private:
     void ConnectCommands();
     // The window openers of the menus and the toolbar.
     void OpenForm(const char* name, bool marksModified);
-    void OpenParmsReadWrite(short mode, bool autoStart);
+    void OpenParmsReadWrite(ParmsMode mode, bool autoStart);
     void OpenVersionWindow(bool autoStart);
     void OpenUserTest();
-    void OpenCodeSwitch(short mode);
+    void OpenCodeSwitch(ModemCode::Code code);
     // The dialog of a file command; the chosen full path, or nothing when the
     // dialog was cancelled or gave no name.
     std::optional<std::string> RunFileDialog(int command, const std::string& currentName, const std::string& initialName);
