@@ -38,7 +38,9 @@ void FormTimer::Tick()
 void FormTimer::Restart()
 {
     timer_.stop();
-    if (enabled_ && interval_ > 0) timer_.start(interval_);
+    if (enabled_ && interval_ > 0 && !ticksByHandOnly_) timer_.start(interval_);
 }
+
+void FormTimer::SetTicksByHandOnly(bool byHand) { ticksByHandOnly_ = byHand; }
 
 } // namespace zelt

@@ -28,8 +28,14 @@ public:
     // True while ticks are being counted (enabled with an interval above 0).
     bool Running() const { return timer_.isActive(); }
 
+    // Tests that must not depend on the speed of the machine stop every timer
+    // from ticking by itself; only Tick runs the handler then.
+    static void SetTicksByHandOnly(bool byHand);
+
 private:
     void Restart();
+
+    static inline bool ticksByHandOnly_ = false;
 
     QTimer timer_;
     std::function<void()> handler_;

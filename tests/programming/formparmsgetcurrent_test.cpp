@@ -29,6 +29,19 @@ struct Listener : ParmsListener {
 
 class ReaderTest : public test::ModemWindowTest {
 protected:
+    // The reader's timers tick only when a test ticks them: what a test sees
+    // never depends on how fast the machine runs it.
+    void SetUp() override
+    {
+        FormTimer::SetTicksByHandOnly(true);
+        ModemWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ModemWindowTest::TearDown();
+        FormTimer::SetTicksByHandOnly(false);
+    }
+
     formParmsGetCurrent& Reader()
     {
         auto* form = qobject_cast<formParmsGetCurrent*>(catalog().Form("formParmsGetCurrent"));
