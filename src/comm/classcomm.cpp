@@ -292,6 +292,7 @@ bool classComm::OpenCommPort(bool /*doIpPreparation*/)
 {
     CommControl& ctrl = Ctrl();
     keyedSendActive = false;
+    portLost = false;
     FirstFailure failure;
     failure.Note(ctrl.SetSettings("9600,n,8,1"));
     if (!comPortOpen) {
@@ -352,6 +353,19 @@ void classComm::CloseCommPort()
     if (failure.failed()) ShowPortError("Could Not Close Com Port ", failure.error());
 }
 
+void classComm::PortLost(const std::string& error)
+{
+    ClearPendingTx();
+    dcdWaitTicks = 0;
+    ctsWaitTicks = 0;
+    ctsBusyTicks = 0;
+    rxBurstTicks = 0;
+    // The control is closed already: this only records it, without a message.
+    CloseCommPort();
+    portLost = true;
+    ShowPortError("Could Not Send Data For Com Port ", error);
+}
+
 void classComm::ResetPort()
 {
     if (!comPortOpen) return;
@@ -378,6 +392,7 @@ void classComm::ResetCommState()
     ClearCommStats();
     if (comPortOpen) CloseCommPort();
     comPortOpen = false;
+    portLost = false;
     forcedOpen = false;
     forcedTxMode = 1;
     forcedBaudRate = 9600;

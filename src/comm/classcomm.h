@@ -101,6 +101,8 @@ public:
     // The state of the object's start and end: nothing pending, no subscriber,
     // counters cleared, port closed, forced settings released.
     void ResetCommState();
+    // True from the loss of the device while open until the port is opened again.
+    bool GetCommPortLost() const { return portLost; }
 
     // Timing of the line format in force (the configured one while closed).
     double GetBytesPerSecond() const;
@@ -277,6 +279,10 @@ private:
     void commCtrl_OnComm(int eventCode);
     void timerCtrl_Timer();
     void ProcessTxComplete();
+    // The control closed itself because its device went away: the port is
+    // recorded closed, its pending text and waits dropped, and the loss told
+    // once. Until the port is opened again sends are refused without a word.
+    void PortLost(const std::string& error);
     // Follows an input line: reports a change to the kind's subscribers, then
     // keeps the new state. A failed reading changes nothing.
     void FollowInputLine(const CommReading<bool>& reading, bool& line, CommSubscription kind,
@@ -365,6 +371,7 @@ private:
     double bytesPerSecond = 0;
     int32_t txChunkSize = 0;
 
+    bool portLost = false;
     bool forcedOpen = false;
     int32_t forcedTxMode = 1;
     int32_t forcedBaudRate = 9600;

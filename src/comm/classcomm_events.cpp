@@ -126,6 +126,9 @@ void classComm::commCtrl_OnComm(int eventCode)
     case kCommEventRxParity:
         AddFramingErrors(1);
         return;
+    case kCommEvDeviceLost:
+        PortLost(Ctrl().DeviceLostError());
+        return;
     default:
         return;
     }

@@ -37,7 +37,8 @@ bool classComm::ContinuePendingTx()
 int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
 {
     if (!GetCommPortOpen()) {
-        ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+        // After a lost device the message that told the loss stands for the closed port.
+        if (!portLost) ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
         return 0;
     }
     if (tmpStr.empty()) return 0;

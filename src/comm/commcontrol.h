@@ -25,6 +25,7 @@ enum CommEventCode : int {
     kCommEventBreak = 1001, // a break was received
     kCommEventFrame = 1004, // framing error
     kCommEventRxParity = 1009,
+    kCommEvDeviceLost = 1100, // the device went away while open; the control has closed itself
 };
 
 // Handshaking values.
@@ -78,6 +79,9 @@ public:
 
     // The handler of OnComm; the port object installs it when it binds.
     void SetOnComm(EventHandler handler) { onComm_ = std::move(handler); }
+
+    // Why the device went away, for the event kCommEvDeviceLost; it names the device.
+    const std::string& DeviceLostError() const { return deviceLostError_; }
 
     // Line format text, e.g. "9600,n,8,1"; takes effect also while open.
     virtual CommStatus SetSettings(std::string_view settings) = 0;
@@ -150,9 +154,16 @@ protected:
         // A copy: the handler may rebind the control while it runs.
         if (EventHandler handler = onComm_) handler(eventCode);
     }
+    // For a control that has closed itself because its device went away.
+    void RaiseDeviceLost(std::string error)
+    {
+        deviceLostError_ = std::move(error);
+        RaiseOnComm(kCommEvDeviceLost);
+    }
 
 private:
     EventHandler onComm_;
+    std::string deviceLostError_;
 };
 
 } // namespace zelt

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -42,9 +43,8 @@ SerialCommControl::SerialCommControl()
     QObject::connect(&linePoll_, &QTimer::timeout, &port_, [this] { PollLines(); });
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { OnReadyRead(); });
     QObject::connect(&port_, &QSerialPort::bytesWritten, &port_, [this] { OnBytesWritten(); });
-    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError) transfers_.Abandon("The port is no longer available");
-    });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) { OnPortError(error); });
     transfers_.onEnd = [this] { TransferEnded(); };
 }
 
@@ -171,6 +171,7 @@ void SerialCommControl::Close()
     ++generation_;
     rxEventQueued_ = false;
     sendEventOwed_ = false;
+    lossQueued_ = false;
 }
 
 CommStatus SerialCommControl::SetOutputLine(int bit, const char* name, bool on, bool& stored)
@@ -323,6 +324,33 @@ CommReading<int32_t> SerialCommControl::ClearCommError()
                                        SystemErrorText(errno))};
     }
     return {queued, {}};
+}
+
+bool SerialCommControl::HungUp() const
+{
+    pollfd device{port_.handle(), POLLIN | POLLOUT, 0};
+    return ::poll(&device, 1, 0) == 1 && (device.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void SerialCommControl::OnPortError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::ResourceError) transfers_.Abandon("The port is no longer available");
+    // A hung-up device stays readable and writable with every call failing:
+    // left open, Qt would retry for ever.
+    const bool ioError =
+        error == QSerialPort::ReadError || error == QSerialPort::WriteError || error == QSerialPort::ResourceError;
+    if (!ioError || lossQueued_ || !port_.isOpen() || !HungUp()) return;
+    lossQueued_ = true;
+    // Closed from the event loop, not from inside Qt's failing call.
+    QMetaObject::invokeMethod(
+        &port_,
+        [this, generation = generation_] {
+            if (generation != generation_ || !port_.isOpen()) return;
+            const std::string why = DeviceText() + " is no longer available: it was removed or hung up";
+            Close();
+            RaiseDeviceLost(why);
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialCommControl::QueueEvent(int eventCode)

@@ -8,6 +8,11 @@
 // through the Qt event loop, never from inside a call on the control; events
 // queued before a close are dropped.
 //
+// A device that goes away while open (a USB adapter pulled, the far end of a
+// pseudo-terminal closed) hangs up: the control then closes itself, which drops
+// its unsent output, and raises kCommEvDeviceLost once. Opening it again finds
+// the device when it is back.
+//
 // ZMODEM transfers run on the open port with their progress dialog. While one
 // runs it owns the port: received bytes go to it and raise no event, the port
 // object's sends are refused, and closing the port ends it as failed.
@@ -83,6 +88,10 @@ private:
     void TransferEnded();
     std::string DeviceText() const;
 
+    // A read or write error on a device that has hung up closes the port.
+    void OnPortError(QSerialPort::SerialPortError error);
+    bool HungUp() const;
+
     void QueueEvent(int eventCode);
     void DeliverEvent(unsigned generation, int eventCode);
     void OnReadyRead();
@@ -105,6 +114,7 @@ private:
     int32_t receiveThreshold_ = 0;
     bool thresholdSet_ = false;
     bool rxEventQueued_ = false;
+    bool lossQueued_ = false;
     unsigned generation_ = 0; // counts closes; events of an earlier opening are dropped
 
     bool pollLines_ = false;

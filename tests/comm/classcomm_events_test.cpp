@@ -399,6 +399,45 @@ TEST_F(PortEvents, AClosedPortIgnoresEventsAndTicksButKeepsItsCountdowns)
     EXPECT_EQ(fake.wire, "held");
 }
 
+TEST_F(PortEvents, ALostDeviceIsToldOnceAndTheNextRegistrationReopensThePort)
+{
+    const std::string why = "/dev/ttyUSB0 (COM1) is no longer available: it was removed or hung up";
+    port.ignoreDCD = false;
+    fake.dcd = true;
+    ASSERT_TRUE(port.RegisterForRxCrLf(window));
+    port.SendString("held", 1);
+    fake.LoseDevice(why);
+
+    EXPECT_EQ(messages.Texts(), Sets{"Could Not Send Data For Com Port 1\r\n" + why});
+    EXPECT_FALSE(port.GetCommPortOpen());
+    EXPECT_TRUE(port.GetCommPortLost());
+    EXPECT_TRUE(peer.pendingTxStr().empty());
+    EXPECT_EQ(peer.dcdWaitTicks(), 0);
+
+    // Resends, ticks, restores and the window leaving add nothing to the one message.
+    EXPECT_EQ(port.SendString("?\r", 1), 0);
+    timer.Fire(40);
+    port.RestoreHandshaking();
+    port.RestoreSettings(false);
+    EXPECT_TRUE(port.DeRegisterForRxCrLf(window));
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(fake.wire.empty());
+
+    fake.sets.clear();
+    ASSERT_TRUE(port.RegisterForRxCrLf(window));
+    EXPECT_EQ(fake.SetsOf({"PortOpen"}), Sets{"PortOpen=True"});
+    EXPECT_FALSE(port.GetCommPortLost());
+    fake.dcd = false;
+    port.ignoreDCD = true;
+    port.ResetPort();
+    EXPECT_EQ(port.SendString("?\r", 1), 2);
+    EXPECT_EQ(fake.wire, "?\r");
+    // Closed on purpose, the port says so again.
+    port.CloseCommPort();
+    port.SendString("?\r", 1);
+    EXPECT_EQ(messages.Texts().back(), "Com Port 1 Not Open!!");
+}
+
 // ---- Receive dispatch ---------------------------------------------------------
 
 TEST_F(PortEvents, RawBeforeLinesAndLinesWithCrLf)

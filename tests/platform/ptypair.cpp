@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -75,6 +76,12 @@ std::string PtyPair::ReadExactly(size_t count)
     return got;
 }
 
+void PtyPair::CloseFarEnd()
+{
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
 PortDeviceMap::PortDeviceMap()
 {
     SetProgramFolder(dir_.path());
@@ -89,8 +96,22 @@ PortDeviceMap::~PortDeviceMap()
 
 void PortDeviceMap::Map(int portNumber, const std::string& device)
 {
-    entries_ += "Com" + std::to_string(portNumber) + "=" + device + "\n";
-    TempDir::WriteFile(dir_.file("zelt.ini"), "[Port Devices]\n" + entries_);
+    devices_[portNumber] = device;
+    std::string entries;
+    for (const auto& [number, name] : devices_) entries += "Com" + std::to_string(number) + "=" + name + "\n";
+    TempDir::WriteFile(dir_.file("zelt.ini"), "[Port Devices]\n" + entries);
+}
+
+long WriteCallsSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscw:") return value;
+    }
+    ADD_FAILURE() << "no write count in /proc/self/io";
+    return 0;
 }
 
 } // namespace zelt::test

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <map>
 #include <string>
 
 namespace zelt::test {
@@ -53,6 +54,8 @@ public:
     std::string ReadAvailable();
     // Reads until `count` bytes have come (or the cap); returns what came.
     std::string ReadExactly(size_t count);
+    // The far end goes away: the device under test hangs up.
+    void CloseFarEnd();
 
 private:
     int master_ = -1;
@@ -65,11 +68,16 @@ class PortDeviceMap {
 public:
     PortDeviceMap();
     ~PortDeviceMap();
+    // Maps the port, or maps it anew.
     void Map(int portNumber, const std::string& device);
 
 private:
     TempDir dir_;
-    std::string entries_;
+    std::map<int, std::string> devices_;
 };
+
+// The write system calls this process has made so far (/proc/self/io): a
+// device that is retried in a busy loop shows here.
+long WriteCallsSoFar();
 
 } // namespace zelt::test

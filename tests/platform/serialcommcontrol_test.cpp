@@ -194,6 +194,28 @@ TEST_F(SerialCommControlTest, AnUnknownDeviceGivesAClearOpenError)
     EXPECT_NE(opened.error().find("/dev/ttyS249"), std::string::npos) << opened.error();
 }
 
+TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortOnceAndOpensAgainWhenItIsBack)
+{
+    Open();
+    ASSERT_TRUE(control.SetOutputData("?\r").ok());
+    const long writesBefore = test::WriteCallsSoFar();
+    pty.CloseFarEnd(); // before the queued text went out
+    EXPECT_TRUE(WaitUntil([&] { return Count(kCommEvDeviceLost) > 0; }));
+    for (int pass = 0; pass < 200; ++pass) QCoreApplication::processEvents();
+    EXPECT_LT(test::WriteCallsSoFar() - writesBefore, 20) << "the device is retried in a busy loop";
+    EXPECT_EQ(Count(kCommEvDeviceLost), 1);
+    EXPECT_FALSE(control.PortOpen());
+    EXPECT_NE(control.DeviceLostError().find(pty.slaveName() + " (COM1)"), std::string::npos)
+        << control.DeviceLostError();
+    EXPECT_FALSE(control.SetOutputData("?\r").ok());
+
+    PtyPair back;
+    devices.Map(1, back.slaveName());
+    Open();
+    ASSERT_TRUE(control.SetOutputData("AS\r").ok());
+    EXPECT_EQ(back.ReadExactly(3), "AS\r"); // the text queued before the loss is gone
+}
+
 TEST(CommSettings, ComPortDevicesComeFromTheSettingsFile)
 {
     TempDir dir;

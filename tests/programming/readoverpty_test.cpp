@@ -51,6 +51,17 @@ protected:
         PrimaryPort().ReleaseCommCtrl();
     }
 
+    // Opens the window in read mode and presses OK; null when it does not load.
+    formParmsRdWr* StartRead()
+    {
+        catalog().SetMember("formParmsRdWr", "parmsMode", 1);
+        catalog().Open("formParmsRdWr");
+        auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
+        if (form == nullptr || !form->loaded) return nullptr;
+        form->buttonOK_Click();
+        return form;
+    }
+
     test::PtyPair pty;
     test::PortDeviceMap devices;
     SerialCommControl control;
@@ -60,12 +71,8 @@ protected:
 
 TEST_F(ReadOverPty, ReadParametersEndToEnd)
 {
-    catalog().SetMember("formParmsRdWr", "parmsMode", 1);
-    catalog().Open("formParmsRdWr");
-    auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
-    ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(form->loaded) << testing::PrintToString(messages.Texts());
-    form->buttonOK_Click();
+    formParmsRdWr* form = StartRead();
+    ASSERT_NE(form, nullptr) << testing::PrintToString(messages.Texts());
 
     ASSERT_TRUE(test::WaitUntil([&] {
         modem.FromPc(pty.ReadAvailable());
@@ -91,6 +98,34 @@ TEST_F(ReadOverPty, ReadParametersEndToEnd)
     EXPECT_TRUE(DecodeEepromImage(expected, image));
     EXPECT_EQ(UserParms.Eeprom, expected.Eeprom);
     EXPECT_EQ(main->labelLongID->text(), "123456");
+}
+
+TEST_F(ReadOverPty, AModemThatGoesAwayMidReadIsToldOnceAndTheReadTimesOut)
+{
+    formParmsRdWr* form = StartRead();
+    ASSERT_NE(form, nullptr) << testing::PrintToString(messages.Texts());
+    modem.FromPc(pty.ReadExactly(2)); // the banner goes back
+    ASSERT_EQ(pty.ReadExactly(16), "MEMREAD 000 180\r");
+
+    const long writesBefore = test::WriteCallsSoFar();
+    pty.CloseFarEnd();
+    ASSERT_TRUE(test::WaitUntil([] { return !PrimaryPort().GetCommPortOpen(); }));
+    // Every response time-out resends until the window gives up.
+    for (int tick = 0; tick < 8 && form->loaded; ++tick) {
+        form->timerResponse.Tick();
+        for (int pass = 0; pass < 100; ++pass) QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(form->loaded);
+    EXPECT_LT(test::WriteCallsSoFar() - writesBefore, 100) << "the vanished device is retried in a busy loop";
+
+    std::vector<std::string> told;
+    for (const std::string& text : messages.Texts()) {
+        if (!text.starts_with("Could Not Override Handshaking")) told.push_back(text);
+    }
+    ASSERT_EQ(told.size(), 2u) << testing::PrintToString(told);
+    EXPECT_TRUE(told[0].starts_with("Could Not Send Data For Com Port 1\r\n" + pty.slaveName() + " (COM1)"))
+        << told[0];
+    EXPECT_EQ(told[1], "Unit not responding to EEPROM Read!");
 }
 
 } // namespace

@@ -48,6 +48,12 @@ public:
     void Receive(std::string_view bytes);
     // Empties the output buffer and raises event 1.
     void DrainOutput();
+    // The device goes away: the control closes itself and raises kCommEvDeviceLost.
+    void LoseDevice(std::string error)
+    {
+        open = false;
+        RaiseDeviceLost(std::move(error));
+    }
 
     // Current values.
     bool open = false;
