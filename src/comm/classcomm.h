@@ -169,6 +169,10 @@ public:
     // on the control's events and the polling ticks. The result is the number
     // of characters handed to the control during the call.
     int32_t SendString(const std::string& tmpStr, int32_t tmpTxMode);
+    // SendString for a caller that needs to know whether the port took the
+    // text: true when it was handed over or is held for the line, false when
+    // the port is closed, the control refused it or a failed key dropped it.
+    bool SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode);
     // Byte values, the first `length` of them; a value outside 0..255 goes as
     // its low byte.
     int32_t SendBuffer(std::span<const int16_t> values, int32_t length, int32_t tmpTxMode);
@@ -391,6 +395,9 @@ private:
     int32_t dcdWaitTicks = 0;
     int32_t ctsWaitTicks = 0;
     int32_t ctsBusyTicks = 0;
+    // Sends refused since the object was made: the port closed, the control
+    // refused the text or a failed key dropped it.
+    uint32_t refusedSends = 0;
 
     // RTS was raised for a keyed send and has not dropped since.
     bool keyedSendActive = false;

@@ -39,6 +39,7 @@ int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
     if (!GetCommPortOpen()) {
         // After a lost device the message that told the loss stands for the closed port.
         if (!portLost) ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+        ++refusedSends;
         return 0;
     }
     if (tmpStr.empty()) return 0;
@@ -59,10 +60,20 @@ int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
     return TransmitChunk(tmpStr);
 }
 
+bool classComm::SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode)
+{
+    const uint32_t refusedBefore = refusedSends;
+    SendString(tmpStr, tmpTxMode);
+    return refusedSends == refusedBefore;
+}
+
 int32_t classComm::SendKeyed(const std::string& text)
 {
     ctsBusyTicks = 0;
-    if (!GetCommPortOpen()) return 0;
+    if (!GetCommPortOpen()) {
+        ++refusedSends;
+        return 0;
+    }
     CommControl& ctrl = Ctrl();
     CommStatus raised = ctrl.SetRTSEnabled(true);
     rtsLine = ctrl.RTSEnabled();
@@ -72,6 +83,7 @@ int32_t classComm::SendKeyed(const std::string& text)
         Ctrl().SetRTSEnabled(false);
         rtsLine = Ctrl().RTSEnabled();
         Ctrl().SetHandshaking(kHandshakeRtsCts);
+        ++refusedSends;
         return 0;
     }
     keyedSendActive = true;
@@ -89,7 +101,10 @@ int32_t classComm::SendKeyed(const std::string& text)
 int32_t classComm::TransmitChunk(const std::string& text)
 {
     const std::string s = TakePendingTx() + text;
-    if (!GetCommPortOpen()) return 0; // pending text does not survive a send on a closed port
+    if (!GetCommPortOpen()) { // pending text does not survive a send on a closed port
+        ++refusedSends;
+        return 0;
+    }
     const int64_t total = static_cast<int64_t>(s.size());
     const CommReading<int32_t> waiting = Ctrl().OutputBufferCount();
     const int64_t room = int64_t{txChunkSize} - (waiting.ok() ? waiting.value : 0);
@@ -97,7 +112,10 @@ int32_t classComm::TransmitChunk(const std::string& text)
     CommStatus sent;
     if (n > 0) sent = Ctrl().SetOutputData(std::string_view(s).substr(0, static_cast<size_t>(n)));
     // Characters the control refused stay pending, ahead of any newer text.
-    if (!sent) n = 0;
+    if (!sent) {
+        n = 0;
+        ++refusedSends;
+    }
     pendingTxStr.insert(0, s, static_cast<size_t>(n));
     if (!sent) ShowPortError("Could Not Send Data For Com Port ", sent.error());
     AddTxBytes(static_cast<int32_t>(n));

@@ -21,8 +21,7 @@ bool HoldsLineBreak(std::initializer_list<std::string_view> arguments)
 
 bool SendLine(const std::string& line, int32_t txMode)
 {
-    PrimaryPort().SendString(line + "\r", txMode);
-    return true;
+    return PrimaryPort().SendStringAccepted(line + "\r", txMode);
 }
 
 bool SendLocal(const std::string& line) { return SendLine(line, kLocalCommandTxMode); }

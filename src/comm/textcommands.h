@@ -4,9 +4,11 @@
 // mode 7. Numbers are written with "." as the decimal separator, whatever the
 // PC's regional settings.
 //
-// Every builder answers whether it handed its line to the port. Arguments are
-// outside input: one that holds CR or LF would smuggle a second command line
-// to the modem, so the builder then sends nothing and answers false.
+// Every builder answers whether the port accepted its line: handed it to the
+// control or holds it for the line. A closed port, a control that refuses the
+// text or a failed key answers false. Arguments are outside input: one that
+// holds CR or LF would smuggle a second command line to the modem, so the
+// builder then sends nothing and answers false.
 #pragma once
 
 #include <cstdint>

@@ -125,8 +125,32 @@ TEST_F(TextCommands, ALineGoesOutOnAnOpenPortAndAClosedPortSaysSo)
     EXPECT_TRUE(SendModemCommand("?"));
     EXPECT_EQ(fake.wire, "?\r");
     PrimaryPort().CloseCommPort();
-    EXPECT_TRUE(SendGetAllCommand()); // handed to the port, which reports the closed port
+    EXPECT_FALSE(SendGetAllCommand()); // handed to the port, which reports the closed port
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Com Port 1 Not Open!!"});
+}
+
+TEST_F(TextCommands, ALineThePortDoesNotTakeAnswersFalse)
+{
+    PrimaryPort().ignoreDCD = true;
+    struct Case { const char* name; std::function<void()> refuse; };
+    const Case cases[] = {
+        {"the control refuses the text", [&] { fake.Fail("OutputData", "The output buffer is full"); }},
+        {"the port is closed", [] { PrimaryPort().CloseCommPort(); }},
+        {"the device has gone", [&] { fake.LoseDevice("/dev/ttyUSB0 (COM1) is no longer available"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Succeed("OutputData");
+        PrimaryPort().ResetCommState(); // drops what the last case left pending
+        ASSERT_TRUE(PrimaryPort().OpenCommPort());
+        ASSERT_TRUE(SendTxOffCommand());
+        c.refuse();
+        EXPECT_FALSE(SendModemCommand("?"));
+        EXPECT_FALSE(SendRemoteCommand(291, "AS"));
+        EXPECT_FALSE(SendSetParameterCommand("TX_DURATION", "30"));
+        EXPECT_FALSE(SendOffsetCommand(1500));
+    }
+    EXPECT_EQ(fake.wire, "U\rU\rU\r");
 }
 
 } // namespace
