@@ -140,10 +140,20 @@ CommStatus SerialCommControl::Open()
     ApplyFormat(format_);
     port_.setFlowControl(handshaking_ == kHandshakeRtsCts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
-        std::string text = "Cannot open " + DeviceText() + ": " + port_.errorString().toStdString();
-        if (port_.error() == QSerialPort::PermissionError && ::access(device_.c_str(), R_OK | W_OK) != 0 &&
-            errno == EACCES) {
-            text += ". The user must be allowed to use serial devices (for example as a member of the dialout group).";
+        std::string text = "Cannot open " + DeviceText() + ": ";
+        if (port_.error() != QSerialPort::PermissionError) {
+            text += port_.errorString().toStdString();
+        } else if (::access(device_.c_str(), R_OK | W_OK) == 0) {
+            // The user may use the device: another program holds its lock
+            // file or has it open for itself alone.
+            text += "the device is in use by another program";
+        } else {
+            const int error = errno;
+            text += port_.errorString().toStdString();
+            if (error == EACCES) {
+                text += ". The user must be allowed to use serial devices (for example as a member of the dialout "
+                        "group).";
+            }
         }
         port_.clearError();
         return CommStatus::Failure(text);

@@ -216,6 +216,21 @@ TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortOnceAndOpensAgainWhenI
     EXPECT_EQ(back.ReadExactly(3), "AS\r"); // the text queued before the loss is gone
 }
 
+TEST_F(SerialCommControlTest, APortInUseIsSaidToBeInUse)
+{
+    Open();
+    SerialCommControl second;
+    ASSERT_TRUE(second.SetPortNumber(1).ok());
+    const CommStatus refused = second.SetPortOpen(true);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Cannot open " + pty.slaveName() + " (COM1): the device is in use by another program");
+    EXPECT_FALSE(second.PortOpen());
+
+    ASSERT_TRUE(control.SetPortOpen(false).ok());
+    const CommStatus opened = second.SetPortOpen(true);
+    EXPECT_TRUE(opened.ok()) << opened.error();
+}
+
 TEST(CommSettings, ComPortDevicesComeFromTheSettingsFile)
 {
     TempDir dir;
