@@ -251,6 +251,17 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
     return fallback;
 }
 
+bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std::string& fileName)
+{
+    std::string bytes;
+    if (ReadWholeFile(ResolveProfilePath(fileName), bytes) != ReadResult::Ok) return false;
+    const std::vector<Line> lines = SplitLines(bytes);
+    for (const std::string& section : sections) {
+        if (FindSection(lines, section) >= 0) return true;
+    }
+    return false;
+}
+
 ProfileEdit::ProfileEdit(const std::string& fileName) : path_(ResolveProfilePath(fileName))
 {
     if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);

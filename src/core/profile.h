@@ -24,6 +24,9 @@ inline constexpr size_t kProfileValueLimit = 1023;
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
                               const std::string& fileName);
 
+// True when the file holds a section of one of the names.
+bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std::string& fileName);
+
 // Creates the file, section and key as needed and replaces the key's value.
 // Returns false, leaving the file as it was, when the file cannot be written or
 // a name or value holds a line break (or would read back as another key or section).

@@ -125,35 +125,8 @@ void ReadChannels(KeyReader& read, ConfigV1Record& record)
     }
 }
 
-} // namespace
-
-int16_t MapOldRangeCode(int32_t radioType, int16_t code)
+void ReadOldModemKeys(KeyReader& read, ConfigV1Record& r)
 {
-    if (radioType == 0) {
-        switch (code) {
-        case 0: return 1;
-        case 1: return 2;
-        case 2: return 3;
-        case 3: return 4;
-        case 5: return 5;
-        case 6: return 6;
-        case 7: return 7;
-        case 8: return 8;
-        case 9: return 0;
-        case 100: return 9;
-        default: return 5;
-        }
-    }
-    if (radioType == 1 && code >= 10 && code <= 13) return static_cast<int16_t>(code - 6);
-    return 5;
-}
-
-bool ImportOldModemFile(ConfigV1Record& record, const std::string& fileName)
-{
-    if (fileName.empty() || !IsOrdinaryFile(ResolveProfilePath(fileName))) return false;
-    KeyReader read(fileName);
-    ConfigV1Record& r = record;
-
     read.Whole(kSection, "EEProm Version", r.EepromVersion);
     read.Whole(kSection, "Product Model", r.ProductModel);
     ReadCodeVersion(read, r);
@@ -208,7 +181,35 @@ bool ImportOldModemFile(ConfigV1Record& record, const std::string& fileName)
 
     ReadTimes(read, r);
     ReadChannels(read, r);
-    return true;
+}
+
+} // namespace
+
+int16_t MapOldRangeCode(int32_t radioType, int16_t code)
+{
+    if (radioType == 0) {
+        switch (code) {
+        case 0: return 1;
+        case 1: return 2;
+        case 2: return 3;
+        case 3: return 4;
+        case 5: return 5;
+        case 6: return 6;
+        case 7: return 7;
+        case 8: return 8;
+        case 9: return 0;
+        case 100: return 9;
+        default: return 5;
+        }
+    }
+    if (radioType == 1 && code >= 10 && code <= 13) return static_cast<int16_t>(code - 6);
+    return 5;
+}
+
+bool ImportOldModemFile(ConfigV1Record& record, const std::string& fileName)
+{
+    return !fileName.empty() && IsOrdinaryFile(ResolveProfilePath(fileName)) &&
+           ReadParameterFile(record, fileName, ReadOldModemKeys);
 }
 
 } // namespace zelt

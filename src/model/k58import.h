@@ -14,7 +14,8 @@ namespace zelt {
 // not convert keeps the field's value too, and a key whose value is mapped
 // (range code, data rate, BT filter, data and stop bits, RSSI limits, lowest
 // frequency) then takes its fixed default. False, with the record untouched,
-// when the name is empty or no such file exists.
+// when the name is empty, no such file exists or the file holds no section
+// "HV-5190".
 bool ImportOldModemFile(ConfigV1Record& record, const std::string& fileName);
 
 // The range number (0..9 within a board) of an older-family range code; 5 for

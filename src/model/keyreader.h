@@ -1,13 +1,18 @@
 // Reading the keys of a parameter file into typed fields, the way all the
 // program's parameter files are read: a missing key gives the field's own
 // value, a value that does not convert or does not fit leaves the field alone.
+// The reader remembers the sections it looked in, so that a file of another
+// kind, which holds none of them, can be told from a parameter file.
 #pragma once
 
 #include "core/settingsfile.h"
 #include "model/conversions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelt {
 
@@ -21,35 +26,35 @@ public:
     bool Whole(const std::string& section, const std::string& key, Int& field)
     {
         double value = 0;
-        return ConvertToDouble(GetIniValue(file_, section, key, static_cast<double>(field)), value) &&
+        return ConvertToDouble(Value(section, key, static_cast<double>(field)), value) &&
                StoreWhole(value, field);
     }
 
     void Whole(const std::string& section, const std::string& key, bool& field)
     {
-        ConvertToFlag(GetIniValue(file_, section, key, field), field);
+        ConvertToFlag(Value(section, key, field), field);
     }
 
     void Number(const std::string& section, const std::string& key, double& field)
     {
-        ConvertToDouble(GetIniValue(file_, section, key, field), field);
+        ConvertToDouble(Value(section, key, field), field);
     }
 
     void Number(const std::string& section, const std::string& key, float& field)
     {
-        ConvertToSingle(GetIniValue(file_, section, key, field), field);
+        ConvertToSingle(Value(section, key, field), field);
     }
 
     // Megahertz in the file, hertz in the field.
     void Frequency(const std::string& section, const std::string& key, int32_t& field)
     {
         double mhz = 0;
-        if (ConvertToDouble(GetIniValue(file_, section, key, field / 1e6), mhz)) StoreWhole(mhz * 1e6, field);
+        if (ConvertToDouble(Value(section, key, field / 1e6), mhz)) StoreWhole(mhz * 1e6, field);
     }
 
     std::string Text(const std::string& section, const std::string& key, const std::string& defaultText)
     {
-        return GetIniValue(file_, section, key, defaultText);
+        return Value(section, key, defaultText);
     }
 
     // True when the file holds the key, whatever its value (an empty one too).
@@ -59,6 +64,9 @@ public:
     {
         return Text(section, key, "\n") != "\n";
     }
+
+    // True when the file holds one of the sections looked in so far.
+    bool FoundKnownSection() const { return ProfileHoldsAnySection(sections_, file_); }
 
     // A key read from the first section, falling back to the second only where
     // the first lacks it: a value there that does not convert leaves the field
@@ -70,7 +78,29 @@ public:
     }
 
 private:
+    std::string Value(const std::string& section, const std::string& key, const IniValue& defaultValue)
+    {
+        if (std::find(sections_.begin(), sections_.end(), section) == sections_.end()) sections_.push_back(section);
+        return GetIniValue(file_, section, key, defaultValue);
+    }
+
     std::string file_;
+    std::vector<std::string> sections_;
 };
+
+// Reads a parameter file into a copy of the record with read(reader, copy)
+// and keeps the copy only when the file held a section the reading looked in:
+// a file of another kind (random bytes, a text, a parameter file of another
+// sort) changes nothing and gives false.
+template <typename Record, typename Read>
+bool ReadParameterFile(Record& record, const std::string& fileName, Read&& read)
+{
+    KeyReader reader(fileName);
+    Record copy = record;
+    read(reader, copy);
+    if (!reader.FoundKnownSection()) return false;
+    record = std::move(copy);
+    return true;
+}
 
 } // namespace zelt

@@ -131,10 +131,10 @@ bool IsOrdinaryFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadUserParmFile(ConfigRecord& record, const std::string& fileName)
+namespace {
+
+void ReadUserKeys(KeyReader& read, ConfigRecord& record)
 {
-    if (!IsOrdinaryFile(fileName)) return false;
-    KeyReader read(fileName);
     FlashConfigRecord& f = record.Flash;
     for (const FlashKey& k : kFlashKeys) {
         std::visit([&](auto member) { read.Whole(k.section, k.key, f.*member); }, k.field);
@@ -158,7 +158,13 @@ bool ReadUserParmFile(ConfigRecord& record, const std::string& fileName)
         read.Frequency(ChannelSection(c), "Rx Frequency", channel.RxFrequency);
         read.Whole(ChannelSection(c), "Power Adjust", channel.PowerAdjust);
     }
-    return true;
+}
+
+} // namespace
+
+bool ReadUserParmFile(ConfigRecord& record, const std::string& fileName)
+{
+    return IsOrdinaryFile(fileName) && ReadParameterFile(record, fileName, ReadUserKeys);
 }
 
 bool WriteUserParmFile(const std::string& fileName, const ConfigRecord& record)
@@ -193,10 +199,10 @@ bool WriteUserParmFile(const std::string& fileName, const ConfigRecord& record)
     return w.Commit();
 }
 
-bool ReadTestParmFile(TransceiverRecord& record, const std::string& fileName)
+namespace {
+
+void ReadTestKeys(KeyReader& read, TransceiverRecord& record)
 {
-    if (!IsOrdinaryFile(fileName)) return false;
-    KeyReader read(fileName);
     const std::string tp = "Transceiver Parameters";
     ReadRemainder(read, tp, "Radio Type", 2, record.RadioType);
     ReadRemainder(read, tp, "Radio Range", 10, record.RadioRange);
@@ -231,7 +237,13 @@ bool ReadTestParmFile(TransceiverRecord& record, const std::string& fileName)
     });
     read.Frequency("Band Edges", "Min Frequency", record.MinFrequency);
     read.Frequency("Band Edges", "Max Frequency", record.MaxFrequency);
-    return true;
+}
+
+} // namespace
+
+bool ReadTestParmFile(TransceiverRecord& record, const std::string& fileName)
+{
+    return IsOrdinaryFile(fileName) && ReadParameterFile(record, fileName, ReadTestKeys);
 }
 
 bool WriteTestParmFile(const std::string& fileName, const TransceiverRecord& record)

@@ -4,9 +4,11 @@
 // file "radspecs.cfg" (RadSpecsTable).
 //
 // Readers fill only the fields whose keys hold a value that converts and fits;
-// everything else keeps its value. Writers save the whole file at once
-// (atomically) and keep keys of other programs; they return true only when
-// every key was written.
+// everything else keeps its value. A file that holds none of the sections a
+// reader knows is not a file of its kind: the reader returns false and leaves
+// the record as it was, as for a missing file. Writers save the whole file at
+// once (atomically) and keep keys of other programs; they return true only
+// when every key was written.
 #pragma once
 
 #include "model/configrecord.h"

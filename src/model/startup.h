@@ -27,8 +27,9 @@ std::string DefaultTestFileName();
 // The data-model share of the main window's load step, in order: the defaults,
 // TransceiverParms, every board and range in engineering mode, UserParms' board
 // and range and defaults, the test and then the user parameter file (a file
-// that cannot be read puts its default name back, without a message, and the
-// default file is read when it exists), and the modem parameter table.
+// that cannot be read, or holds nothing of its kind, puts its default name
+// back, without a message, and the default file is read when it exists), and
+// the modem parameter table.
 void LoadStartupData(std::string& testFileName, std::string& dataFileName);
 
 } // namespace zelt

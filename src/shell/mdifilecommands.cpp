@@ -54,6 +54,14 @@ void TellNotWritten(const std::string& fileName)
     ShowMessage("The file " + fileName + " could not be written. Nothing was saved.", MessageIcon::Critical);
 }
 
+// A reader refuses a file that is there only when it holds nothing of the
+// reader's kind; a file that vanished after the dialog passes in silence.
+void TellNotOpened(const std::string& fileName, const std::string& kind)
+{
+    if (!IsOrdinaryFile(fileName)) return;
+    ShowMessage("The file " + fileName + " is not " + kind + ". Nothing was opened.", MessageIcon::Exclamation);
+}
+
 } // namespace
 
 std::optional<std::string> MDIMain::RunFileDialog(int command, const std::string& currentName,
@@ -76,7 +84,11 @@ std::optional<std::string> MDIMain::RunFileDialog(int command, const std::string
 void MDIMain::FileOpen()
 {
     const auto chosen = RunFileDialog(kFileOpen, DataFileName, GetFileNamePart(DataFileName));
-    if (!chosen || !ReadUserParmFile(UserParms, *chosen)) return;
+    if (!chosen) return;
+    if (!ReadUserParmFile(UserParms, *chosen)) {
+        TellNotOpened(*chosen, "a user data file");
+        return;
+    }
     DataFileName = *chosen;
     DisplayFilenames();
     catalog_.Call("formRadioParms", "UpdateChanges");
@@ -85,7 +97,11 @@ void MDIMain::FileOpen()
 void MDIMain::FileOpenK58()
 {
     const auto chosen = RunFileDialog(kFileOpenK58, DataFileName, ChangeFileExtension(DataFileName, "k58"));
-    if (!chosen || !ImportOldModemFile(LoadedConfigV1, *chosen)) return;
+    if (!chosen) return;
+    if (!ImportOldModemFile(LoadedConfigV1, *chosen)) {
+        TellNotOpened(*chosen, "a K58 data file");
+        return;
+    }
     // The imported file's name with the data extension, in the imported file's folder.
     DataFileName = GetFolderPath(*chosen) + "/" + ChangeFileExtension(*chosen, "dat");
     DisplayFilenames();
@@ -134,6 +150,8 @@ void MDIMain::TestOpen()
         TestFileName = *chosen;
         DisplayFilenames();
         catalog_.Call("formProdFreqs", "UpdateChanges");
+    } else {
+        TellNotOpened(*chosen, "a test file");
     }
     RememberTestFile = true;
 }

@@ -3,6 +3,7 @@
 #include "core/busypointer.h"
 #include "core/localeinfo.h"
 #include "core/settingsfile.h"
+#include "model/k58import.h"
 #include "model/modemparameters.h"
 #include "model/parmfiles.h"
 #include "model/radspecs.h"
@@ -400,6 +401,78 @@ TEST_F(ParmFilesTest, StartUpReadsTheFilesThatExist)
     EXPECT_EQ(TransceiverParms.TxTime, 5);
     EXPECT_EQ(UserParms.Flash.Channel[2].TxFrequency, 406100000);
     EXPECT_EQ(UserParms.Flash.Channel[1].TxFrequency, 0);
+}
+
+// A reader takes a file only when it holds one of the sections the reader
+// looks in; any other file is refused and leaves the record whole, including
+// the fields a missing key would reset (the test file's table, the K58 file's
+// fixed defaults).
+TEST_F(ParmFilesTest, ReadersRefuseFilesOfAnotherKindAndChangeNothing)
+{
+    const std::string userFile = dir.file("written.dat");
+    const std::string testFile = dir.file("written.tst");
+    ASSERT_TRUE(WriteUserParmFile(userFile, SampleConfig()));
+    ASSERT_TRUE(WriteTestParmFile(testFile, TransceiverRecord{}));
+    std::string randomBytes;
+    for (int i = 0; i < 4096; ++i) randomBytes += static_cast<char>((i * 167 + i / 7) & 0xFF);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool user, test, k58; // which readers take it
+    };
+    const Case cases[] = {
+        {"random bytes", randomBytes, false, false, false},
+        {"a text", "Readings of Tuesday\r\nRF Channel=3\r\n[Notes]\r\nT1 Time=5\r\n", false, false, false},
+        {"an empty file", "", false, false, false},
+        {"a user data file the program wrote", TempDir::ReadFile(userFile), true, false, false},
+        {"a test file the program wrote", TempDir::ReadFile(testFile), false, true, false},
+        {"a K58 file", "[HV-5190]\r\nEEProm Version=7\r\n", false, false, true},
+        {"a known section without keys", "[Band Edges]\r\n", false, true, false},
+        {"board keys only", "[Radio Types]\r\nRadio Type=1\r\n", false, false, false},
+    };
+    const std::string path = dir.file("chosen");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::WriteFile(path, c.bytes);
+
+        ConfigRecord user = SampleConfig();
+        EXPECT_EQ(ReadUserParmFile(user, path), c.user);
+        if (!c.user) {
+            EXPECT_EQ(user, SampleConfig());
+        }
+
+        TransceiverRecord before;
+        before.RssiTempTable.fill(9);
+        TransceiverRecord test = before;
+        EXPECT_EQ(ReadTestParmFile(test, path), c.test);
+        if (!c.test) {
+            EXPECT_EQ(test, before);
+        }
+
+        ConfigV1Record oldBefore;
+        oldBefore.RadioRange = 3;
+        oldBefore.CompatMode = 1;
+        ConfigV1Record old = oldBefore;
+        EXPECT_EQ(ImportOldModemFile(old, path), c.k58);
+        if (!c.k58) {
+            EXPECT_EQ(old, oldBefore);
+        }
+    }
+}
+
+TEST_F(ParmFilesTest, StartUpFallsBackFromFilesOfAnotherKind)
+{
+    TempDir::WriteFile(dir.file("notes.tst"), "Readings of Tuesday\n");
+    TempDir::WriteFile(dir.file("notes.dat"), "Readings of Tuesday\n");
+    TempDir::WriteFile(dir.file("program/default.dat"), "[Channel 3]\nTx Frequency=406.1\n");
+    std::string t = dir.file("notes.tst"), d = dir.file("notes.dat");
+    UserParms = ConfigRecord{};
+    LoadStartupData(t, d);
+    EXPECT_EQ(t, dir.file("program/default.tst"));
+    EXPECT_EQ(d, dir.file("program/default.dat"));
+    EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
+    EXPECT_EQ(UserParms.Flash.Channel[2].TxFrequency, 406100000);
 }
 
 TEST_F(ParmFilesTest, BatchWriterSkipsARefusedKeyAndSaysSo)

@@ -32,7 +32,7 @@ protected:
     {
         StartedProgram::SetUp();
         test::TempDir::WriteFile(unitDat, "[Channel 1]\nTx Frequency=406.5\n");
-        test::TempDir::WriteFile(unitTst, "");
+        test::TempDir::WriteFile(unitTst, "[Transceiver Parameters]\nTx Time=3\n");
         test::TempDir::WriteFile(settings, "[Filenames]\nData=" + unitDat + "\nTest=" + unitTst + "\n");
         Start("/EngineerTest");
         ASSERT_EQ(DataFileName, unitDat);
@@ -109,6 +109,47 @@ TEST_F(FileCommands, OpenReadsTheFileAndKeepsTheModifiedFlag)
     main->FileOpen();
     EXPECT_EQ(DataFileName, other);
     EXPECT_EQ(Editor().updateCalls, 1);
+}
+
+// A file of another kind is refused with a message that names it: the file
+// names, the status bar, the records and the editors stay as they were, so a
+// later Save cannot write keys into it.
+TEST_F(FileCommands, OpeningAFileOfAnotherKindIsRefusedAndChangesNothing)
+{
+    struct Row {
+        const char* what;
+        std::function<void(MDIMain&)> command;
+        const char* kind;
+    };
+    const Row rows[] = {
+        {"File Open", &MDIMain::FileOpen, "a user data file"},
+        {"File Open K58", &MDIMain::FileOpenK58, "a K58 data file"},
+        {"Test Open", &MDIMain::TestOpen, "a test file"},
+    };
+    const std::string notes = dir.file("notes.txt");
+    test::TempDir::WriteFile(notes, "Readings of Tuesday\r\nRF Channel=3\r\n");
+    const QString panel = main->PanelText(3);
+    const ConfigRecord user = UserParms;
+    const TransceiverRecord transceiver = TransceiverParms;
+    const ConfigV1Record older = LoadedConfigV1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        messages.messages.clear();
+        dialogs.Choose(notes);
+        row.command(*main);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  "The file " + notes + " is not " + row.kind + ". Nothing was opened.");
+        EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(DataFileName, unitDat);
+        EXPECT_EQ(TestFileName, unitTst);
+        EXPECT_EQ(main->PanelText(3), panel);
+        EXPECT_EQ(UserParms, user);
+        EXPECT_EQ(TransceiverParms, transceiver);
+        EXPECT_EQ(LoadedConfigV1, older);
+        EXPECT_EQ(Editor().updateCalls, 0);
+    }
+    EXPECT_EQ(test::TempDir::ReadFile(notes), "Readings of Tuesday\r\nRF Channel=3\r\n");
 }
 
 TEST_F(FileCommands, K58ImportNamesTheDataFileBesideTheImportedFile)
