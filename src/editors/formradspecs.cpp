@@ -221,7 +221,12 @@ void formRadSpecs::OnCancel()
 
 void formRadSpecs::OnReset()
 {
-    FormSpecs = RadSpecsDefaults;
+    if (!RadSpecsDefaults) {
+        ShowMessage("No factory defaults are installed (" + FactoryRadSpecsPath() + "). Nothing was changed.",
+                    MessageIcon::Exclamation);
+        return;
+    }
+    FormSpecs = *RadSpecsDefaults;
     ShowPoints();
 }
 

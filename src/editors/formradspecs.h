@@ -1,7 +1,8 @@
 // The default radio frequencies editor "Setup Default Radio Frequencies and
 // CNs": the Low, Mid and High points of every board and range of
 // RadSpecsTable, edited in a copy of the whole table; OK stores the copy and
-// writes "radspecs.cfg", Cancel and the close box drop it.
+// writes "radspecs.cfg", Cancel and the close box drop it. Reset Defaults puts
+// the installed factory file's table into the copy.
 #pragma once
 
 #include "model/radspecs.h"

@@ -291,17 +291,16 @@ std::string RadSpecsWritePath() { return ConfigFolder() + "/radspecs.cfg"; }
 std::string RadSpecsReadPath()
 {
     const std::string own = RadSpecsWritePath();
-    return IsOrdinaryFile(own) ? own : ProgramFolder() + "/radspecs.cfg";
+    return IsOrdinaryFile(own) ? own : FactoryRadSpecsPath();
 }
 
-bool ReadRadSpecs()
+namespace {
+
+void ReadRadSpecsKeys(KeyReader& read, RadSpecsArray& table)
 {
-    const std::string path = RadSpecsReadPath();
-    if (!IsOrdinaryFile(path)) return false;
-    KeyReader read(path);
     ForEachRangePoint([&](int16_t board, int16_t range, int16_t p, const std::string& section,
                           const std::string& name) {
-        RadSpecsPoint& s = RadSpecsTable[static_cast<size_t>(RangeTableIndex(board, range, p))];
+        RadSpecsPoint& s = table[static_cast<size_t>(RangeTableIndex(board, range, p))];
         read.Frequency(section, name + "Rx Frequency", s.RxHz);
         read.Frequency(section, name + "Tx Frequency", s.TxHz);
         read.Whole(section, name + "Rx CN", s.RxCn);
@@ -311,6 +310,24 @@ bool ReadRadSpecs()
         read.Whole(section, name + "Tx FC 8", s.TxFc8);
         read.Whole(section, name + "Tx FC 5", s.TxFc5);
     });
+}
+
+bool ReadRadSpecsFile(RadSpecsArray& table, const std::string& path)
+{
+    return IsOrdinaryFile(path) && ReadParameterFile(table, path, ReadRadSpecsKeys);
+}
+
+} // namespace
+
+bool ReadRadSpecs() { return ReadRadSpecsFile(RadSpecsTable, RadSpecsReadPath()); }
+
+std::string FactoryRadSpecsPath() { return ProgramFolder() + "/radspecs.cfg"; }
+
+bool ReadFactoryRadSpecs()
+{
+    RadSpecsArray factory{};
+    if (!ReadRadSpecsFile(factory, FactoryRadSpecsPath())) return false;
+    RadSpecsDefaults = factory;
     return true;
 }
 

@@ -30,9 +30,14 @@ bool WriteTestParmFile(const std::string& fileName, const TransceiverRecord& rec
 
 // "radspecs.cfg": read from the user's configuration folder when it is there,
 // else from the program's folder; written to the user's configuration folder.
+// The copy in the program's folder is the installed factory file.
 std::string RadSpecsReadPath();
 std::string RadSpecsWritePath();
+std::string FactoryRadSpecsPath();
 bool ReadRadSpecs();
 bool WriteRadSpecs();
+// The factory file into RadSpecsDefaults (missing keys are 0); false, with
+// RadSpecsDefaults as it was, when no factory file is installed.
+bool ReadFactoryRadSpecs();
 
 } // namespace zelt

@@ -5,7 +5,7 @@
 namespace zelt {
 
 RadSpecsArray RadSpecsTable{};
-RadSpecsArray RadSpecsDefaults{};
+std::optional<RadSpecsArray> RadSpecsDefaults;
 
 std::string RadioRangeName(int16_t board, int16_t range)
 {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zelt {
@@ -28,10 +29,10 @@ struct RadSpecsPoint {
 using RadSpecsArray = std::array<RadSpecsPoint, kRangeTableSize>;
 
 // The table the production windows use (all zero until the file is read), and
-// the factory defaults the radio specifications editor resets to (all zero:
-// nothing fills it).
+// the factory defaults the radio specifications editor resets to: the
+// installed factory file, read at start-up; none when no such file is installed.
 extern RadSpecsArray RadSpecsTable;
-extern RadSpecsArray RadSpecsDefaults;
+extern std::optional<RadSpecsArray> RadSpecsDefaults;
 
 // "7204 Range " or "7214 Range " and the range in decimal; "UnKnown" for any
 // other board.

@@ -35,6 +35,7 @@ void InitGlobalDefaults()
     InitInfo7214(d);
     DefaultTransceiverCopy = d;
     ReadRadSpecs();
+    ReadFactoryRadSpecs();
 }
 
 void ResetModelGlobals()

@@ -39,6 +39,21 @@ RadSpecsArray TestTable()
     return table;
 }
 
+// The installed factory table: every value apart from the test table's, and
+// no frequencies for UHF range 0 (the factory file lacks them).
+RadSpecsArray FactoryTable()
+{
+    RadSpecsArray table = TestTable();
+    for (RadSpecsPoint& point : table) {
+        point.RxHz += 5000000;
+        point.TxHz += 5000000;
+        point.RxCn = int16_t(point.RxCn + 50);
+        point.TxFc5 = int16_t(point.TxFc5 + 50);
+    }
+    for (int p = 0; p < kPointCount; ++p) Point(table, 0, 0, p).RxHz = Point(table, 0, 0, p).TxHz = 0;
+    return table;
+}
+
 class RadSpecsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,6 +70,7 @@ protected:
     {
         form.reset();
         RadSpecsTable = {};
+        RadSpecsDefaults.reset();
         BoardEnabled.fill(false);
         RangeEnabled.fill(false);
         SetConfigFolder("");
@@ -147,10 +163,12 @@ TEST_F(RadSpecsTest, QuestionsAnsweredCancelKeepTheWindowOpen)
 
 TEST_F(RadSpecsTest, CancelAfterResetDefaultsAndTheCloseBoxKeepTableAndFile)
 {
+    RadSpecsDefaults = FactoryTable();
     Open();
     form->buttonReset->click();
     EXPECT_TRUE(messages.messages.empty()); // no question
     EXPECT_EQ(form->textRxFreq[0]->Text(), "0.000000");
+    EXPECT_EQ(form->textRxCN[1]->Text(), "51");
     Press(form->buttonCancel, MessageAnswer::Ok);
     EXPECT_FALSE(form->loaded);
     EXPECT_EQ(RadSpecsTable, TestTable());
@@ -166,16 +184,39 @@ TEST_F(RadSpecsTest, CancelAfterResetDefaultsAndTheCloseBoxKeepTableAndFile)
     EXPECT_FALSE(FileWritten());
 }
 
-TEST_F(RadSpecsTest, ResetDefaultsThenOkWritesTheDefaultsAndKeepsLowFrequencies)
+TEST_F(RadSpecsTest, ResetDefaultsThenOkWritesTheFactoryTableAndKeepsLowFrequencies)
 {
+    RadSpecsDefaults = FactoryTable();
     Open();
     form->buttonReset->click();
     form->textRxCN[2]->SetText(QStringLiteral("12"));
     Press(form->buttonOK, MessageAnswer::Ok);
-    RadSpecsArray expected = RadSpecsDefaults;
+    RadSpecsArray expected = FactoryTable();
     Point(expected, 0, 0, 2).RxCn = 12;
     EXPECT_EQ(RadSpecsTable, expected); // 0 Hz stays 0: the boxes were not edited
-    EXPECT_TRUE(FileWritten());
+    RadSpecsTable = {};
+    ASSERT_TRUE(ReadRadSpecs());
+    EXPECT_EQ(RadSpecsTable, expected);
+    EXPECT_EQ(*RadSpecsDefaults, FactoryTable()) << "the factory table itself is never edited";
+}
+
+TEST_F(RadSpecsTest, WithoutFactoryDefaultsResetSaysSoAndOkKeepsTheTable)
+{
+    Open();
+    form->textRxCN[0]->SetText(QStringLiteral("7"));
+    form->buttonReset->click();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "No factory defaults are installed (" + dir.file("radspecs.cfg") + "). Nothing was changed.");
+    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(form->loaded);
+    EXPECT_EQ(form->textRxCN[0]->Text(), "7");
+    EXPECT_EQ(form->textRxFreq[1]->Text(), "400.010000");
+
+    Press(form->buttonOK, MessageAnswer::Ok);
+    RadSpecsArray expected = TestTable();
+    Point(expected, 0, 0, 0).RxCn = 7;
+    EXPECT_EQ(RadSpecsTable, expected);
 }
 
 TEST_F(RadSpecsTest, AFileThatCannotBeWrittenIsReported)

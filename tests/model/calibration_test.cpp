@@ -52,7 +52,7 @@ TEST(InterpolationTest, RadioSpecificationPoints)
     RadSpecsTable = {};
 }
 
-TEST(RadSpecsTest, NamesAndAnEmptyDefaultsTable)
+TEST(RadSpecsTest, NamesAndNoFactoryDefaultsBeforeStartUp)
 {
     EXPECT_EQ(RadioRangeName(0, 2), "7204 Range 2");
     EXPECT_EQ(RadioRangeName(1, 12), "7214 Range 12");
@@ -61,7 +61,7 @@ TEST(RadSpecsTest, NamesAndAnEmptyDefaultsTable)
     EXPECT_EQ(PointName(1), "Mid  ");
     EXPECT_EQ(PointName(2), "High ");
     EXPECT_EQ(PointName(3), "UnKnown");
-    EXPECT_EQ(RadSpecsDefaults, RadSpecsArray{});
+    EXPECT_FALSE(RadSpecsDefaults.has_value());
 }
 
 EepromParmsRecord Unit()

@@ -32,6 +32,7 @@ protected:
         std::filesystem::create_directories(dir.file("program"));
         SetDaysSince2000Source([] { return 9000; });
         RadSpecsTable = RadSpecsArray{};
+        RadSpecsDefaults.reset();
     }
     void TearDown() override
     {
@@ -42,6 +43,7 @@ protected:
         SetDaysSince2000Source({});
         SetModeFlags(false, false, false);
         RadSpecsTable = RadSpecsArray{};
+        RadSpecsDefaults.reset();
     }
 
     static ConfigRecord SampleConfig()
@@ -473,6 +475,31 @@ TEST_F(ParmFilesTest, StartUpFallsBackFromFilesOfAnotherKind)
     EXPECT_EQ(d, dir.file("program/default.dat"));
     EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
     EXPECT_EQ(UserParms.Flash.Channel[2].TxFrequency, 406100000);
+}
+
+// The table comes from the technician's file when there is one; the factory
+// defaults always from the installed file beside the program, and there are
+// none when that file is missing or holds no table.
+TEST_F(ParmFilesTest, StartUpTakesTheFactoryRadSpecsFromBesideTheProgram)
+{
+    InitGlobalDefaults();
+    EXPECT_FALSE(RadSpecsDefaults.has_value());
+    TempDir::WriteFile(dir.file("program/radspecs.cfg"), "Readings of Tuesday\n");
+    InitGlobalDefaults();
+    EXPECT_FALSE(RadSpecsDefaults.has_value());
+
+    TempDir::WriteFile(dir.file("program/radspecs.cfg"), "[7204 Range 2]\nLow  Rx Frequency=406.5\nMid  Tx CN=4\n");
+    std::filesystem::create_directories(dir.file("config"));
+    TempDir::WriteFile(dir.file("config/radspecs.cfg"), "[7204 Range 2]\nLow  Rx Frequency=410.25\n");
+    InitGlobalDefaults();
+    RadSpecsArray factory{};
+    factory[static_cast<size_t>(RangeTableIndex(0, 2, 0))].RxHz = 406500000;
+    factory[static_cast<size_t>(RangeTableIndex(0, 2, 1))].TxCn = 4;
+    ASSERT_TRUE(RadSpecsDefaults.has_value());
+    EXPECT_EQ(*RadSpecsDefaults, factory);
+    RadSpecsArray own{};
+    own[static_cast<size_t>(RangeTableIndex(0, 2, 0))].RxHz = 410250000;
+    EXPECT_EQ(RadSpecsTable, own);
 }
 
 TEST_F(ParmFilesTest, BatchWriterSkipsARefusedKeyAndSaysSo)
