@@ -22,7 +22,6 @@ namespace zelt {
 
 namespace {
 
-constexpr int kOffsetCount = 17;
 constexpr int32_t kDeviationTestHz = 3000;
 
 // The number boxes as designed.
@@ -265,13 +264,6 @@ void formProdFreqs::Form_Load()
         FillRadioBandCombo(types);
     }
     DisplayParameters();
-    // The range list offers the board's own ranges; the boxes follow the
-    // range it then shows.
-    if (comboRadioType->currentIndex() >= 0) {
-        const int32_t board = SelectedItemData(comboRadioType);
-        FillRanges(board);
-        if (comboRadioRange->currentIndex() >= 0) LoadFrequencies(board, SelectedItemData(comboRadioRange));
-    }
     EnableTabFrames();
     selectionHandling_ = true;
 }
@@ -338,6 +330,23 @@ void formProdFreqs::LoadFrequencies(int32_t board, int32_t range)
     }
 }
 
+void formProdFreqs::ShowListedFrequencies()
+{
+    const bool listed = comboRadioType->currentIndex() >= 0 && comboRadioRange->currentIndex() >= 0;
+    for (int p = 0; p < kPointCount; ++p) {
+        for (Valtrix* box : {textRxFreq[p], textTxFreq[p]}) {
+            box->SetEnabled(listed);
+            if (!listed) ResetNumberBox(box, kFrequencyBox);
+        }
+    }
+    if (listed) {
+        LoadFrequencies(SelectedItemData(comboRadioType), SelectedItemData(comboRadioRange));
+    } else {
+        previousRadioType_ = -1;
+        previousRange_ = -1;
+    }
+}
+
 int16_t& formProdFreqs::A2dEntry(int temperature, int level)
 {
     return FormParms.RssiTempA2D[static_cast<size_t>(level + kRssiPointCount * temperature)];
@@ -349,18 +358,16 @@ void formProdFreqs::DisplayParameters()
         const QSignalBlocker blockTypes(comboRadioType);
         const QSignalBlocker blockRanges(comboRadioRange);
         const QSignalBlocker blockOffsets(comboFreqOffset);
-        SelectByItemData(comboRadioType, FormParms.RadioType);
-        // A refresh that brings another board brings its ranges too.
-        if (rangeListBoard_ >= 0 && comboRadioType->currentIndex() >= 0 &&
-            SelectedItemData(comboRadioType) != rangeListBoard_)
+        // A value no item shows leaves its list without a selection, and the
+        // commit then keeps it.
+        SelectByItemDataOrNone(comboRadioType, FormParms.RadioType);
+        // The range list offers the shown board's own ranges.
+        if (comboRadioType->currentIndex() >= 0 && SelectedItemData(comboRadioType) != rangeListBoard_)
             FillRanges(SelectedItemData(comboRadioType));
-        SelectByItemData(comboRadioRange, FormParms.RadioRange);
-        const int16_t offset = FormParms.FreqOffset;
-        comboFreqOffset->setCurrentIndex(offset >= 0 && offset < kOffsetCount ? offset : -1);
+        SelectByItemDataOrNone(comboRadioRange, FormParms.RadioRange);
+        SelectListIndexOrNone(comboFreqOffset, FormParms.FreqOffset);
     }
-    // The boxes show the board and range the lists show.
-    if (comboRadioType->currentIndex() >= 0 && comboRadioRange->currentIndex() >= 0)
-        LoadFrequencies(SelectedItemData(comboRadioType), SelectedItemData(comboRadioRange));
+    ShowListedFrequencies();
 
     for (int p = 0; p < kPointCount; ++p) {
         textPowerAdj[p]->SetNumVal(FormParms.PowerAdj[p]);
@@ -380,10 +387,9 @@ void formProdFreqs::DisplayParameters()
 
 void formProdFreqs::GetParameters()
 {
-    if (comboRadioType->currentIndex() >= 0) FormParms.RadioType = SelectedItemData(comboRadioType);
-    if (comboRadioRange->currentIndex() >= 0) FormParms.RadioRange = SelectedItemData(comboRadioRange);
-    // An offset outside the list stores nothing.
-    if (comboFreqOffset->currentIndex() >= 0) FormParms.FreqOffset = static_cast<int16_t>(comboFreqOffset->currentIndex());
+    StoreSelectedItemData(comboRadioType, FormParms.RadioType);
+    StoreSelectedItemData(comboRadioRange, FormParms.RadioRange);
+    StoreSelectedListIndex(comboFreqOffset, FormParms.FreqOffset);
 
     StoreFrequencies(previousRadioType_, previousRange_);
     for (int p = 0; p < kPointCount; ++p) {
@@ -407,20 +413,22 @@ void formProdFreqs::GetParameters()
 
 void formProdFreqs::OnRadioTypeSelected()
 {
-    if (comboRadioRange->currentIndex() < 0 || comboRadioType->currentIndex() < 0) return;
+    // A range list without a selection (a range the record's board does not
+    // offer) is refilled too, so that the technician picks from the chosen
+    // board's ranges.
+    if (comboRadioType->currentIndex() < 0) return;
     StoreFrequencies(previousRadioType_, previousRange_);
     selectionHandling_ = false;
-    const int32_t board = SelectedItemData(comboRadioType);
-    FillRanges(board);
+    FillRanges(SelectedItemData(comboRadioType));
     selectionHandling_ = true;
-    if (comboRadioRange->currentIndex() >= 0) LoadFrequencies(board, SelectedItemData(comboRadioRange));
+    ShowListedFrequencies();
 }
 
 void formProdFreqs::OnRadioRangeSelected()
 {
     if (!selectionHandling_ || comboRadioType->currentIndex() < 0 || comboRadioRange->currentIndex() < 0) return;
     StoreFrequencies(previousRadioType_, previousRange_);
-    LoadFrequencies(SelectedItemData(comboRadioType), SelectedItemData(comboRadioRange));
+    ShowListedFrequencies();
 }
 
 void formProdFreqs::OnTempPointSelected()

@@ -84,6 +84,10 @@ private:
     // and range (nothing for a board or range outside the table).
     void StoreFrequencies(int32_t board, int32_t range);
     void LoadFrequencies(int32_t board, int32_t range);
+    // The boxes for the board and range the lists show; with either list
+    // without a selection they show no range: design values, disabled, and
+    // nothing is stored from them.
+    void ShowListedFrequencies();
     // Refills the range list for a board without running its handler.
     void FillRanges(int32_t board);
     // The A/D table entry of a temperature and an RSSI point.

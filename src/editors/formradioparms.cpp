@@ -40,15 +40,17 @@ constexpr BoxDesign kFrequencyBox{.numType = RadioFrequency, .numMin = 100, .num
                                   .stepPageUpDn = 1.0};
 constexpr BoxDesign kPowerBox{.numMin = 0, .numMax = 220, .maxLength = 3, .text = "200"};
 
-// The baud a radio rate shows, and the rate a chosen baud writes.
+// The baud a radio rate shows (0, no baud, for a rate without one), and the
+// rate a chosen baud writes.
 int BaudForRate(int32_t rate)
 {
     switch (rate) {
     case 0: return 4800;
+    case 1: return 9600;
     case 2:
     case 3: return 19200;
     case 4: return 38400;
-    default: return 9600;
+    default: return 0;
     }
 }
 
@@ -229,7 +231,6 @@ void formRadioParms::BuildModemTab(QWidget* tab)
                                 {{"4800", 0}, {"9600", 1}, {"19200 2fsk", 2}, {"19200 4fsk", 3}, {"38400 4fsk", 4}});
     comboBaudRate->setToolTip(
         QStringLiteral("This field selects the RS232 Interface and Network (Over the Air) Baud Rates."));
-    connect(comboBaudRate, &QComboBox::activated, this, [this] { baudChosen_ = true; });
     comboDataBits = NewDropDown(frameCommunicationParms, QStringLiteral("comboDataBits"), {{"7", 7}, {"8", 8}});
     comboDataBits->setToolTip(QStringLiteral(
         "Selects the length of the Data Word transmitted from the ZELT. The default is 8."));
@@ -440,11 +441,12 @@ void formRadioParms::DisplayParameters()
     optionTxControl[flash.DoxMode != 0 ? 1 : 0]->setChecked(true);
     ShowTxControl(flash.DoxMode != 0 ? 1 : 0);
 
-    SelectByItemData(comboBaudRate, BaudForRate(flash.RadioRate));
-    baudChosen_ = false;
-    SelectByItemData(comboDataBits, flash.DataBits);
-    SelectByItemData(comboStopBits, flash.StopBits);
-    SelectListIndex(comboParity, flash.Parity);
+    // A value no item shows leaves its list without a selection, and the
+    // commit then keeps it: the two baud items cannot show the faster rates.
+    SelectByItemDataOrNone(comboBaudRate, BaudForRate(flash.RadioRate));
+    SelectByItemDataOrNone(comboDataBits, flash.DataBits);
+    SelectByItemDataOrNone(comboStopBits, flash.StopBits);
+    SelectListIndexOrNone(comboParity, flash.Parity);
 
     const bool dataTypes = ModemHasDataTypeParameters(ModemSoftwareVersion);
     for (QWidget* control : {static_cast<QWidget*>(labelModemGeneral[10]), static_cast<QWidget*>(comboDataType),
@@ -453,12 +455,11 @@ void formRadioParms::DisplayParameters()
         control->setEnabled(dataTypes);
     if (dataTypes) {
         comboDataType->setCurrentIndex(flash.InvertData ? 1 : 0);
-        const int16_t network = flash.DataNetworkType;
-        comboDataNetworkType->setCurrentIndex(network >= 0 && network <= 2 ? network : 2);
+        SelectListIndexOrNone(comboDataNetworkType, flash.DataNetworkType);
     }
 
-    SelectByItemData(comboRadioType, flash.RadioType);
-    SelectByItemData(comboRadioRange, flash.RadioRange);
+    SelectByItemDataOrNone(comboRadioType, flash.RadioType);
+    SelectByItemDataOrNone(comboRadioRange, flash.RadioRange);
 
     checkPttWatchdog->setChecked(flash.PttWatchdogEnable);
     SetScrollValue(scrollPttWatchdogTime, flash.PttWatchdogTime);
@@ -468,7 +469,7 @@ void formRadioParms::DisplayParameters()
     SetScrollValue(scrollRssiOn, -flash.RssiOnThreshold);
     SetScrollValue(scrollRssiOff, -flash.RssiOffThreshold);
 
-    SelectByItemData(comboChannelOverride, flash.RfChannel);
+    SelectByItemDataOrNone(comboChannelOverride, flash.RfChannel);
     for (int i = 0; i < kChannelCount; ++i) {
         SetBoxValue(textRxFreq[i], flash.Channel[i].RxFrequency);
         SetBoxValue(textTxFreq[i], flash.Channel[i].TxFrequency);
@@ -490,23 +491,20 @@ void formRadioParms::GetParameters()
     StoreWhole(textDoxHysteresis->NumVal(), flash.DoxHysteresis);
     flash.LooseRs232 = checkLooseRS232->isChecked() ? 1 : 0;
 
-    // The two baud items cannot show the faster rates: such a rate stays
-    // unless the technician chose a baud.
-    const bool unshownRate = flash.RadioRate >= 2 && flash.RadioRate <= 4;
-    if (baudChosen_ || !unshownRate) flash.RadioRate = RateForBaud(SelectedItemData(comboBaudRate));
-
-    flash.DataBits = static_cast<int16_t>(SelectedItemData(comboDataBits));
-    flash.StopBits = static_cast<int16_t>(SelectedItemData(comboStopBits));
+    // A list without a selection keeps its field.
+    if (comboBaudRate->currentIndex() >= 0) flash.RadioRate = RateForBaud(SelectedItemData(comboBaudRate));
+    StoreSelectedItemData(comboDataBits, flash.DataBits);
+    StoreSelectedItemData(comboStopBits, flash.StopBits);
     flash.TwoStopBits = flash.StopBits == 2;
-    flash.Parity = comboParity->currentIndex();
+    StoreSelectedListIndex(comboParity, flash.Parity);
 
     if (ModemHasDataTypeParameters(ModemSoftwareVersion)) {
         flash.InvertData = comboDataType->currentIndex() != 0;
-        flash.DataNetworkType = static_cast<int16_t>(comboDataNetworkType->currentIndex());
+        StoreSelectedListIndex(comboDataNetworkType, flash.DataNetworkType);
     }
 
-    FormParms.Eeprom.RadioType = SelectedItemData(comboRadioType);
-    FormParms.Eeprom.RadioRange = SelectedItemData(comboRadioRange);
+    StoreSelectedItemData(comboRadioType, FormParms.Eeprom.RadioType);
+    StoreSelectedItemData(comboRadioRange, FormParms.Eeprom.RadioRange);
 
     flash.PttWatchdogEnable = checkPttWatchdog->isChecked();
     flash.PttWatchdogTime = static_cast<int16_t>(scrollPttWatchdogTime->value());
@@ -516,7 +514,7 @@ void formRadioParms::GetParameters()
     flash.RssiOnThreshold = static_cast<int16_t>(-scrollRssiOn->value());
     flash.RssiOffThreshold = static_cast<int16_t>(-scrollRssiOff->value());
 
-    flash.RfChannel = static_cast<int16_t>(SelectedItemData(comboChannelOverride));
+    StoreSelectedItemData(comboChannelOverride, flash.RfChannel);
     for (int i = 0; i < kChannelCount; ++i) {
         StoreWhole(textRxFreq[i]->NumVal(), flash.Channel[i].RxFrequency);
         StoreWhole(textTxFreq[i]->NumVal(), flash.Channel[i].TxFrequency);
@@ -539,7 +537,9 @@ void formRadioParms::ShowTxControl(int index)
 
 void formRadioParms::OnRadioTypeChanged()
 {
-    if (comboRadioRange->currentIndex() < 0) return;
+    // A range list without a selection (a range the board does not offer) is
+    // refilled too, so that the technician picks from the chosen board's ranges.
+    if (comboRadioType->currentIndex() < 0) return;
     ComboChoiceList ranges(comboRadioRange);
     FillRadioRangeCombo(ranges, SelectedItemData(comboRadioType));
 }

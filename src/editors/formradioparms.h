@@ -116,9 +116,6 @@ private:
     formMdmTimes* TimingEditor() const;
 
     std::function<formMdmTimes*()> timingEditor_;
-    // A rate the two baud items cannot show stays unless the technician picks
-    // another baud.
-    bool baudChosen_ = false;
 };
 
 } // namespace zelt

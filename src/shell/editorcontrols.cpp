@@ -123,22 +123,33 @@ QComboBox* NewDropDown(QWidget* parent, const QString& name, std::initializer_li
     return combo;
 }
 
+namespace {
+// The first item whose data is the value; -1 when none is.
+int IndexOfItemData(const QComboBox* combo, int value)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toInt() == value) return i;
+    }
+    return -1;
+}
+} // namespace
+
 void SelectByItemData(QComboBox* combo, int value)
 {
     const int count = combo->count();
     if (count == 0) return;
-    for (int i = 0; i < count; ++i) {
-        if (combo->itemData(i).toInt() == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-    combo->setCurrentIndex(count - 1);
+    const int index = IndexOfItemData(combo, value);
+    combo->setCurrentIndex(index >= 0 ? index : count - 1);
 }
 
-void SelectListIndex(QComboBox* combo, int index)
+void SelectByItemDataOrNone(QComboBox* combo, int value)
 {
-    if (index >= 0 && index < combo->count()) combo->setCurrentIndex(index);
+    combo->setCurrentIndex(IndexOfItemData(combo, value));
+}
+
+void SelectListIndexOrNone(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 int SelectedItemData(const QComboBox* combo)

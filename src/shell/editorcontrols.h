@@ -67,10 +67,25 @@ QComboBox* NewDropDown(QWidget* parent, const QString& name,
 
 // Selects the first item whose data is the value, or the last item when none is.
 void SelectByItemData(QComboBox* combo, int value);
-// Selects the item at the index; an index the list cannot take changes nothing.
-void SelectListIndex(QComboBox* combo, int index);
 // The data number of the selected item (0 with no selection).
 int SelectedItemData(const QComboBox* combo);
+
+// How an editor shows a record value in a list and stores it back: a value no
+// item shows leaves the list without a selection, and a list without a
+// selection leaves the field as it is, so such a value stays until the
+// technician picks an item.
+void SelectByItemDataOrNone(QComboBox* combo, int value);
+void SelectListIndexOrNone(QComboBox* combo, int index);
+template <typename Int>
+void StoreSelectedItemData(const QComboBox* combo, Int& field)
+{
+    if (combo->currentIndex() >= 0) field = static_cast<Int>(SelectedItemData(combo));
+}
+template <typename Int>
+void StoreSelectedListIndex(const QComboBox* combo, Int& field)
+{
+    if (combo->currentIndex() >= 0) field = static_cast<Int>(combo->currentIndex());
+}
 
 // A QComboBox as the model's fill procedures see it.
 class ComboChoiceList : public ChoiceListView {
@@ -81,9 +96,13 @@ public:
     void SetListIndex(int index) override { combo_->setCurrentIndex(index); }
     int ItemData(int index) const override { return combo_->itemData(index).toInt(); }
     void Clear() override { combo_->clear(); }
+    // Qt selects the first item put into an empty list; here a list without
+    // a selection keeps none, and the fill procedures select what they mean to.
     void InsertItem(int index, const std::string& text, int data) override
     {
+        const bool none = combo_->currentIndex() < 0;
         combo_->insertItem(index, QString::fromStdString(text), data);
+        if (none) combo_->setCurrentIndex(-1);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "model/rangetables.h"
 #include "model/transceiverrecord.h"
 #include "platform/controlhost/controldrag.h"
+#include "selectitem.h"
 #include "support/recordingmessages.h"
 #include "support/widgetapp.h"
 #include "valtrix/valtrix.h"
@@ -99,6 +100,18 @@ protected:
         return UserParms;
     }
 
+    // Opens the radio editor on a valid record changed by set, and gives the
+    // list with the name.
+    QComboBox* OpenWith(void (*set)(FlashConfigRecord&), const char* list)
+    {
+        ConfigRecord record = ValidRecord();
+        set(record.Flash);
+        UserParms = record;
+        radio->Unload();
+        radio->Show();
+        return radio->findChild<QComboBox*>(QString::fromLatin1(list));
+    }
+
     test::RecordingMessageService messages;
     std::unique_ptr<formMdmTimes> timing;
     std::unique_ptr<formRadioParms> radio;
@@ -108,7 +121,6 @@ QString Shown(const QComboBox* combo) { return combo->currentText(); }
 
 TEST_F(EditorsTest, FieldMapShowsAndReadsBackEachField)
 {
-    const ConfigRecord base = ValidRecord();
     struct Case {
         const char* what;
         void (*set)(FlashConfigRecord&);
@@ -121,39 +133,46 @@ TEST_F(EditorsTest, FieldMapShowsAndReadsBackEachField)
          [](const FlashConfigRecord& f) { EXPECT_EQ(f.RfChannel, 3); }},
         {"RF_CHANNEL 8", [](FlashConfigRecord& f) { f.RfChannel = 8; }, "comboChannelOverride", "8 (No Redirect)",
          [](const FlashConfigRecord& f) { EXPECT_EQ(f.RfChannel, 8); }},
-        {"RF_CHANNEL 0", [](FlashConfigRecord& f) { f.RfChannel = 0; }, "comboChannelOverride", "8 (No Redirect)",
-         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RfChannel, 8); }},
         {"RADIO_RATE 0", [](FlashConfigRecord& f) { f.RadioRate = 0; }, "comboBaudRate", "4800",
          [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 0); }},
         {"RADIO_RATE 1", [](FlashConfigRecord& f) { f.RadioRate = 1; }, "comboBaudRate", "9600",
          [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 1); }},
-        // Faster rates are shown as the last item but never downgraded unasked.
-        {"RADIO_RATE 2", [](FlashConfigRecord& f) { f.RadioRate = 2; }, "comboBaudRate", "9600",
-         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 2); }},
-        {"RADIO_RATE 3", [](FlashConfigRecord& f) { f.RadioRate = 3; }, "comboBaudRate", "9600",
-         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 3); }},
-        {"RADIO_RATE 4", [](FlashConfigRecord& f) { f.RadioRate = 4; }, "comboBaudRate", "9600",
-         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 4); }},
-        {"RADIO_RATE 7", [](FlashConfigRecord& f) { f.RadioRate = 7; }, "comboBaudRate", "9600",
-         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 1); }},
-        {"DATA_BITS 9", [](FlashConfigRecord& f) { f.DataBits = 9; }, "comboDataBits", "8",
-         [](const FlashConfigRecord& f) { EXPECT_EQ(f.DataBits, 8); }},
-        {"STOP_BITS 0", [](FlashConfigRecord& f) { f.StopBits = 0; }, "comboStopBits", "2",
+        {"DATA_BITS 7", [](FlashConfigRecord& f) { f.DataBits = 7; }, "comboDataBits", "7",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.DataBits, 7); }},
+        {"STOP_BITS 2", [](FlashConfigRecord& f) { f.StopBits = 2; }, "comboStopBits", "2",
          [](const FlashConfigRecord& f) {
              EXPECT_EQ(f.StopBits, 2);
              EXPECT_TRUE(f.TwoStopBits);
          }},
         {"PARITY 4", [](FlashConfigRecord& f) { f.Parity = 4; }, "comboParity", "Space",
          [](const FlashConfigRecord& f) { EXPECT_EQ(f.Parity, 4); }},
+        // A value no item shows leaves the list without a selection and is
+        // kept by the commit (which runs before every File Save).
+        {"RF_CHANNEL 0", [](FlashConfigRecord& f) { f.RfChannel = 0; }, "comboChannelOverride", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RfChannel, 0); }},
+        {"RADIO_RATE 2", [](FlashConfigRecord& f) { f.RadioRate = 2; }, "comboBaudRate", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 2); }},
+        {"RADIO_RATE 3", [](FlashConfigRecord& f) { f.RadioRate = 3; }, "comboBaudRate", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 3); }},
+        {"RADIO_RATE 4", [](FlashConfigRecord& f) { f.RadioRate = 4; }, "comboBaudRate", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 4); }},
+        {"RADIO_RATE 7", [](FlashConfigRecord& f) { f.RadioRate = 7; }, "comboBaudRate", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 7); }},
+        {"DATA_BITS 9", [](FlashConfigRecord& f) { f.DataBits = 9; }, "comboDataBits", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.DataBits, 9); }},
+        {"STOP_BITS 0", [](FlashConfigRecord& f) { f.StopBits = 0; }, "comboStopBits", "",
+         [](const FlashConfigRecord& f) {
+             EXPECT_EQ(f.StopBits, 0);
+             EXPECT_FALSE(f.TwoStopBits);
+         }},
+        {"PARITY 7", [](FlashConfigRecord& f) { f.Parity = 7; }, "comboParity", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.Parity, 7); }},
+        {"PARITY -1", [](FlashConfigRecord& f) { f.Parity = -1; }, "comboParity", "",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.Parity, -1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ConfigRecord record = base;
-        c.set(record.Flash);
-        UserParms = record;
-        radio->Unload();
-        radio->Show();
-        auto* combo = radio->findChild<QComboBox*>(QString::fromLatin1(c.combo));
+        QComboBox* combo = OpenWith(c.set, c.combo);
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(Shown(combo), QString::fromUtf8(c.shown));
         ASSERT_TRUE(radio->SaveChanges());
@@ -172,28 +191,49 @@ TEST_F(EditorsTest, UntouchedRecordRoundTripsAndTheReadWritesTheListsAndDate)
     EXPECT_EQ(radio->labelPttWatchdogTime->text(), "30 S");
     EXPECT_EQ(radio->textRxFreq[1]->Text(), "410.012500");
 
-    // A board that is not present selects the last item, whose board the read writes.
+    // A board or range no item shows leaves its list without a selection,
+    // and the read keeps the board and range it would have written.
     ConfigRecord absent = ValidRecord();
     absent.Flash.RadioType = 5;
+    absent.Flash.RadioRange = 12;
     UserParms = absent;
     radio->Unload();
     radio->Show();
-    EXPECT_EQ(radio->comboRadioType->currentText(), "VHF");
-    radio->SaveChanges();
-    EXPECT_EQ(radio->FormParms.Eeprom.RadioType, 1);
-    EXPECT_EQ(radio->FormParms.Flash.RadioType, 5);
+    EXPECT_EQ(radio->comboRadioType->currentIndex(), -1);
+    EXPECT_EQ(radio->comboRadioRange->currentIndex(), -1);
+    EXPECT_TRUE(radio->SaveChanges());
+    EXPECT_EQ(UserParms.Eeprom.RadioType, 0);
+    EXPECT_EQ(UserParms.Eeprom.RadioRange, 2);
+    EXPECT_EQ(UserParms.Flash.RadioType, 5);
 }
 
-TEST_F(EditorsTest, AChosenBaudReplacesAFasterRate)
+// A value no item shows gives way as soon as the technician picks an item.
+TEST_F(EditorsTest, AnItemPickedForAValueNoItemShowsIsStored)
 {
-    ConfigRecord record = ValidRecord();
-    record.Flash.RadioRate = 4;
-    UserParms = record;
-    radio->Show();
-    radio->comboBaudRate->setCurrentIndex(0);
-    emit radio->comboBaudRate->activated(0);
-    ASSERT_TRUE(radio->SaveChanges());
-    EXPECT_EQ(UserParms.Flash.RadioRate, 0);
+    struct Case {
+        const char* what;
+        void (*set)(FlashConfigRecord&);
+        const char* combo;
+        const char* picked;
+        void (*check)(const FlashConfigRecord&);
+    };
+    const Case cases[] = {
+        {"faster rate, 4800", [](FlashConfigRecord& f) { f.RadioRate = 4; }, "comboBaudRate", "4800",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.RadioRate, 0); }},
+        {"PARITY 7, Odd", [](FlashConfigRecord& f) { f.Parity = 7; }, "comboParity", "Odd",
+         [](const FlashConfigRecord& f) { EXPECT_EQ(f.Parity, 2); }},
+        {"RF_CHANNEL 0, 8", [](FlashConfigRecord& f) { f.RfChannel = 0; }, "comboChannelOverride",
+         "8 (No Redirect)", [](const FlashConfigRecord& f) { EXPECT_EQ(f.RfChannel, 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QComboBox* combo = OpenWith(c.set, c.combo);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->currentIndex(), -1);
+        test::SelectItem(combo, QString::fromUtf8(c.picked));
+        ASSERT_TRUE(radio->SaveChanges());
+        c.check(UserParms.Flash);
+    }
 }
 
 TEST_F(EditorsTest, DataTypeListsFollowTheModemVersion)
@@ -209,9 +249,9 @@ TEST_F(EditorsTest, DataTypeListsFollowTheModemVersion)
         EXPECT_EQ(radio->comboDataType->isEnabled(), shown);
         EXPECT_EQ(radio->comboDataNetworkType->isEnabled(), shown);
         EXPECT_TRUE(after.Flash.InvertData);
-        EXPECT_EQ(after.Flash.DataNetworkType, shown ? 2 : 5);
+        EXPECT_EQ(after.Flash.DataNetworkType, 5) << "a network type no item shows is kept";
         if (shown) {
-            EXPECT_EQ(radio->comboDataNetworkType->currentText(), "K-58SR/ZELT/Vorelian");
+            EXPECT_EQ(radio->comboDataNetworkType->currentIndex(), -1);
         }
     }
 }

@@ -152,20 +152,23 @@ TEST_F(ProdFreqsTest, RangeAndBoardSwitchesKeepEditsUnderTheirOwnRange)
     EXPECT_EQ(TransceiverParms, expected);
 }
 
-TEST_F(ProdFreqsTest, BoxesFollowTheRangeTheListsShow)
+// A board or range no item shows leaves its list without a selection; the
+// boxes then show no range and OK keeps the record's board, range and every
+// range's frequencies. Picking a board and range shows that range's.
+TEST_F(ProdFreqsTest, ABoardOrRangeNoItemShowsIsKeptUntilOneIsPicked)
 {
     struct Case {
         const char* what;
         int32_t type, range;
-        const char* shownType;
+        const char* shownType; // "" for no selection
         const char* shownRange;
-        int board, shownRangeNumber;
     };
     const Case cases[] = {
-        {"range the board lacks: the next offered", 0, 4, "UHF", "5", 0, 5},
-        {"range above every offered one: the last", 0, 9, "UHF", "5", 0, 5},
-        {"unknown board: the last board", 7, 6, "VHF", "6", 1, 6},
-        {"range outside the table", 1, 12, "VHF", "7", 1, 7},
+        {"range the board lacks", 0, 4, "UHF", ""},
+        {"range above every offered one", 0, 9, "UHF", ""},
+        {"unknown board", 7, 6, "", "6"},
+        {"range outside the table", 1, 12, "VHF", ""},
+        {"negative board and range", -1, -3, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,12 +179,25 @@ TEST_F(ProdFreqsTest, BoxesFollowTheRangeTheListsShow)
         Open();
         EXPECT_EQ(form->comboRadioType->currentText(), c.shownType);
         EXPECT_EQ(form->comboRadioRange->currentText(), c.shownRange);
-        EXPECT_EQ(Boxes(), Table(c.board, c.shownRangeNumber));
+        EXPECT_FALSE(form->textRxFreq[0]->Enabled());
+        EXPECT_FALSE(form->textTxFreq[2]->Enabled());
         form->buttonOK->click();
         TransceiverRecord expected = Saved(TestRecord());
-        expected.RadioType = c.board;
-        expected.RadioRange = c.shownRangeNumber;
-        EXPECT_EQ(TransceiverParms, expected); // no range's frequencies moved
+        expected.RadioType = c.type;
+        expected.RadioRange = c.range;
+        EXPECT_EQ(TransceiverParms, expected);
+
+        Open();
+        test::SelectItem(form->comboRadioType, "VHF");
+        test::SelectItem(form->comboRadioRange, "7");
+        EXPECT_TRUE(form->textRxFreq[0]->Enabled());
+        EXPECT_EQ(Boxes(), Table(1, 7));
+        form->textRxFreq[0]->SetText(QStringLiteral("180"));
+        form->buttonOK->click();
+        expected.RadioType = 1;
+        expected.RadioRange = 7;
+        RangeTableEntry(expected.RangeTable, 1, 7, 0)->RxHz = 180000000;
+        EXPECT_EQ(TransceiverParms, expected);
     }
 }
 
