@@ -1,7 +1,10 @@
 #include "core/appfolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelt {
@@ -21,14 +24,42 @@ std::string ExecutablePath()
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-// $<variable>/zelt, or $HOME/<fallback>/zelt when the variable is unset.
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+constexpr const char* kDataVariable = "XDG_DATA_HOME";
+
+// $<variable>/zelt, or $HOME/<fallback>/zelt when the variable is unset; empty
+// when neither names a folder (a relative path names none).
 std::string UserFolder(const char* variable, const char* fallback)
 {
     const char* xdg = std::getenv(variable);
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/zelt";
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return std::string(home) + "/" + fallback + "/zelt";
-    return "/tmp/zelt-" + std::to_string(getuid());
+    return {};
+}
+
+bool MakeFolderPath(const std::string& folder, const char* variable, std::string& reason)
+{
+    if (folder.empty()) {
+        reason = std::string("neither $HOME nor $") + variable + " is set";
+        return false;
+    }
+    size_t slash = 0;
+    do {
+        slash = folder.find('/', slash + 1);
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
+            reason = "the folder " + part + " could not be made: " + SystemErrorText(error);
+            return false;
+        }
+    } while (slash != std::string::npos);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        reason = folder + " is not a folder";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -54,14 +85,20 @@ std::string ProgramFileName()
 std::string ConfigFolder()
 {
     if (!configFolderOverride.empty()) return configFolderOverride;
-    return UserFolder("XDG_CONFIG_HOME", ".config");
+    return UserFolder(kConfigVariable, ".config");
 }
 
 std::string DataFolder()
 {
     if (!dataFolderOverride.empty()) return dataFolderOverride;
-    return UserFolder("XDG_DATA_HOME", ".local/share");
+    return UserFolder(kDataVariable, ".local/share");
 }
+
+bool MakeConfigFolder(std::string& reason) { return MakeFolderPath(ConfigFolder(), kConfigVariable, reason); }
+
+bool MakeDataFolder(std::string& reason) { return MakeFolderPath(DataFolder(), kDataVariable, reason); }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
 
 void SetProgramFolder(const std::string& folder) { programFolderOverride = folder; }
 void SetProgramFileName(const std::string& name) { programNameOverride = name; }

@@ -11,11 +11,21 @@ std::string ProgramFolder();
 // The executable's file name without its folder ("zelt").
 std::string ProgramFileName();
 // The folder that stands for the system's settings directory: $XDG_CONFIG_HOME/zelt
-// (default ~/.config/zelt). Not created here.
+// (default ~/.config/zelt); empty when neither variable names a folder. Not
+// created here.
 std::string ConfigFolder();
-// The user's own data folder: $XDG_DATA_HOME/zelt (default ~/.local/share/zelt).
-// Not created here.
+// The user's own data folder: $XDG_DATA_HOME/zelt (default ~/.local/share/zelt);
+// empty when neither variable names a folder. Not created here.
 std::string DataFolder();
+
+// Make the configuration (or data) folder with every missing folder above it,
+// each owner-only (0700); folders that are there already are left as they are.
+// True when the folder is there afterwards; otherwise false with the reason.
+bool MakeConfigFolder(std::string& reason);
+bool MakeDataFolder(std::string& reason);
+
+// The system's text for an error number (errno).
+std::string SystemErrorText(int error);
 
 // Test and start-up overrides; an empty text goes back to the real value.
 void SetProgramFolder(const std::string& folder);

@@ -111,17 +111,21 @@ std::string CutAtNul(std::string_view t) { return std::string(t.substr(0, t.find
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// A failed read leaves the error number in errno.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    // A path through a file names no file either.
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     char buffer[65536];
     while (true) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int error = errno;
             close(fd);
+            errno = error;
             return ReadResult::Failed;
         }
         if (n == 0) break;
@@ -152,12 +156,29 @@ mode_t DefaultFileMode()
     return 0666 & ~mask;
 }
 
-bool RewriteInPlace(const std::string& path, const std::string& bytes)
+// False with the system's reason.
+bool Failed(std::string* reason)
+{
+    if (reason != nullptr) *reason = SystemErrorText(errno);
+    return false;
+}
+
+bool Failed(std::string* reason, const char* text)
+{
+    if (reason != nullptr) *reason = text;
+    return false;
+}
+
+bool RewriteInPlace(const std::string& path, const std::string& bytes, std::string* reason)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
+    if (fd < 0) return Failed(reason);
+    if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
+        Failed(reason);
+        close(fd);
+        return false;
+    }
+    return close(fd) == 0 || Failed(reason);
 }
 
 // A new section's header at the end of the file (a last line without a line
@@ -173,12 +194,13 @@ void AppendSectionHeader(std::vector<Line>& lines, std::string_view section)
 std::string ResolveProfilePath(const std::string& fileName)
 {
     if (fileName.find('/') != std::string::npos) return fileName;
-    return ConfigFolder() + "/" + fileName;
+    const std::string folder = ConfigFolder();
+    return folder.empty() ? std::string() : folder + "/" + fileName;
 }
 
-bool ReplaceFileContents(const std::string& requestedPath, const std::string& bytes)
+bool ReplaceFileContents(const std::string& requestedPath, const std::string& bytes, std::string* reason)
 {
-    if (requestedPath.empty()) return false;
+    if (requestedPath.empty()) return Failed(reason, "the file has no name");
     // Write through a link to the file it names, so the link stays a link.
     std::string path = requestedPath;
     char resolved[PATH_MAX];
@@ -187,11 +209,12 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     struct stat old {};
     const bool exists = stat(path.c_str(), &old) == 0;
     if (exists) {
-        if (!S_ISREG(old.st_mode)) return false;
+        if (!S_ISREG(old.st_mode)) return Failed(reason, "it is not an ordinary file");
         // A file without write permission is read-only, even for the superuser.
-        if ((old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return false;
+        if ((old.st_mode & 0222) == 0) return Failed(reason, "the file is read-only");
+        if (access(path.c_str(), W_OK) != 0) return Failed(reason);
     } else if (errno != ENOENT) {
-        return false;
+        return Failed(reason);
     }
 
     const size_t slash = path.rfind('/');
@@ -201,8 +224,8 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         // A folder that refuses new files may still hold a writable file.
-        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
-        return false;
+        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes, reason);
+        return Failed(reason);
     }
     bool ok = WriteAll(fd, bytes);
     if (ok) {
@@ -216,8 +239,9 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
         }
     }
     ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) Failed(reason);
+    if (close(fd) != 0 && ok) ok = Failed(reason);
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = Failed(reason);
     if (!ok) {
         unlink(temp.c_str());
         return false;
@@ -262,19 +286,19 @@ bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std:
     return false;
 }
 
-ProfileEdit::ProfileEdit(const std::string& fileName) : path_(ResolveProfilePath(fileName))
+ProfileEdit::ProfileEdit(const std::string& fileName)
+    : fileName_(fileName), path_(ResolveProfilePath(fileName)), inConfigFolder_(fileName.find('/') == std::string::npos)
 {
-    if (fileName.find('/') == std::string::npos) mkdir(ConfigFolder().c_str(), 0700);
     std::string bytes;
-    const ReadResult r = ReadWholeFile(path_, bytes);
-    loaded_ = r != ReadResult::Failed;
+    loaded_ = ReadWholeFile(path_, bytes) != ReadResult::Failed;
+    if (!loaded_) readFailure_ = "it could not be read: " + SystemErrorText(errno);
     lines_ = SplitLines(bytes);
 }
 
 bool ProfileEdit::Write(std::string_view section, std::string_view key, std::string_view rawValue)
 {
     const std::string value = CutAtNul(rawValue);
-    if (!loaded_ || !SafeSectionName(section) || !SafeKey(key) || HasLineBreak(value)) {
+    if (!SafeSectionName(section) || !SafeKey(key) || HasLineBreak(value)) {
         allWritten_ = false;
         return false;
     }
@@ -306,7 +330,7 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
 bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
 {
     std::vector<Line> entries;
-    bool safe = loaded_ && SafeSectionName(section);
+    bool safe = SafeSectionName(section);
     size_t start = 0;
     while (safe && start < data.size()) {
         size_t nul = data.find('\0', start);
@@ -337,8 +361,39 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
 
 bool ProfileEdit::Commit()
 {
-    if (!loaded_) return false;
-    return ReplaceFileContents(path_, JoinLines(lines_)) && allWritten_;
+    std::string reason = readFailure_;
+    // The configuration folder is made when a file is first saved in it.
+    const bool saved = loaded_ && (!inConfigFolder_ || MakeConfigFolder(reason)) &&
+                       ReplaceFileContents(path_, JoinLines(lines_), &reason);
+    if (!saved) NoteSaveFailure({path_.empty() ? fileName_ : path_, reason});
+    return saved && allWritten_;
+}
+
+namespace {
+SaveFailureLog* currentSaveFailureLog = nullptr;
+}
+
+SaveFailureLog::SaveFailureLog() : outer_(currentSaveFailureLog) { currentSaveFailureLog = this; }
+
+SaveFailureLog::~SaveFailureLog() { currentSaveFailureLog = outer_; }
+
+std::string SaveFailureLog::Text(std::string_view lead) const
+{
+    std::string text;
+    for (const SaveFailure& failure : failures_) {
+        if (!text.empty()) text += "\r\n";
+        text += std::string(lead) + failure.file + ": " + failure.reason + ".";
+    }
+    return text;
+}
+
+void NoteSaveFailure(const SaveFailure& failure)
+{
+    SaveFailureLog* log = currentSaveFailureLog;
+    if (log == nullptr) return;
+    for (const SaveFailure& noted : log->failures_)
+        if (noted.file == failure.file) return;
+    log->failures_.push_back(failure);
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,

@@ -8,7 +8,8 @@
 // - CR, LF and CR LF line ends are read; new lines are written with CR LF;
 // - every write replaces the file atomically (a new file beside it, renamed over
 //   it with the old permissions), so a crash or a full disk never leaves half a file;
-// - a name without a folder means the program's configuration folder.
+// - a name without a folder means the program's configuration folder, which
+//   the first save there makes (with the folders above it).
 #pragma once
 
 #include <string>
@@ -56,21 +57,55 @@ public:
 
     bool Write(std::string_view section, std::string_view key, std::string_view value);
     bool WriteSection(std::string_view section, std::string_view data);
-    // True when the file was written and no write was refused.
+    // True when the file was written and no write was refused. A file that
+    // could not be saved is noted in the current SaveFailureLog.
     bool Commit();
 
 private:
+    std::string fileName_;
     std::string path_;
+    bool inConfigFolder_ = false;
     bool loaded_ = false;
+    std::string readFailure_;
     bool allWritten_ = true;
     std::vector<ProfileLine> lines_;
 };
 
+// A file that could not be saved, and why.
+struct SaveFailure {
+    std::string file;
+    std::string reason;
+    bool operator==(const SaveFailure&) const = default;
+};
+
+// While it lives, notes each file that could not be saved through the writes
+// above, once, with the reason of its first failure; where several live, the
+// latest notes.
+class SaveFailureLog {
+public:
+    SaveFailureLog();
+    ~SaveFailureLog();
+    SaveFailureLog(const SaveFailureLog&) = delete;
+    SaveFailureLog& operator=(const SaveFailureLog&) = delete;
+
+    const std::vector<SaveFailure>& Failures() const { return failures_; }
+    // One line per file: the lead, the file, ": ", the reason and ".".
+    std::string Text(std::string_view lead) const;
+
+private:
+    friend void NoteSaveFailure(const SaveFailure& failure);
+    SaveFailureLog* outer_;
+    std::vector<SaveFailure> failures_;
+};
+
+void NoteSaveFailure(const SaveFailure& failure);
+
 // The path a file name stands for: a name without a folder lies in the
-// configuration folder.
+// configuration folder (empty when there is none).
 std::string ResolveProfilePath(const std::string& fileName);
 
-// Replaces the file's contents atomically; false leaves the old file as it was.
-bool ReplaceFileContents(const std::string& path, const std::string& bytes);
+// Replaces the file's contents atomically; false leaves the old file as it
+// was and gives the reason.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string* reason = nullptr);
 
 } // namespace zelt

@@ -1,6 +1,7 @@
 #include "editors/formradspecs.h"
 
 #include "core/messageservice.h"
+#include "core/profile.h"
 #include "shell/editorcontrols.h"
 #include "model/conversions.h"
 #include "model/parmfiles.h"
@@ -206,9 +207,9 @@ void formRadSpecs::OnOk()
         return;
     StorePoints(board, range);
     RadSpecsTable = FormSpecs;
+    SaveFailureLog failures;
     if (!WriteRadSpecs())
-        ShowMessage("The default radio frequencies could not be saved to " + RadSpecsWritePath() + ".",
-                    MessageIcon::Exclamation);
+        ShowMessage(failures.Text("The default radio frequencies could not be saved to "), MessageIcon::Exclamation);
     Unload();
 }
 

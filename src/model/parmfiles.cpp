@@ -286,7 +286,13 @@ bool WriteTestParmFile(const std::string& fileName, const TransceiverRecord& rec
     return w.Commit();
 }
 
-std::string RadSpecsWritePath() { return ConfigFolder() + "/radspecs.cfg"; }
+namespace {
+// A name without a folder: the file lies in the configuration folder, which
+// its first save makes.
+constexpr const char* kRadSpecsName = "radspecs.cfg";
+} // namespace
+
+std::string RadSpecsWritePath() { return ResolveProfilePath(kRadSpecsName); }
 
 std::string RadSpecsReadPath()
 {
@@ -333,8 +339,7 @@ bool ReadFactoryRadSpecs()
 
 bool WriteRadSpecs()
 {
-    mkdir(ConfigFolder().c_str(), 0700);
-    IniWriter w(RadSpecsWritePath());
+    IniWriter w(kRadSpecsName);
     ForEachRangePoint([&](int16_t board, int16_t range, int16_t p, const std::string& section,
                           const std::string& name) {
         const RadSpecsPoint& s = RadSpecsTable[static_cast<size_t>(RangeTableIndex(board, range, p))];

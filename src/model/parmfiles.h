@@ -29,8 +29,9 @@ bool ReadTestParmFile(TransceiverRecord& record, const std::string& fileName);
 bool WriteTestParmFile(const std::string& fileName, const TransceiverRecord& record);
 
 // "radspecs.cfg": read from the user's configuration folder when it is there,
-// else from the program's folder; written to the user's configuration folder.
-// The copy in the program's folder is the installed factory file.
+// else from the program's folder; written to the user's configuration folder
+// (empty path: there is none). The copy in the program's folder is the
+// installed factory file.
 std::string RadSpecsReadPath();
 std::string RadSpecsWritePath();
 std::string FactoryRadSpecsPath();

@@ -3,6 +3,7 @@
 #include "core/appfolders.h"
 #include "core/appmodes.h"
 #include "core/corehelpers.h"
+#include "core/messageservice.h"
 #include "core/settingsfile.h"
 #include "model/conversions.h"
 #include "model/diagconv.h"
@@ -21,6 +22,7 @@ namespace zelt {
 namespace {
 
 constexpr int kWorkingSize = 256;
+constexpr const char* kDebugFileName = "rssi_tbl.ini";
 constexpr int16_t kLevelLimit = 85;
 
 // The pattern "000": at least three digits.
@@ -36,16 +38,19 @@ bool Fits16(int64_t v)
     return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-// The debug file may be written: its folder is the user's own (created owner-only)
-// and the file is not a link to somewhere else.
-bool DebugFileUsable(const std::string& path)
+// Why the debug file may not be written, or the empty text when it may: its
+// folder must be the user's own (made owner-only with the folders above it)
+// and the file no link to somewhere else.
+std::string DebugFileRefusal(const std::string& path)
 {
+    std::string reason;
+    if (!MakeDataFolder(reason)) return reason;
     const std::string folder = DataFolder();
-    mkdir(folder.c_str(), 0700);
     struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-    return true;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return "the folder " + folder + " is not the user's own";
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is not an ordinary file";
+    return {};
 }
 
 // Rows of values per key "Row" + two hex digits, as NUL-separated section data.
@@ -67,7 +72,11 @@ std::string RowSection(std::span<const int16_t> values, int perRow, int16_t (*co
 
 } // namespace
 
-std::string RssiDebugFileName() { return DataFolder() + "/rssi_tbl.ini"; }
+std::string RssiDebugFileName()
+{
+    const std::string folder = DataFolder();
+    return folder.empty() ? std::string() : folder + "/" + kDebugFileName;
+}
 
 namespace {
 std::function<int32_t()> todaySource;
@@ -102,7 +111,16 @@ void DumpRssiPoints(const RssiPointSet& points, const std::string& fileName, con
 void BuildRssiTable(RssiTable& table, const RssiPointSet& points, bool dump)
 {
     const std::string file = RssiDebugFileName();
-    const bool debugDump = dump && DebugMode && DebugFileUsable(file);
+    bool debugDump = dump && DebugMode;
+    if (debugDump) {
+        const std::string refusal = DebugFileRefusal(file);
+        if (!refusal.empty()) {
+            ShowMessage("The RSSI table debug file " + (file.empty() ? std::string(kDebugFileName) : file) +
+                            " could not be written: " + refusal + ".",
+                        MessageIcon::Exclamation);
+            debugDump = false;
+        }
+    }
 
     RssiPointSet p = points;
     if (debugDump) DumpRssiPoints(p, file, "Raw RSSI Pts");

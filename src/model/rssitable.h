@@ -26,7 +26,8 @@ struct RssiTable {
 };
 
 // Builds the table from the points (the caller's set is not changed). With dump
-// set in debug mode every stage goes to the debug file RssiDebugFileName().
+// set in debug mode every stage goes to the debug file RssiDebugFileName(); a
+// file that may not be written is reported and the table built all the same.
 void BuildRssiTable(RssiTable& table, const RssiPointSet& points, bool dump);
 
 // Writes the twelve point keys of the set into a section of an INI file.
@@ -35,7 +36,7 @@ void DumpRssiPoints(const RssiPointSet& points, const std::string& fileName, con
 // which 0: the RSSI table; 1: the RSSI temperature table; anything else: nothing.
 void ClearRssiTable(EepromParmsRecord& record, int16_t which);
 
-// "rssi_tbl.ini" in the user's own data folder.
+// "rssi_tbl.ini" in the user's own data folder (empty when there is none).
 std::string RssiDebugFileName();
 
 // Whole days from 1 January 2000 to today's local date (negative before it).

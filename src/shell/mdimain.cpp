@@ -376,11 +376,15 @@ void MDIMain::MDIForm_Unload()
     if (unloaded_) return;
     unloaded_ = true;
     const std::string settings = GetIniFileName();
+    SaveFailureLog failures;
     SaveFormParameters(settings, kMainWindowSection);
     catalog_.SaveAll(settings);
     PortBinding::Save(settings);
     SaveFilenames(settings);
     ports_.reset(); // both port objects end: an open port closes
+    // One message for all the settings this run could not keep.
+    if (!failures.Failures().empty())
+        ShowMessage(failures.Text("The settings could not be saved to "), MessageIcon::Exclamation);
 }
 
 void MDIMain::SaveFilenames(const std::string& settingsFile)

@@ -3,6 +3,7 @@
 #include "core/localeinfo.h"
 #include "core/profile.h"
 #include "core/settingsfile.h"
+#include "support/freshaccount.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <sys/stat.h>
 
 namespace zelt {
+
+void PrintTo(const SaveFailure& failure, std::ostream* out) { *out << failure.file << ": " << failure.reason; }
+
 namespace {
 
 using test::TempDir;
@@ -174,6 +178,89 @@ TEST_F(ProfileTest, SettingsFileLocationByMode)
     EXPECT_EQ(GetIniFileName(), "/opt/zelt/zelt.ini");
     SetProgramFolder("");
     SetProgramFileName("");
+}
+
+TEST_F(ProfileTest, AFileThatCannotBeSavedIsNotedOnceWithItsReason)
+{
+    const std::string readOnly = dir.file("read-only.ini");
+    TempDir::WriteFile(readOnly, "[A]\nk=v\n");
+    chmod(readOnly.c_str(), 0444);
+    std::filesystem::create_directories(dir.file("folder.ini"));
+    TempDir::WriteFile(dir.file("plain"), "x");
+    SetConfigFolder(dir.file("plain") + "/zelt"); // beneath a file: it cannot be made
+
+    struct Case {
+        std::string file;
+        SaveFailure noted;
+    };
+    const Case cases[] = {
+        {readOnly, {readOnly, "the file is read-only"}},
+        {dir.file("folder.ini"), {dir.file("folder.ini"), "it could not be read: Is a directory"}},
+        {dir.file("missing/x.ini"), {dir.file("missing/x.ini"), "No such file or directory"}},
+        {"bare.ini",
+         {dir.file("plain/zelt/bare.ini"),
+          "the folder " + dir.file("plain/zelt") + " could not be made: Not a directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SaveFailureLog log;
+        EXPECT_FALSE(WriteProfileString("A", "k", "w", c.file));
+        IniWriter writer(c.file);
+        writer.Write("A", "j", "x");
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(log.Failures(), std::vector<SaveFailure>{c.noted});
+    }
+    EXPECT_EQ(TempDir::ReadFile(readOnly), "[A]\nk=v\n");
+
+    // A refused value is no failure to save the file.
+    SaveFailureLog log;
+    EXPECT_FALSE(WriteProfileString("A", "k", "x\ny", dir.file("fine.ini")));
+    EXPECT_FALSE(WriteProfileString("A", "k", "w", dir.file("folder.ini")));
+    EXPECT_FALSE(WriteProfileString("A", "k", "w", readOnly));
+    EXPECT_EQ(log.Text("Not saved: "), "Not saved: " + dir.file("folder.ini") +
+                                           ": it could not be read: Is a directory.\r\n"
+                                           "Not saved: " + readOnly + ": the file is read-only.");
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(UserFolders, AreMadeWithEveryMissingFolderAboveThemOwnerOnly)
+{
+    test::FreshAccount account;
+    const std::string& home = account.home();
+    chmod(home.c_str(), 0755);
+    SetProgramFileName("zelt");
+    SetModeFlags(false, true, false);
+    EXPECT_EQ(ConfigFolder(), home + "/.config/zelt");
+    EXPECT_EQ(DataFolder(), home + "/.local/share/zelt");
+    EXPECT_TRUE(WriteIniValue(GetIniFileName(), "Main Window", "Maximized", true));
+    EXPECT_EQ(TempDir::ReadFile(home + "/.config/zelt/zelt.ini"), "[Main Window]\r\nMaximized=True\r\n");
+    std::string reason;
+    EXPECT_TRUE(MakeDataFolder(reason)) << reason;
+    for (const char* folder : {"/.config", "/.config/zelt", "/.local", "/.local/share", "/.local/share/zelt"})
+        EXPECT_EQ(ModeOf(home + folder), 0700u) << folder;
+    EXPECT_EQ(ModeOf(home), 0755u) << "a folder that is there stays as it is";
+    SetModeFlags(false, false, false);
+    SetProgramFileName("");
+}
+
+TEST(UserFolders, WithoutAHomeNothingIsSavedAndTheReasonSaysSo)
+{
+    test::FreshAccount account;
+    account.WithoutHome();
+    EXPECT_EQ(ConfigFolder(), "");
+    EXPECT_EQ(DataFolder(), "");
+    SaveFailureLog log;
+    EXPECT_FALSE(WriteProfileString("S", "k", "v", "zelt.ini"));
+    EXPECT_EQ(log.Failures(), (std::vector<SaveFailure>{{"zelt.ini", "neither $HOME nor $XDG_CONFIG_HOME is set"}}));
+    EXPECT_EQ(ReadProfileString("S", "k", "none", "zelt.ini"), "none");
+    std::string reason;
+    EXPECT_FALSE(MakeDataFolder(reason));
+    EXPECT_EQ(reason, "neither $HOME nor $XDG_DATA_HOME is set");
 }
 
 TEST_F(ProfileTest, LocaliseNumberText)

@@ -228,7 +228,9 @@ TEST_F(RadSpecsTest, AFileThatCannotBeWrittenIsReported)
     Press(form->buttonOK, MessageAnswer::Ok);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[1].icon, MessageIcon::Exclamation);
-    EXPECT_NE(messages.messages[1].text.find("could not be saved"), std::string::npos);
+    EXPECT_EQ(messages.messages[1].text, "The default radio frequencies could not be saved to " +
+                                             dir.file("plain/zelt/radspecs.cfg") + ": the folder " +
+                                             dir.file("plain/zelt") + " could not be made: Not a directory.");
     EXPECT_FALSE(form->loaded);
     EXPECT_EQ(Point(RadSpecsTable, 0, 0, 0).RxCn, 8);
 }

@@ -5,6 +5,7 @@
 #include "model/diagconv.h"
 #include "model/diagreply.h"
 #include "model/rssitable.h"
+#include "support/recordingmessages.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,7 @@ TEST_F(RssiTableTest, DebugDumpOfTheStartUpCall)
 
 TEST_F(RssiTableTest, DebugDumpNeverFollowsALink)
 {
+    test::RecordingMessageService messages;
     SetModeFlags(true, true, true);
     std::filesystem::create_directories(dir.file("data"));
     const std::string elsewhere = dir.file("elsewhere.ini");
@@ -214,6 +216,8 @@ TEST_F(RssiTableTest, DebugDumpNeverFollowsALink)
     BuildRssiTable(table, RssiPointSet{}, true);
     EXPECT_EQ(test::TempDir::ReadFile(elsewhere), "keep me");
     EXPECT_TRUE(table.RssiTableValid) << "the table is built all the same";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The RSSI table debug file " + RssiDebugFileName() +
+                                                         " could not be written: it is not an ordinary file."});
 }
 
 TEST(ClearRssiTable, EmptiesOneTableOrNothing)

@@ -2,6 +2,7 @@
 #include "core/appmodes.h"
 #include "core/busypointer.h"
 #include "core/localeinfo.h"
+#include "core/profile.h"
 #include "core/settingsfile.h"
 #include "model/k58import.h"
 #include "model/modemparameters.h"
@@ -9,6 +10,9 @@
 #include "model/radspecs.h"
 #include "model/rangetables.h"
 #include "model/startup.h"
+#include "model/rssitable.h"
+#include "support/freshaccount.h"
+#include "support/recordingmessages.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +359,29 @@ TEST_F(ParmFilesTest, RadSpecsFileLocationsAndRoundTrip)
     ASSERT_TRUE(ReadRadSpecs());
     EXPECT_EQ(RadSpecsTable, saved);
     EXPECT_EQ(TempDir::ReadFile(dir.file("program/radspecs.cfg")), "[7214 Range 6]\nMid  Rx CN=17\n");
+}
+
+TEST_F(ParmFilesTest, OnAFreshAccountRadSpecsAndTheRssiDumpMakeTheirFolders)
+{
+    test::RecordingMessageService messages;
+    test::FreshAccount account;
+    SetModeFlags(true, true, true);
+    EXPECT_TRUE(WriteRadSpecs());
+    EXPECT_EQ(RadSpecsReadPath(), account.home() + "/.config/zelt/radspecs.cfg");
+    RssiTable table;
+    BuildRssiTable(table, RssiPointSet{}, true);
+    EXPECT_EQ(ReadProfileString("RSSI Table", "Row00", "", account.home() + "/.local/share/zelt/rssi_tbl.ini"),
+              "045,045,045,045,045,045,045,045,045,045,045,045,045,045,045,045");
+    EXPECT_TRUE(messages.messages.empty());
+
+    // Without a home nothing is written anywhere, and the dump says why.
+    account.WithoutHome();
+    EXPECT_FALSE(WriteRadSpecs());
+    table = RssiTable{};
+    BuildRssiTable(table, RssiPointSet{}, true);
+    EXPECT_TRUE(table.RssiTableValid);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The RSSI table debug file rssi_tbl.ini could not be "
+                                                         "written: neither $HOME nor $XDG_DATA_HOME is set."});
 }
 
 TEST_F(ParmFilesTest, StartUpWithoutAnyFiles)

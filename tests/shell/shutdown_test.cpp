@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 namespace zelt {
 namespace {
 
@@ -124,6 +126,38 @@ TEST_F(StartedProgram, TheTestAndFirmwareNamesAreWrittenWhenThereIsSomethingToRe
     EXPECT_EQ(Read(settings, "Filenames", "Boot Code"), "/fw/boot.ldr");
     EXPECT_EQ(Read(settings, "Filenames", "Default App Code"), "<missing>");
     EXPECT_EQ(Read(settings, "Filenames", "Test Tune Code"), "/fw/tune.ldr");
+}
+
+TEST_F(StartedProgram, ASettingsFileThatCannotBeSavedIsNamedWithItsReasonOnceAtExit)
+{
+    TempDir::WriteFile(dir.file("plain"), "x");
+    struct Case {
+        const char* arguments;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"", settings, "the file is read-only"},
+        // Production mode keeps the file in a configuration folder that cannot be made.
+        {"-EngineerTest /ProductionTest", dir.file("plain/zelt/zelt.ini"),
+         "the folder " + dir.file("plain/zelt") + " could not be made: Not a directory"},
+    };
+    const std::string text = "[Main Window]\r\nMaximized=False\r\n";
+    TempDir::WriteFile(settings, text);
+    chmod(settings.c_str(), 0444);
+    SetConfigFolder(dir.file("plain/zelt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        messages.messages.clear();
+        Start(c.arguments);
+        catalog().Open("formLinkTst"); // another window's section as well
+        ASSERT_TRUE(Close());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "The settings could not be saved to " + c.file + ": " + c.reason + ".");
+        EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+        main.reset();
+    }
+    EXPECT_EQ(TempDir::ReadFile(settings), text);
 }
 
 class ClosePrompt : public StartedProgram {
