@@ -228,8 +228,14 @@ public:
     void SetZmodemStatus(int16_t statusFlag);
     void SetZmodemXferFilename(const std::string& text);
 
-    // The port's section of the settings file.
-    void RestoreClassParameters(const std::string& Filename, const std::string& sectionName);
+    // The COM port numbers a port can have.
+    static constexpr int16_t kLowestPortNumber = 1;
+    static constexpr int16_t kHighestPortNumber = 255;
+
+    // The port's section of the settings file. False when the section's "Comm
+    // Port" is no port number 1 to 255: the port keeps its number then (the
+    // other keys are read all the same).
+    bool RestoreClassParameters(const std::string& Filename, const std::string& sectionName);
     void SaveClassParameters(const std::string& Filename, const std::string& sectionName);
 
 private:

@@ -19,13 +19,16 @@ bool UsableFormat(int32_t baud, int16_t data, int16_t stop, const std::string& p
 
 } // namespace
 
-void classComm::RestoreClassParameters(const std::string& Filename, const std::string& sectionName)
+bool classComm::RestoreClassParameters(const std::string& Filename, const std::string& sectionName)
 {
     auto read = [&](const char* key, const IniValue& current) {
         return GetIniValue(Filename, sectionName, key, current);
     };
 
-    ConvertToInt16(read("Comm Port", portNumber), portNumber);
+    int16_t port = portNumber;
+    const bool portUsable = ConvertToInt16(read("Comm Port", portNumber), port) && port >= kLowestPortNumber &&
+                            port <= kHighestPortNumber;
+    if (portUsable) portNumber = port;
 
     int32_t baud = baudRate;
     if (ConvertToInt32(read("Baud Rate", baudRate), baud) && UsableFormat(baud, dataBits, stopBits, parityStr)) {
@@ -48,7 +51,7 @@ void classComm::RestoreClassParameters(const std::string& Filename, const std::s
     ConvertToFlag(read("DTR Enabled", dtrEnabled), dtrEnabled);
     ConvertToInt32(read("Mode Value", txModeValue), txModeValue);
 
-    if (!EngineerMode) return;
+    if (!EngineerMode) return portUsable;
     ConvertToFlag(read("Ignore DCD", ignoreDCD), ignoreDCD);
     ConvertToDouble(read("DCD Timeout", dcdTimeoutTime), dcdTimeoutTime);
     ConvertToInt16(read("Sync Char", syncChar), syncChar);
@@ -57,6 +60,7 @@ void classComm::RestoreClassParameters(const std::string& Filename, const std::s
     ConvertToInt16(read("IP Response Interval", ipResponseInterval), ipResponseInterval);
     if (ipResponseInterval < 1000) ipResponseInterval = 1000;
     ConvertToInt32(read("VKP Baud Rate", vkpBaudRate), vkpBaudRate);
+    return portUsable;
 }
 
 void classComm::SaveClassParameters(const std::string& Filename, const std::string& sectionName)

@@ -1,6 +1,8 @@
 #include "platform/portbinding.h"
 
 #include "comm/classcomm.h"
+#include "core/numtext.h"
+#include "core/profile.h"
 #include "platform/serialcommcontrol.h"
 
 namespace zelt {
@@ -29,13 +31,21 @@ PortBinding::~PortBinding()
     }
 }
 
-void PortBinding::Bind(const std::string& settingsFile)
+std::string PortBinding::Bind(const std::string& settingsFile)
 {
     PrimaryPort().InitCommCtrl(*commPrimary, 0, 1, timerPrimaryPolling);
     SecondaryPort().InitCommCtrl(*commSecondary, 1, 2, timerSecondaryPolling);
     bound_ = true;
-    PrimaryPort().RestoreClassParameters(settingsFile, kPrimarySection);
-    SecondaryPort().RestoreClassParameters(settingsFile, kSecondarySection);
+    std::string note;
+    const std::pair<classComm*, const char*> ports[] = {{&PrimaryPort(), kPrimarySection},
+                                                         {&SecondaryPort(), kSecondarySection}};
+    for (const auto& [port, section] : ports) {
+        if (port->RestoreClassParameters(settingsFile, section)) continue;
+        if (!note.empty()) note += "  ";
+        note += std::string(section) + ": Comm Port=" + ReadProfileString(section, "Comm Port", "", settingsFile) +
+                " is no port 1 to 255, Com" + FormatWholeNumber(port->portNumber) + " is used.";
+    }
+    return note;
 }
 
 void PortBinding::ForcePrimaryPortOpen() { PrimaryPort().ForceCommPortOpen(7, 9600, 8, 1, "n"); }

@@ -23,8 +23,10 @@ public:
     PortBinding& operator=(const PortBinding&) = delete;
 
     // The load step: binds the primary port (id 0, COM1) and the secondary port
-    // (id 1, COM2) and restores their settings. Opens no port.
-    void Bind(const std::string& settingsFile);
+    // (id 1, COM2) and restores their settings. Opens no port. Answers a note
+    // for the technician on each section whose port number was not taken (the
+    // port keeps its default), or the empty text.
+    std::string Bind(const std::string& settingsFile);
     // The first activation: the primary port forced open in mode 7 at 9600 8N1.
     static void ForcePrimaryPortOpen();
     // The unload step: both ports' settings written back.

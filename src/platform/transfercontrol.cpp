@@ -3,6 +3,7 @@
 #include "core/mainwindowview.h"
 #include "core/numtext.h"
 #include "platform/screenmetrics.h"
+#include "platform/screenplacement.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -198,7 +199,7 @@ void TransferControl::Place()
 {
     // The position is relative to the main window's top left corner (the
     // screen's without one); without a position the dialog is centred. It
-    // always stays on the screen.
+    // always stays wholly on a screen.
     TransferDialog& dialog = *dialog_;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -208,11 +209,9 @@ void TransferControl::Place()
                      TwipsToPixelsX(mainWindow->Width()), TwipsToPixelsY(mainWindow->Height()));
     }
     const QSize size = dialog.frameGeometry().size();
-    int x = base.left() + (dialogLeft_ ? TwipsToPixelsX(*dialogLeft_) : (base.width() - size.width()) / 2);
-    int y = base.top() + (dialogTop_ ? TwipsToPixelsY(*dialogTop_) : (base.height() - size.height()) / 2);
-    x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
-    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    dialog.move(x, y);
+    const int x = base.left() + (dialogLeft_ ? TwipsToPixelsX(*dialogLeft_) : (base.width() - size.width()) / 2);
+    const int y = base.top() + (dialogTop_ ? TwipsToPixelsY(*dialogTop_) : (base.height() - size.height()) / 2);
+    dialog.move(PositionOnScreen(QRect(QPoint(x, y), size)));
 }
 
 } // namespace zelt

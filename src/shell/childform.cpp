@@ -2,6 +2,7 @@
 
 #include "core/settingsfile.h"
 #include "platform/screenmetrics.h"
+#include "platform/screenplacement.h"
 #include "shell/mdimain.h"
 #include "shell/programicon.h"
 
@@ -100,6 +101,11 @@ void ChildForm::ApplyRememberedPlacement()
         Move(formLeft, formTop, formWidth, formHeight);
     else
         Move(formLeft, formTop);
+    // A remembered place may lie outside the main window's client area as it
+    // is now: all of the window inside it.
+    if (QMdiSubWindow* frame = subWindow_.data()) {
+        if (QMdiArea* area = frame->mdiArea()) frame->move(PositionWithin(frame->geometry(), area->viewport()->rect()));
+    }
 }
 
 void ChildForm::RecordPlacement()

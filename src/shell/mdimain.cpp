@@ -11,6 +11,7 @@
 #include "model/parmfiles.h"
 #include "model/startup.h"
 #include "platform/screenmetrics.h"
+#include "platform/screenplacement.h"
 #include "programversion.h"
 #include "shell/childform.h"
 #include "shell/filenames.h"
@@ -54,6 +55,9 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kMainWindowSection = "Main Window";
 constexpr const char* kFilenamesSection = "Filenames";
+// A note stands in the status bar, in place of its panels, for half a minute
+// (or until a menu's status text replaces it).
+constexpr int kStatusNoteMilliseconds = 30000;
 
 // The remembered file names, by key.
 struct RememberedName {
@@ -278,8 +282,9 @@ void MDIMain::MDIForm_Load()
     LoadStartupData(TestFileName, DataFileName);
     DisplayFilenames();
 
-    ports_->Bind(settings);
+    const std::string portNote = ports_->Bind(settings);
     DisplayComPorts();
+    if (!portNote.empty()) statusBarInfo->showMessage(Latin1(portNote), kStatusNoteMilliseconds);
     SizeToolbar();
 }
 
@@ -321,12 +326,14 @@ void MDIMain::MDIForm_Activate()
 {
     if (!formLoaded_ || activated_ || unloaded_) return;
     activated_ = true;
-    // The window system's frame is known now: the remembered outer size again.
+    // The window system's frame is known now: the remembered outer size again,
+    // and all of the window on a screen.
     if (restoredSize_ && windowState() == Qt::WindowNoState) {
         SetWidth(restoredSize_->first);
         SetHeight(restoredSize_->second);
     }
     restoredSize_.reset();
+    if (restoredPlace_ && windowState() == Qt::WindowNoState) KeepOnScreen();
     if (ChildForm* splash = catalog_.Form("formSplash")) splash->ShowModal();
     QCoreApplication::processEvents();
     if (!unloaded_) PortBinding::ForcePrimaryPortOpen();
@@ -409,19 +416,21 @@ void MDIMain::RestoreFormParameters(const std::string& Filename, const std::stri
     } else {
         // Set only when it differs, so a first start leaves the window where
         // the window system puts it.
-        float value = 0;
-        if (ReadChangedSingle(Filename, sectionName, "Left", Left(), value)) SetLeft(value);
-        if (ReadChangedSingle(Filename, sectionName, "Top", Top(), value)) SetTop(value);
-        bool sized = false;
-        if (ReadChangedSingle(Filename, sectionName, "Width", Width(), value)) {
-            SetWidth(value);
-            sized = true;
-        }
-        if (ReadChangedSingle(Filename, sectionName, "Height", Height(), value)) {
-            SetHeight(value);
-            sized = true;
-        }
+        auto restore = [&](const char* key, double current, void (MDIMain::*set)(double)) {
+            float value = 0;
+            if (!ReadChangedSingle(Filename, sectionName, key, current, value)) return false;
+            (this->*set)(value);
+            return true;
+        };
+        bool moved = restore("Left", Left(), &MDIMain::SetLeft);
+        moved = restore("Top", Top(), &MDIMain::SetTop) || moved;
+        bool sized = restore("Width", Width(), &MDIMain::SetWidth);
+        sized = restore("Height", Height(), &MDIMain::SetHeight) || sized;
         if (sized) restoredSize_.emplace(Width(), Height());
+        // A place remembered from another arrangement of screens (or written
+        // by hand) may lie off every screen.
+        restoredPlace_ = moved || sized;
+        if (restoredPlace_) KeepOnScreen();
     }
     bool toolbar = menuUtilsToolBar->isChecked();
     ConvertToFlag(GetIniValue(Filename, sectionName, "Tool Bar Enable", toolbar), toolbar);
@@ -441,6 +450,13 @@ void MDIMain::SaveFormParameters(const std::string& Filename, const std::string&
     writer.Write(sectionName, "Height", static_cast<float>(PixelsToTwipsY(normal.height())));
     writer.Write(sectionName, "Tool Bar Enable", menuUtilsToolBar->isChecked());
     writer.Commit();
+}
+
+void MDIMain::KeepOnScreen()
+{
+    const QRect frame = frameGeometry();
+    const QPoint place = PositionOnScreen(frame);
+    if (place != frame.topLeft()) move(place);
 }
 
 QRect MDIMain::NormalFrameRect() const

@@ -271,6 +271,8 @@ private:
     void SaveFilenames(const std::string& settingsFile);
     // The outer rectangle of the window in its normal state, in pixels.
     QRect NormalFrameRect() const;
+    // Moves the window the least distance that puts all of it on a screen.
+    void KeepOnScreen();
     void SubWindowActivated(QMdiSubWindow* window);
 
     std::unique_ptr<PortBinding> ports_;
@@ -280,6 +282,7 @@ private:
     // The remembered outer size, applied again once the window system's frame
     // is known (at the first activation).
     std::optional<std::pair<double, double>> restoredSize_;
+    bool restoredPlace_ = false; // the settings file placed the window
 
     WindowCatalog catalog_;
     QPointer<ChildForm> activeChild_;    // the MDI child activated last

@@ -472,6 +472,30 @@ TEST_F(PortPersistence, ReadsEveryKeyAndKeepsWhatDoesNotConvert)
     EXPECT_EQ(port.parityStr, "n");
 }
 
+TEST_F(PortPersistence, APortNumberOutsideOneTo255KeepsTheDefaultAndTheOtherKeysAreRead)
+{
+    struct Case {
+        const char* text;
+        bool usable;
+        int16_t port;
+    };
+    const Case cases[] = {
+        {"1", true, 1},      {"255", true, 255},   {"0", false, 1},    {"256", false, 1},
+        {"-565", false, 1},  {"300", false, 1},    {"abc", false, 1},  {"", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        port.portNumber = 1;
+        port.baudRate = 9600;
+        TempDir::WriteFile(file(), std::string("[P]\nComm Port=") + c.text + "\nBaud Rate=19200\n");
+        EXPECT_EQ(port.RestoreClassParameters(file(), "P"), c.usable);
+        EXPECT_EQ(port.portNumber, c.port);
+        EXPECT_EQ(port.baudRate, 19200);
+    }
+    TempDir::WriteFile(file(), "[P]\nBaud Rate=19200\n");
+    EXPECT_TRUE(port.RestoreClassParameters(file(), "P")) << "a missing key keeps the number without a word";
+}
+
 TEST_F(PortPersistence, EngineeringKeysOnlyInEngineeringMode)
 {
     const std::string engineering = "Ignore DCD=False\nDCD Timeout=9\nSync Char=1\nEsc Char=2\nCTS Timeout=9\n"

@@ -89,6 +89,18 @@ TEST_F(ChildWindows, PlaceholderOpenedMovedAndClosedWritesOnlyItsOwnSection)
     EXPECT_EQ(linkTest->SubWindow()->pos(), QPoint(41, 52));
 }
 
+TEST_F(ChildWindows, AWindowRememberedOutsideTheClientAreaOpensWhollyInIt)
+{
+    TempDir::WriteFile(settings, "[Link Test Window]\nLeft=-565\nTop=-3000\n"
+                                 "[Port Stats Window]\nLeft=90000\nTop=90000\n");
+    catalog().RestoreAll(settings);
+    const QRect area = main->mdiArea->viewport()->rect();
+    catalog().Open("formLinkTst");
+    EXPECT_EQ(catalog().Existing("formLinkTst")->SubWindow()->pos(), area.topLeft());
+    catalog().Open("formComStats");
+    EXPECT_EQ(catalog().Existing("formComStats")->SubWindow()->geometry().bottomRight(), area.bottomRight());
+}
+
 TEST_F(ChildWindows, MinimizedAtCloseKeepsThePlaceOfBefore)
 {
     ChildForm& form = Form("formA");

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -197,6 +199,7 @@ TEST_F(StartedProgram, RemembersTheFilesAndPortsOfTheSettingsFile)
     EXPECT_EQ(TransceiverParms.TxTime, 5);
     EXPECT_EQ(UserParms.Flash.Channel[2].TxFrequency, 406100000);
     EXPECT_EQ(main->PanelText(2), QStringLiteral("Com1 / Com7"));
+    EXPECT_EQ(main->statusBarInfo->currentMessage(), QString()) << "usable ports need no note";
     EXPECT_EQ(main->PanelText(3),
               QString::fromStdString(dir.file("unit.dat") + "   |   " + dir.file("unit.tst")).toLower());
 }
@@ -243,6 +246,47 @@ TEST_F(StartedProgram, MainWindowPlacementAndToolbarAreRestored)
     EXPECT_NE(main->normalGeometry().width(), 700);
     EXPECT_TRUE(main->menuUtilsToolBar->isChecked());
     EXPECT_TRUE(main->toolbarTest->isVisible());
+}
+
+TEST_F(StartedProgram, AMainWindowRememberedOffTheScreenOpensWhollyOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* keys; // in twips, 15 to the pixel
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"Left=-565\nTop=450\nWidth=10500\nHeight=8250\n", {screen.left(), 30, 700, 550}},
+        {"Left=30000\nTop=-3000\nWidth=10500\nHeight=8250\n", {screen.right() + 1 - 700, screen.top(), 700, 550}},
+        {"Left=1500\nTop=90000\nWidth=10500\nHeight=8250\n", {100, screen.bottom() + 1 - 550, 700, 550}},
+        // Larger than the screen: its top left corner on it.
+        {"Left=-90000\nTop=-90000\nWidth=15000\nHeight=12000\n", {screen.left(), screen.top(), 1000, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempDir::WriteFile(settings, std::string("[Main Window]\n") + c.keys);
+        Start();
+        EXPECT_EQ(main->frameGeometry(), c.expected);
+        main.reset();
+    }
+}
+
+TEST_F(StartedProgram, APortNumberOutsideOneTo255IsReplacedByTheDefaultWithANote)
+{
+    const std::string text = "[Primary Port Settings]\nComm Port=300\nBaud Rate=19200\n"
+                             "[Secondary Port Settings]\nComm Port=0\nParity=e\n";
+    TempDir::WriteFile(settings, text);
+    Start();
+    EXPECT_EQ(PrimaryPort().portNumber, 1);
+    EXPECT_EQ(SecondaryPort().portNumber, 2);
+    EXPECT_EQ(PrimaryPort().baudRate, 19200);
+    EXPECT_EQ(SecondaryPort().parityStr, "e");
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("Com1 / Com2"));
+    EXPECT_EQ(main->statusBarInfo->currentMessage(),
+              QStringLiteral("Primary Port Settings: Comm Port=300 is no port 1 to 255, Com1 is used.  "
+                             "Secondary Port Settings: Comm Port=0 is no port 1 to 255, Com2 is used."));
+    EXPECT_EQ(TempDir::ReadFile(settings), text) << "nothing in the file changes";
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(StartedProgram, TheMainWindowCannotBeMadeSmallerThanItsMinimum)
