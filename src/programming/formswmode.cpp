@@ -42,6 +42,9 @@ formSWMode::formSWMode()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label1);
     layout->addWidget(Label2);
+    // The window holds only labels: it takes the keyboard focus itself when
+    // activated, so that Esc reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     timerResponse.SetOnTimer([this] { timerResponse_Timer(); });
 }
 

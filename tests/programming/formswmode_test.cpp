@@ -2,6 +2,7 @@
 
 #include "modemfixture.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -180,11 +181,15 @@ TEST_F(CodeSwitchTest, EscCancelsAndListenersHearZero)
     line.modem.silent = true; // the boot code never shows up
     form.timerResponse.Tick(); // the "a" characters; now waiting without a time-out
     ASSERT_EQ(form.State(), 2);
+    // The keys go where the keyboard sends them: to the focused widget (the
+    // window holds only labels).
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
     QKeyEvent shifted(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(&form, &shifted);
+    QCoreApplication::sendEvent(focused, &shifted);
     EXPECT_TRUE(form.loaded);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &esc);
+    QCoreApplication::sendEvent(focused, &esc);
     EXPECT_FALSE(form.loaded);
     EXPECT_EQ(listener.heard, std::vector<short>{0});
     // A failed switch after a good one still reports 0; the listener stays registered.
