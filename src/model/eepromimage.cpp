@@ -68,6 +68,12 @@ int16_t DefaultHundreds(int element, int32_t radioType)
     }
 }
 
+// The checksum in the last two bytes is that of the bytes before them.
+bool StoredChecksumMatches(const EepromImage& image)
+{
+    return ImageChecksum(image, 0, kEepromChecksumIndex - 1) == GetWordBE(image, kEepromChecksumIndex);
+}
+
 } // namespace
 
 void PackEepromV1(EepromImage& image, TransceiverRecord& record)
@@ -164,13 +170,29 @@ bool UnpackEepromV1(EepromParmsRecord& record, const EepromImage& image)
     record.RssiTempTableId = GetWordBE(image, kRssiTempTableIdIndex);
     GetBytes(image, kRssiTempTableIndex, record.RssiTempTable);
 
-    return ImageChecksum(image, 0, kEepromChecksumIndex - 1) == GetWordBE(image, kEepromChecksumIndex);
+    return StoredChecksumMatches(image);
 }
 
 bool DecodeEepromImage(ConfigRecord& record, const EepromImage& image)
 {
     record.Eeprom.EepromMapRevision = image[14];
     return UnpackEepromV1(record.Eeprom, image);
+}
+
+EepromImageCheck UnitImageCheck = EepromImageCheck::Matched;
+
+EepromImageCheck CheckEepromImage(const EepromImage& image)
+{
+    if (std::all_of(image.begin(), image.end(), [](int16_t byte) { return byte == 255; }))
+        return EepromImageCheck::Blank;
+    return StoredChecksumMatches(image) ? EepromImageCheck::Matched : EepromImageCheck::Mismatched;
+}
+
+EepromImageCheck DecodeUnitImage(const EepromImage& image)
+{
+    DecodeEepromImage(UnitParms, image);
+    UnitImageCheck = CheckEepromImage(image);
+    return UnitImageCheck;
 }
 
 int32_t ImageChecksum(ConstByteImage image, int32_t first, int32_t last)

@@ -32,6 +32,19 @@ bool UnpackEepromV1(EepromParmsRecord& record, const EepromImage& image);
 // a caller warns the technician otherwise.
 bool DecodeEepromImage(ConfigRecord& record, const EepromImage& image);
 
+// What the stored checksum says of an image read from a unit. A blank EEPROM
+// (every byte 0xFF, as a new board comes) never matches it, but holds nothing
+// that could have been damaged.
+enum class EepromImageCheck { Matched, Mismatched, Blank };
+EepromImageCheck CheckEepromImage(const EepromImage& image);
+
+// The check of the image that UnitParms' EEPROM part was last decoded from;
+// Matched while no unit has been read.
+extern EepromImageCheck UnitImageCheck;
+
+// Decodes a unit's image into UnitParms and keeps its check in UnitImageCheck.
+EepromImageCheck DecodeUnitImage(const EepromImage& image);
+
 // 65535 minus the sum of elements first..last, where an element that would
 // carry the 16-bit signed sum past 32767 is left out (and later ones are still
 // added), as the modem checks it. Indexes outside the image are skipped.

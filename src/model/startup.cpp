@@ -3,6 +3,7 @@
 #include "core/appfolders.h"
 #include "core/appmodes.h"
 #include "model/configv1record.h"
+#include "model/eepromimage.h"
 #include "model/radspecs.h"
 #include "model/modemparameters.h"
 #include "model/parmfiles.h"
@@ -42,6 +43,7 @@ void ResetModelGlobals()
 {
     UserParms = {};
     UnitParms = {};
+    UnitImageCheck = EepromImageCheck::Matched;
     LoadedConfigV1 = {};
     CurrentConfigV1 = {};
     ModemParameterTable = {};

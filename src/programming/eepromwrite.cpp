@@ -47,6 +47,7 @@ void formParmsRdWr::CompleteOtherMode()
     }
     labelRdWr->setText(parmsMode == kWriteDefaultEeprom ? QStringLiteral("Writing \nDefault Parameters to EEPROM...")
                                       : QStringLiteral("Writing \nDefault RSSI Temp Table to EEPROM..."));
+    if (!UnitImageMayBeWritten()) return;
     PrepareWrite();
     stepTotal = kImageBlocks;
     writeLast = kEepromImageSize - 1;
@@ -73,7 +74,7 @@ void formParmsRdWr::CompleteCopy()
         break;
     case kCopyCurrentParms:
         labelRdWr->setText(QStringLiteral("Copying \nCurrent Parameters..."));
-        DecodeEepromImage(UnitParms, EepromImage_);
+        DecodeUnitImage(EepromImage_);
         if (!CopyMayGoOn(MergeCopyCurrentParms(unitConfigV1, CurrentConfigV1))) return;
         break;
     default: // kCopyDefaultParms
@@ -103,10 +104,30 @@ bool formParmsRdWr::CopyMayGoOn(const std::string& alert)
     } else {
         ShowMessage(alert, MessageIcon::None, MessageButtons::Ok, kAlertTitle);
     }
+    StopOperation();
+    return false;
+}
+
+// The image written carries what was read from the unit: its RSSI table, and
+// for Write Temp Table Only its calibration. When that image failed its
+// checksum the technician decides; Cancel writes nothing and unloads the
+// window. A blank unit (a new board) is written without a question.
+bool formParmsRdWr::UnitImageMayBeWritten()
+{
+    if (UnitImageCheck != EepromImageCheck::Mismatched) return true;
+    const char* taken = parmsMode == kWriteTempTable ? "calibration and RSSI table" : "RSSI table";
+    const std::string question = std::string(kChecksumMismatchMessage) + "\r\nThe image to be written takes the unit's " +
+                                 taken + " from it.\r\nDo you want to Proceed?";
+    if (ShowMessage(question, MessageIcon::Exclamation, MessageButtons::OkCancel) == MessageAnswer::Ok) return true;
+    StopOperation();
+    return false;
+}
+
+void formParmsRdWr::StopOperation()
+{
     state = kRdWrIdle;
     timerResponse.SetEnabled(false);
     Unload();
-    return false;
 }
 
 // The image of TransceiverParms with the unit's RSSI table (and for Write Temp

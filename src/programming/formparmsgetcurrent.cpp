@@ -176,7 +176,7 @@ void formParmsGetCurrent::RestartReadTimeOut() { RestartTimer(timerResponse); }
 
 void formParmsGetCurrent::ImageRead()
 {
-    DecodeEepromImage(UnitParms, image);
+    DecodeUnitImage(image);
     timerDelay.SetEnabled(true);
 }
 
@@ -215,6 +215,14 @@ void formParmsGetCurrent::timerDelay_Timer()
             StepTestNumber(false);
         }
     } else if (state == kCurrEeprom) {
+        // Said once, as the image step ends. A blank EEPROM is what a new
+        // board on the production line carries: it is not reported (and its
+        // first write asks nothing).
+        if (UnitImageCheck == EepromImageCheck::Mismatched) {
+            ReportChecksumMismatch();
+            // The reader may have been closed while the message was up.
+            if (state != kCurrEeprom) return;
+        }
         if (!readFlash) {
             Unload();
             return;

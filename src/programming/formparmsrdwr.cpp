@@ -333,26 +333,29 @@ void formParmsRdWr::ListingRead()
 
 // --- completion ---
 
-// The two reads take the image (and Read Parameters the listed parameters)
-// into the user's configuration; a partial listing shows no completion message
-// of its own (the caller reports it).
+// The end of the read in every mode that reads the image. The two reads take
+// the image (and Read Parameters the listed parameters) into the user's
+// configuration; a partial listing shows no completion message of its own
+// (the caller reports it). The other modes go on.
 void formParmsRdWr::CompleteRead(bool partial)
 {
-    if (parmsMode != kReadParms && parmsMode != kReadAllParms) {
-        if (IsParmsMode(parmsMode))
-            CompleteOtherMode();
-        else
-            InvalidMode();
+    if (!IsParmsMode(parmsMode)) {
+        InvalidMode();
         return;
     }
-    const bool checksumMatched = DecodeEepromImage(UserParms, EepromImage_);
+    // Every mode that read the image says when it fails its checksum, a blank
+    // one included: the technician chose to read, copy to or program this unit.
+    if (CheckEepromImage(EepromImage_) != EepromImageCheck::Matched) ReportChecksumMismatch();
+    if (parmsMode != kReadParms && parmsMode != kReadAllParms) {
+        CompleteOtherMode();
+        return;
+    }
+    DecodeEepromImage(UserParms, EepromImage_);
     if (parmsMode == kReadParms) ParametersToConfig(UserParms, ModemParameterTable);
     if (ProgramShell* shell = Shell()) {
         if (RadioParmsEditor* editor = shell->Catalog().Find<RadioParmsEditor>()) editor->UpdateChanges();
     }
     TakeUploadFileName();
-    if (!checksumMatched)
-        ShowMessage("The EEPROM checksum of the unit does not match its contents!", MessageIcon::Exclamation);
     if (!autoStart && !partial)
         ShowMessage(parmsMode == kReadParms ? "Reading Parameters Complete." : "Reading All Parameters Complete.",
                     MessageIcon::Information, MessageButtons::Ok, "Complete");

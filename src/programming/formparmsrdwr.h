@@ -165,6 +165,10 @@ protected:
     // merges go into, and the technician's answer to an alert.
     void CompleteCopy();
     bool CopyMayGoOn(const std::string& alert);
+    // Before an EEPROM write built on the unit's image.
+    bool UnitImageMayBeWritten();
+    // The operation ends here and the window unloads.
+    void StopOperation();
     ConfigV1Record unitConfigV1{};
     ConfigRecord unitConfig{};
 

@@ -2,6 +2,7 @@
 
 #include "comm/classcomm.h"
 #include "core/hexcodec.h"
+#include "core/messageservice.h"
 #include "core/textutil.h"
 #include "model/conversions.h"
 #include "model/modemparameters.h"
@@ -90,6 +91,8 @@ bool StoreListedParameter(const std::string& line, std::string& unknownNames, st
     unknownNames += name + " ";
     return false;
 }
+
+void ReportChecksumMismatch() { ShowMessage(kChecksumMismatchMessage, MessageIcon::Exclamation); }
 
 void TakeUploadFileName()
 {

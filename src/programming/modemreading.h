@@ -23,6 +23,11 @@ inline constexpr int kResponseMs = 1000;
 // The modem's acknowledgement of a command: the whole line "ACK".
 inline bool IsAck(std::string_view line) { return line == "ACK"; }
 
+// An image read from a unit whose stored checksum does not match its bytes.
+inline constexpr const char* kChecksumMismatchMessage = "The EEPROM checksum of the unit does not match its contents!";
+// Tells the technician so (exclamation icon, the program's title).
+void ReportChecksumMismatch();
+
 // A "GET *" listing that ended by time-out before its last parameter.
 inline constexpr const char* kPartialListingMessage = "The expected number of parameters were not received!";
 

@@ -85,9 +85,7 @@ void formParmsRdWr::CompleteProgram()
         typeMismatch = true;
     }
     if (typeMismatch) {
-        state = kRdWrIdle;
-        timerResponse.SetEnabled(false);
-        Unload();
+        StopOperation();
         return;
     }
 

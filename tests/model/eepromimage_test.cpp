@@ -260,6 +260,39 @@ TEST_F(EepromImageTest, UnpackRestoresEveryField)
     EXPECT_EQ(record.Eeprom.SerialNumber, "65536");
 }
 
+TEST_F(EepromImageTest, UnitImageCheckTellsGoodDamagedAndBlank)
+{
+    for (int i = 0; i < 382; ++i) image[i] = static_cast<int16_t>((i * 7 + 3) % 251);
+    PutWordBE(image, ImageChecksum(image, 0, 381), 382);
+    EepromImage damaged = image;
+    damaged[10] ^= 0x55;
+    const EepromImage zeros{};
+    EepromImage blank{};
+    blank.fill(255);
+    // One written byte is enough for a unit not to be blank; its checksum
+    // still fails.
+    EepromImage nearlyBlank = blank;
+    nearlyBlank[13] = 4;
+    struct Case {
+        const char* name;
+        const EepromImage& unit;
+        EepromImageCheck check;
+    };
+    for (const Case& c : {Case{"good", image, EepromImageCheck::Matched},
+                          Case{"damaged", damaged, EepromImageCheck::Mismatched},
+                          Case{"zeros", zeros, EepromImageCheck::Mismatched},
+                          Case{"blank", blank, EepromImageCheck::Blank},
+                          Case{"nearly blank", nearlyBlank, EepromImageCheck::Mismatched}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckEepromImage(c.unit), c.check);
+        UnitParms = ConfigRecord{};
+        UnitImageCheck = EepromImageCheck::Matched;
+        EXPECT_EQ(DecodeUnitImage(c.unit), c.check);
+        EXPECT_EQ(UnitImageCheck, c.check);
+        EXPECT_EQ(UnitParms.Eeprom.RadioRange, c.unit[13]);
+    }
+}
+
 TEST_F(EepromImageTest, PackThenUnpack)
 {
     TransceiverRecord record = StartUpDefault();

@@ -1,5 +1,7 @@
 #include "programming/formparmsrdwr.h"
 
+#include "programming/formparmsgetcurrent.h"
+
 #include "core/appmodes.h"
 #include "model/calibration.h"
 #include "model/configv1record.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace zelt {
 namespace {
@@ -76,6 +79,21 @@ protected:
         return image;
     }
 
+    // The unit's image taken into UnitParms, as the production windows have
+    // the current-parameters reader do before they write.
+    void ReadUnitImage()
+    {
+        catalog().SetMember("formParmsGetCurrent", "currParmsMode", kCurrImageOnly);
+        catalog().Open("formParmsGetCurrent");
+        ProcessEvents();
+        auto* reader = qobject_cast<formParmsGetCurrent*>(catalog().Existing("formParmsGetCurrent"));
+        ASSERT_NE(reader, nullptr);
+        reader->timerDelay.Tick();
+        line.modem.Flush();
+        reader->timerDelay.Tick();
+        ASSERT_FALSE(reader->loaded);
+    }
+
     TransceiverRecord saved;
 };
 
@@ -119,6 +137,53 @@ TEST_F(EepromWriteTest, ModeNineCarriesTheUnitsCalibrationModeEightItsOwn)
     EXPECT_EQ(WriteBlocks(9).Image(), nine);
     EXPECT_EQ(TransceiverParms.SerialNumber, "UNIT42");
     EXPECT_EQ(TransceiverParms.RssiTempTable[5], 99);
+}
+
+TEST_F(EepromWriteTest, WriteBuiltOnADamagedUnitImageAsksFirstABlankUnitIsWrittenAtOnce)
+{
+    std::array<uint8_t, 384> damaged = line.modem.image;
+    damaged[10] ^= 0x55;
+    struct Case {
+        const char* name;
+        std::array<uint8_t, 384> unit;
+        int mode;
+        std::optional<MessageAnswer> answer; // the question and its answer
+        std::string taken;
+    };
+    const std::vector<Case> cases = {
+        {"damaged, cancelled", damaged, 8, MessageAnswer::Cancel, "RSSI table"},
+        {"damaged, confirmed", damaged, 9, MessageAnswer::Ok, "calibration and RSSI table"},
+        {"blank, defaults", test::BlankImage(), 8, std::nullopt, ""},
+        {"blank, temperature table", test::BlankImage(), 9, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.modem.image = c.unit;
+        ReadUnitImage();
+        messages.messages.clear();
+        line.modem.commands.clear();
+        if (c.answer) messages.answers = {*c.answer};
+        const EepromImage expected = ExpectedImage(c.mode);
+        formParmsRdWr& form = WriteBlocks(c.mode);
+        if (c.answer) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, "The EEPROM checksum of the unit does not match its contents!\r\n"
+                                                 "The image to be written takes the unit's " +
+                                                     c.taken + " from it.\r\nDo you want to Proceed?");
+            EXPECT_EQ(messages.messages[0].buttons, MessageButtons::OkCancel);
+            EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+        } else {
+            EXPECT_TRUE(messages.messages.empty());
+        }
+        if (c.answer == MessageAnswer::Cancel) {
+            EXPECT_EQ(line.modem.commands, std::vector<std::string>{"?"});
+            EXPECT_FALSE(form.loaded);
+        } else {
+            EXPECT_EQ(test::CommandsStartingWith(line.modem.commands, "MEMWRITE"), BlockCommands(expected));
+            EXPECT_EQ(form.State(), kRdWrEeWritePause);
+            form.Unload();
+        }
+    }
 }
 
 TEST_F(EepromWriteTest, UnacknowledgedBlockIsResentWithTheSameBytes)
@@ -238,6 +303,7 @@ protected:
         // A known older-family model in the unit's image header.
         line.modem.image[0] = 2;
         line.modem.image[1] = 4;
+        test::SealImage(line.modem.image);
     }
     void TearDown() override
     {
@@ -256,6 +322,7 @@ TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
 {
     {
         line.modem.image[1] = 9;
+        test::SealImage(line.modem.image);
         formParmsRdWr& form = OpenReadWindow(2);
         form.buttonOK_Click();
         line.modem.Flush();
@@ -263,6 +330,7 @@ TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
         form.Unload();
         messages.messages.clear();
         line.modem.image[1] = 4;
+        test::SealImage(line.modem.image);
     }
     struct Case {
         int mode;
@@ -293,6 +361,32 @@ TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
         EXPECT_EQ(line.modem.commands.size(), 3u);
         form.Unload();
     }
+}
+
+TEST_F(CopyModeTest, CopyModesReportAnImageThatFailsItsChecksumAndGoOn)
+{
+    std::array<uint8_t, 384> damaged = line.modem.image;
+    damaged[10] ^= 0x55; // past the header the copies look at
+    struct Case {
+        int mode;
+        std::array<uint8_t, 384> unit;
+    };
+    for (const Case& c : {Case{2, damaged}, Case{4, test::BlankImage()}, Case{5, damaged}, Case{7, damaged}}) {
+        SCOPED_TRACE(c.mode);
+        line.modem.image = c.unit;
+        messages.messages.clear();
+        formParmsRdWr& form = OpenReadWindow(c.mode);
+        form.buttonOK_Click();
+        line.modem.Flush();
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"The EEPROM checksum of the unit does not match its contents!"});
+        EXPECT_EQ(messages.messages.at(0).icon, MessageIcon::Exclamation);
+        EXPECT_EQ(form.State(), kRdWrIdle); // the copy went on
+        form.Unload();
+    }
+    // Copy Current Parameters took the damaged image into UnitParms: a write
+    // built on it will ask.
+    EXPECT_EQ(UnitImageCheck, EepromImageCheck::Mismatched);
 }
 
 TEST_F(CopyModeTest, IncompatibleSettingsStopInFieldUseAndAskInProduction)

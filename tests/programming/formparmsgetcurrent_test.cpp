@@ -108,6 +108,44 @@ TEST_F(ReaderTest, ModeZeroReadsTheImageAndThenTheConfiguration)
     EXPECT_EQ(reader.ListenerCount(), 0u);
 }
 
+TEST_F(ReaderTest, ImageThatFailsItsChecksumIsReportedOnceABlankOneIsNot)
+{
+    std::array<uint8_t, 384> damaged = line.modem.image;
+    damaged[10] ^= 0x55;
+    const std::vector<std::string> reported{"The EEPROM checksum of the unit does not match its contents!"};
+    struct Case {
+        const char* name;
+        std::array<uint8_t, 384> unit;
+        int mode;
+        std::vector<std::string> texts;
+        EepromImageCheck check;
+    };
+    const std::vector<Case> cases = {
+        {"damaged", damaged, kCurrImageAndConfig, reported, EepromImageCheck::Mismatched},
+        {"damaged, image only", damaged, kCurrImageOnly, reported, EepromImageCheck::Mismatched},
+        {"blank", test::BlankImage(), kCurrImageAndConfig, {}, EepromImageCheck::Blank},
+        {"good", test::ModemImage(), kCurrImageOnly, {}, EepromImageCheck::Matched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.modem.image = c.unit;
+        messages.messages.clear();
+        log.clear();
+        formParmsGetCurrent& reader = Request(asker, c.mode);
+        NextStep(reader); // the image
+        NextStep(reader); // the configuration, or the close
+        EXPECT_FALSE(reader.loaded);
+        EXPECT_EQ(messages.Texts(), c.texts);
+        if (!c.texts.empty()) {
+            EXPECT_EQ(messages.messages.at(0).icon, MessageIcon::Exclamation);
+        }
+        // The listeners hear as before; the check stays with UnitParms.
+        EXPECT_EQ(log, std::vector<std::string>{c.mode == kCurrImageAndConfig ? "asker true" : "asker false"});
+        EXPECT_EQ(UnitParms.Eeprom, DecodedModemImage().Eeprom);
+        EXPECT_EQ(UnitImageCheck, c.check);
+    }
+}
+
 TEST_F(ReaderTest, ModeOneReadsOnlyTheImageAndAnswersFalse)
 {
     formParmsGetCurrent& reader = Request(asker, 1);

@@ -18,24 +18,36 @@
 
 namespace zelt::test {
 
-// An image with a matching checksum in its last two bytes.
-inline std::array<uint8_t, 384> ModemImage()
-{
-    EepromImage image{};
-    for (size_t i = 0; i < 382; ++i) image[i] = static_cast<int16_t>((i * 7 + 3) % 251);
-    const int32_t sum = ImageChecksum(image, 0, 381);
-    image[382] = static_cast<int16_t>((sum >> 8) & 255);
-    image[383] = static_cast<int16_t>(sum & 255);
-    std::array<uint8_t, 384> bytes{};
-    for (size_t i = 0; i < 384; ++i) bytes[i] = static_cast<uint8_t>(image[i]);
-    return bytes;
-}
-
 inline EepromImage AsImage(const std::array<uint8_t, 384>& bytes)
 {
     EepromImage image{};
     for (size_t i = 0; i < 384; ++i) image[i] = bytes[i];
     return image;
+}
+
+// Puts the checksum of the bytes before it into the last two bytes.
+inline void SealImage(std::array<uint8_t, 384>& bytes)
+{
+    const int32_t sum = ImageChecksum(AsImage(bytes), 0, 381);
+    bytes[382] = static_cast<uint8_t>((sum >> 8) & 255);
+    bytes[383] = static_cast<uint8_t>(sum & 255);
+}
+
+// An image with a matching checksum in its last two bytes.
+inline std::array<uint8_t, 384> ModemImage()
+{
+    std::array<uint8_t, 384> bytes{};
+    for (size_t i = 0; i < 382; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + 3) % 251);
+    SealImage(bytes);
+    return bytes;
+}
+
+// A unit whose EEPROM has never been written.
+inline std::array<uint8_t, 384> BlankImage()
+{
+    std::array<uint8_t, 384> bytes{};
+    bytes.fill(255);
+    return bytes;
 }
 
 inline const std::vector<std::string> kListing = {

@@ -230,6 +230,17 @@ TEST_F(ProgramModeTest, FailedReadAlsoStepsTheLongIdAndKeepsTheWindowOpen)
     EXPECT_EQ(form.textLongId->NumVal(), 3000000002.0);
 }
 
+TEST_F(ProgramModeTest, UnitImageThatFailsItsChecksumIsReportedAndTheUnitIsProgrammed)
+{
+    UserParms.Flash.RadioRate = 3;
+    line.modem.image[10] ^= 0x55; // a factory word: the unit is still of the same radio
+    formParmsRdWr& form = ProgramOneUnit();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The EEPROM checksum of the unit does not match its contents!"});
+    EXPECT_EQ(messages.messages.at(0).icon, MessageIcon::Exclamation);
+    EXPECT_EQ(test::CommandsStartingWith(line.modem.commands, "SET "), std::vector<std::string>{"SET RADIO_RATE 3"});
+    EXPECT_EQ(form.State(), kRdWrReset);
+}
+
 TEST_F(ProgramModeTest, OtherRadioRangeStopsFieldProgrammingButNotProduction)
 {
     UserParms.Eeprom.RadioRange = (UserParms.Eeprom.RadioRange + 1) % 10;
