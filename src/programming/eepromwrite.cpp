@@ -87,7 +87,8 @@ void formParmsRdWr::CompleteCopy()
     PrepareWrite();
     stepTotal = parmsMode == kCopyParms ? 8 : kImageBlocks;
     writeLast = parmsMode == kCopyParms ? 172 : kEepromImageSize - 1;
-    // Nothing more follows: the window waits, showing its label, until closed.
+    // Nothing more follows: the window says so and waits until it is closed.
+    labelRdWr->setText(QStringLiteral("Parameters merged.\nNothing was written to the unit."));
     state = kRdWrIdle;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace zelt {
@@ -332,25 +333,19 @@ TEST_F(CopyModeTest, CopyModesLabelAndPrepareTheImageButSendNothing)
         line.modem.image[1] = 4;
         test::SealImage(line.modem.image);
     }
-    struct Case {
-        int mode;
-        const char* label;
-    };
-    for (const Case c : {Case{2, "Copying PARMS.DAT to\nParameters..."},
-                         Case{4, "Copying PARMS.DAT to\nAll Parameters..."},
-                         Case{5, "Copying \nCurrent Parameters..."},
-                         Case{7, "Copying PARMS.DAT to \nDefault Parameters..."}}) {
-        SCOPED_TRACE(c.mode);
+    for (const int mode : {2, 4, 5, 7}) {
+        SCOPED_TRACE(mode);
         line.modem.commands.clear();
-        formParmsRdWr& form = OpenReadWindow(c.mode);
+        formParmsRdWr& form = OpenReadWindow(mode);
         form.buttonOK_Click();
         line.modem.Flush();
         EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"?", "MEMREAD 000 180", "GET *"}));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
         EXPECT_TRUE(form.loaded);
-        EXPECT_EQ(form.labelRdWr->text(), c.label);
+        // The window says that its work is done and that the unit is untouched.
+        EXPECT_EQ(form.labelRdWr->text(), "Parameters merged.\nNothing was written to the unit.");
         EXPECT_EQ(form.State(), kRdWrIdle);
-        if (c.mode == 5) {
+        if (mode == 5) {
             EXPECT_EQ(UnitParms.Eeprom, DecodedModemImage().Eeprom);
         }
         EXPECT_EQ(form.Image(), ExpectedImage(8));
@@ -382,6 +377,7 @@ TEST_F(CopyModeTest, CopyModesReportAnImageThatFailsItsChecksumAndGoOn)
                   std::vector<std::string>{"The EEPROM checksum of the unit does not match its contents!"});
         EXPECT_EQ(messages.messages.at(0).icon, MessageIcon::Exclamation);
         EXPECT_EQ(form.State(), kRdWrIdle); // the copy went on
+        EXPECT_EQ(form.labelRdWr->text(), "Parameters merged.\nNothing was written to the unit.");
         form.Unload();
     }
     // Copy Current Parameters took the damaged image into UnitParms: a write
@@ -398,6 +394,11 @@ TEST_F(CopyModeTest, IncompatibleSettingsStopInFieldUseAndAskInProduction)
         std::string text;
         bool goesOn;
     };
+    // What the window shows while the alert is up (and keeps when the copy stops).
+    const std::map<int, QString> copying = {{2, "Copying PARMS.DAT to\nParameters..."},
+                                            {4, "Copying PARMS.DAT to\nAll Parameters..."},
+                                            {5, "Copying \nCurrent Parameters..."},
+                                            {7, "Copying PARMS.DAT to \nDefault Parameters..."}};
     const std::string field = "Radio Type Settings are NOT Compatible.\r\nRadio Range Settings are NOT Compatible.\r\n";
     const std::string production =
         "Radio Type Setting is to be changed.\r\nRadio Range Setting is to be changed.\r\nDo you want to Proceed?";
@@ -436,6 +437,8 @@ TEST_F(CopyModeTest, IncompatibleSettingsStopInFieldUseAndAskInProduction)
         EXPECT_EQ(messages.messages[0].icon, MessageIcon::None);
         EXPECT_EQ(messages.messages[0].buttons, c.production ? MessageButtons::OkCancel : MessageButtons::Ok);
         EXPECT_EQ(form.loaded, c.goesOn);
+        EXPECT_EQ(form.labelRdWr->text(),
+                  c.goesOn ? QString("Parameters merged.\nNothing was written to the unit.") : copying.at(c.mode));
         EXPECT_EQ(line.modem.commands.size(), 3u);
         if (form.loaded) form.Unload();
     }
