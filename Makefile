@@ -2,8 +2,10 @@
 PRESET ?= default
 ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test sanitize bench clean
+.PHONY: deps configure build run test sanitize bench fuzz clean
 
 deps:
 	@bash scripts/deps.sh
@@ -31,6 +33,13 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@set -e; for b in build/bench/bin/bench_*; do echo "== $$b"; "$$b"; done
+
+# The libFuzzer targets under ASan and UBSan (clang, no Qt), each run for
+# FUZZ_SECONDS on a scratch copy of its seed corpus.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks and the
+# fuzz targets need.
 # Does nothing when everything is present; runs apt-get update first otherwise,
 # since a fresh machine's package lists may be empty.
 set -euo pipefail
@@ -10,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,68 @@
+// The parameter files: the input as a user parameter file, a test parameter
+// file or a radio specifications file, read into its records. User and test
+// parameter records are then written and read again into fresh records,
+// which come out the same (whatever the first read took from the input
+// survives a save). The radio specifications file is only read: its 480
+// keys, each read by a pass over the whole file, would make a save and a
+// second read cost a hundred times more than the rest of the target.
+//
+// Input: a byte whose value modulo 3 chooses the file (0: user parameters,
+// 1: test parameters, 2: radio specifications), then the file's contents.
+#include "core/appfolders.h"
+#include "fuzzsupport.h"
+#include "model/configrecord.h"
+#include "model/parmfiles.h"
+#include "model/radspecs.h"
+#include "model/transceiverrecord.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace zelt;
+using namespace zelt::fuzz;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    InputReader in(data, size);
+    const int kind = in.Byte() % 3;
+    const std::string_view file = in.Rest();
+
+    if (kind == 0) {
+        const std::string path = WriteScratchFile("fuzz.dat", file);
+        ConfigRecord record;
+        FUZZ_CHECK(ReadUserParmFile(record, path));
+        const std::string again = ScratchFolder() + "/again.dat";
+        std::remove(again.c_str());
+        FUZZ_CHECK(WriteUserParmFile(again, record));
+        ConfigRecord reread;
+        FUZZ_CHECK(ReadUserParmFile(reread, again));
+        FUZZ_CHECK(reread.Flash == record.Flash);
+    }
+
+    if (kind == 1) {
+        const std::string path = WriteScratchFile("fuzz.tst", file);
+        TransceiverRecord record;
+        FUZZ_CHECK(ReadTestParmFile(record, path));
+        const std::string again = ScratchFolder() + "/again.tst";
+        std::remove(again.c_str());
+        FUZZ_CHECK(WriteTestParmFile(again, record));
+        TransceiverRecord reread;
+        FUZZ_CHECK(ReadTestParmFile(reread, again));
+        FUZZ_CHECK(reread == record);
+    }
+
+    if (kind == 2) {
+        // In a configuration folder of its own.
+        const std::string folder = ScratchFolder() + "/config";
+        mkdir(folder.c_str(), 0700);
+        SetConfigFolder(folder);
+        WriteScratchFile("config/radspecs.cfg", file);
+        RadSpecsTable = {};
+        FUZZ_CHECK(ReadRadSpecs());
+    }
+    return 0;
+}
