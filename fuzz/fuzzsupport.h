@@ -3,6 +3,8 @@
 // fed in, and a scratch folder for the targets that read and write files.
 #pragma once
 
+#include "comm/rxtables.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,26 @@
     } while (0)
 
 namespace zelt::fuzz {
+
+// Feeds a chunk to a decoder of a port's 32-slot ring until all of it is used,
+// handing each completed slot to `take` in order; checks what the decoder
+// answers on the way.
+template <typename Decoder, typename Ring, typename Take>
+void FeedRingDecoder(Decoder& decoder, Ring ring, std::string_view chunk, Take take)
+{
+    size_t offset = 0;
+    while (offset < chunk.size()) {
+        size_t used = 0;
+        const int16_t result = decoder.Decode(chunk.substr(offset), used, ring);
+        const int count = result >> 8;
+        const int first = result & 255;
+        FUZZ_CHECK(result >= 0 && count <= kRxRingSize && first < kRxRingSize);
+        FUZZ_CHECK(count > 0 || result == 0);
+        for (int k = 0; k < count; ++k) take(ring[static_cast<size_t>((first + k) & (kRxRingSize - 1))]);
+        FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
+        offset += used;
+    }
+}
 
 // Reads an input from the front: fixed-size fields first, then the rest.
 // Fields past the end read as 0, so every input is usable.

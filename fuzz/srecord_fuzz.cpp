@@ -30,23 +30,11 @@ struct Record {
 
 void Feed(SRecordDecoder& decoder, SRecordDecoder::Ring ring, std::string_view chunk, std::vector<Record>& out)
 {
-    size_t offset = 0;
-    while (offset < chunk.size()) {
-        size_t used = 0;
-        const int16_t result = decoder.Decode(chunk.substr(offset), used, ring);
-        const int count = result >> 8;
-        const int first = result & 255;
-        FUZZ_CHECK(result >= 0 && count <= kRxRingSize && first < kRxRingSize);
-        FUZZ_CHECK(count > 0 || result == 0);
-        for (int k = 0; k < count; ++k) {
-            const RxSRecord& r = ring[static_cast<size_t>((first + k) & (kRxRingSize - 1))];
-            const size_t held = static_cast<size_t>(std::clamp<int>(r.count, 0, kRxSRecordDataSize));
-            out.push_back({r.letter, r.type, r.count, r.address,
-                           std::vector<int16_t>(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(held))});
-        }
-        FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
-        offset += used;
-    }
+    FeedRingDecoder(decoder, ring, chunk, [&](const RxSRecord& r) {
+        const size_t held = static_cast<size_t>(std::clamp<int>(r.count, 0, kRxSRecordDataSize));
+        out.push_back({r.letter, r.type, r.count, r.address,
+                       std::vector<int16_t>(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(held))});
+    });
 }
 
 std::vector<Record> DecodeWhole(std::string_view chunk)

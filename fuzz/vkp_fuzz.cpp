@@ -32,22 +32,10 @@ struct Message {
 
 void Feed(VkpDecoder& decoder, VkpDecoder::Ring ring, std::string_view chunk, std::vector<Message>& out)
 {
-    size_t offset = 0;
-    while (offset < chunk.size()) {
-        size_t used = 0;
-        const int16_t result = decoder.Decode(chunk.substr(offset), used, ring);
-        const int count = result >> 8;
-        const int first = result & 255;
-        FUZZ_CHECK(result >= 0 && count <= kRxRingSize && first < kRxRingSize);
-        FUZZ_CHECK(count > 0 || result == 0);
-        for (int k = 0; k < count; ++k) {
-            const RxVkpMessage& m = ring[static_cast<size_t>((first + k) & (kRxRingSize - 1))];
-            FUZZ_CHECK(m.data.size() <= VkpDecoder::kMaxData);
-            out.push_back({m.id, m.port, m.func, m.transparent, m.data});
-        }
-        FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
-        offset += used;
-    }
+    FeedRingDecoder(decoder, ring, chunk, [&](const RxVkpMessage& m) {
+        FUZZ_CHECK(m.data.size() <= VkpDecoder::kMaxData);
+        out.push_back({m.id, m.port, m.func, m.transparent, m.data});
+    });
 }
 
 std::vector<Message> DecodeWhole(std::string_view chunk)
