@@ -261,8 +261,14 @@ bool ChildForm::Unload(UnloadMode mode)
     else
         hide();
     unloading_ = false;
-    if (MDIMain* main = MainWindow()) main->NoteUnloaded(*this);
+    MDIMain* main = MainWindow();
+    if (main != nullptr) main->NoteUnloaded(*this);
     emit FormUnloaded();
+    // The child that was active before this one takes over, once those who
+    // waited for this window's end have heard of it; not while the program
+    // closes its windows.
+    if (main != nullptr && mdiChild_ && (mode == UnloadMode::Code || mode == UnloadMode::ControlMenu))
+        main->ActivatePreviousChild();
     return true;
 }
 

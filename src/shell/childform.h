@@ -79,6 +79,8 @@ public:
     bool Unload(UnloadMode mode = UnloadMode::Code);
     // Loaded (between its load and its unload, whatever `loaded` says).
     bool IsFormLoaded() const { return formLoaded_; }
+    // Between the start of its unload and its end.
+    bool IsUnloading() const { return unloading_; }
     bool IsShownModal() const { return modal_; }
     // The active child of the main window: the MDI area's current window
     // (also while a modal box is open).

@@ -501,6 +501,19 @@ void MDIMain::NoteUnloaded(ChildForm& form)
     if (activeTopLevel_.data() == &form) activeTopLevel_ = nullptr;
 }
 
+void MDIMain::ActivatePreviousChild()
+{
+    if (ActiveForm() != nullptr) return;
+    const QList<QMdiSubWindow*> history = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        QMdiSubWindow* frame = *it;
+        auto* form = qobject_cast<ChildForm*>(frame->widget());
+        if (!frame->isVisible() || form == nullptr || !form->IsFormLoaded() || form->IsUnloading()) continue;
+        form->BringToFront();
+        return;
+    }
+}
+
 // --- placement ---
 
 double MDIMain::Left() const { return PixelsToTwipsX(frameGeometry().x()); }

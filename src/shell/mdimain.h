@@ -133,6 +133,9 @@ public:
     // Called by the windows: activation (fires the hooks in order) and unload.
     void NoteActivated(ChildForm& form);
     void NoteUnloaded(ChildForm& form);
+    // When no shown child is active (the active one has just unloaded), the
+    // one active before it becomes active again, as in any MDI program.
+    void ActivatePreviousChild();
 
     // --- placement in twips (outer rectangle, on the screen) ---
     double Left() const override;

@@ -197,6 +197,34 @@ TEST_F(ChildWindows, ActivationHooksRunInOrder)
     for (const std::string& entry : hookLog) EXPECT_NE(entry, "formA deactivate");
 }
 
+// As in any MDI program, closing the active child makes the one active before
+// it active again (after those waiting for the close have heard of it); a
+// child that closes while another is active changes nothing, and neither
+// does the end of the program.
+TEST_F(ChildWindows, ClosingTheActiveChildActivatesTheOneBefore)
+{
+    catalog().Add("formC", "C Window", Make<LoggingForm>());
+    catalog().Open("formA");
+    catalog().Open("formB");
+    catalog().Open("formC");
+    QObject::connect(&Form("formC"), &ChildForm::FormUnloaded, [] { hookLog.push_back("formC unloaded"); });
+    hookLog.clear();
+    Form("formC").Unload();
+    EXPECT_EQ(hookLog, (std::vector<std::string>{"formC unloaded", "formB activate"}));
+    EXPECT_EQ(main->ActiveForm(), &Form("formB"));
+
+    hookLog.clear();
+    Form("formA").Unload();
+    EXPECT_TRUE(hookLog.empty());
+    EXPECT_EQ(main->ActiveForm(), &Form("formB"));
+
+    catalog().Open("formA");
+    hookLog.clear();
+    EXPECT_TRUE(catalog().UnloadAll(UnloadMode::MDIForm));
+    EXPECT_TRUE(hookLog.empty());
+    EXPECT_EQ(main->ActiveForm(), nullptr);
+}
+
 TEST_F(ChildWindows, AWindowReopenedAloneIsActivatedAgain)
 {
     catalog().Open("formA");
