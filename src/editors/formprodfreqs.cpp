@@ -25,9 +25,7 @@ namespace {
 constexpr int32_t kDeviationTestHz = 3000;
 
 // The number boxes as designed.
-constexpr BoxDesign kFrequencyBox{.numType = RadioFrequency, .numMin = 100, .numMax = 999, .maxLength = 10,
-                                  .numFormat = "0.000000", .text = "100.000000", .stepUpDn = 0.01,
-                                  .stepPageUpDn = 0.1, .stepCtrlUpDn = 1, .stepCtrlPageUpDn = 10};
+constexpr const BoxDesign& kFrequencyBox = kTestFrequencyBoxDesign;
 constexpr BoxDesign kByteBox{.numType = DecimalByte, .numMin = 0, .numMax = 255, .maxLength = 3, .text = "0",
                              .stepUpDn = 1, .stepPageUpDn = 10};
 constexpr BoxDesign kVoltageBox{.numType = UserFloat, .numMin = 0.1, .numMax = 16.0, .maxLength = 5,
@@ -47,8 +45,6 @@ void StoreBox(const Valtrix* box, T& field)
     if (box->Text().trimmed().isEmpty()) return;
     StoreWhole(box->NumVal(), field);
 }
-
-QWidget* BuddyOf(Valtrix* box) { return box->TextEntry() != nullptr ? static_cast<QWidget*>(box->TextEntry()) : box; }
 
 // The list index of a point list, or -1 when it is outside the six points.
 int PointIndex(const QComboBox* combo)
@@ -92,24 +88,7 @@ QWidget* formProdFreqs::BuildFrequenciesTab()
 
     comboRadioType = NewDropDown(frame, QStringLiteral("comboRadioType"));
     comboRadioRange = NewDropDown(frame, QStringLiteral("comboRadioRange"));
-    comboFreqOffset = NewDropDown(frame, QStringLiteral("comboFreqOffset"),
-                                  {{"0 kHz", 0},
-                                   {"-75 kHz", -75000},
-                                   {"+75 kHz", 75000},
-                                   {"-150 kHz", -150000},
-                                   {"+150 kHz", 150000},
-                                   {"-225 kHz", -225000},
-                                   {"+225 kHz", 225000},
-                                   {"-300 kHz", -300000},
-                                   {"+300 kHz", 300000},
-                                   {"-375 kHz", -375000},
-                                   {"+375 kHz", 375000},
-                                   {"-450 kHz", -450000},
-                                   {"+450 kHz", 450000},
-                                   {"-525 kHz", -525000},
-                                   {"+525 kHz", 525000},
-                                   {"-600 kHz", -600000},
-                                   {"+600 kHz", 600000}});
+    comboFreqOffset = NewFreqOffsetDropDown(frame);
     connect(comboRadioType, &QComboBox::currentIndexChanged, this, [this] { OnRadioTypeSelected(); });
     connect(comboRadioRange, &QComboBox::currentIndexChanged, this, [this] { OnRadioRangeSelected(); });
 

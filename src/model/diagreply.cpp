@@ -35,6 +35,16 @@ void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image
     DecodeDiagnosticsReply(destination, image, static_cast<int>(image.size()));
 }
 
+bool DecodeStatusReplyLine(std::string_view line, ByteImage bytes, DiagnosticsRecord& record)
+{
+    const size_t marker = line.find(kStatusReplyMarker);
+    if (marker == std::string_view::npos) return false;
+    const int32_t found = HexTextToBytes(bytes, line.substr(marker + kStatusReplyMarker.size()), 0);
+    if (found != kDiagnosticsTextReplySize || bytes.size() < static_cast<size_t>(found)) return false;
+    DecodeDiagnosticsReply(record, bytes, found);
+    return true;
+}
+
 void DecodeStationStats(std::span<StationStatsRecord> stations, ConstByteImage image, int16_t count)
 {
     for (int n = 0; n < count && n < static_cast<int>(stations.size()); ++n) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace zelt {
 
@@ -47,6 +48,16 @@ void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image
 // The same with every element of the image given.
 void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image);
 void CopyDiagnosticsRecord(DiagnosticsRecord& destination, const DiagnosticsRecord& decoded);
+
+// The text that starts a status reply line.
+inline constexpr std::string_view kStatusReplyMarker = "REPLY AS ";
+
+// A status reply line, one that holds "REPLY AS ": the hex pairs after that
+// text are read into `bytes` from index 0 (none is stored beyond its end).
+// Exactly the 31 values of the text form are decoded into `record` and the
+// answer is true; a line with more or fewer values, or without the text,
+// leaves the record as it was and answers false.
+bool DecodeStatusReplyLine(std::string_view line, ByteImage bytes, DiagnosticsRecord& record);
 
 // Fills stations 0 .. count-1 from consecutive 9-byte entries; entries past the
 // end of the array are dropped.

@@ -126,4 +126,14 @@ std::string FormatMhzUnit(int32_t hz)
     return FormatMhz(hz) + " MHz";
 }
 
+std::string ModemMhz(int32_t hz)
+{
+    // Whole megahertz and the six places of the rest, exact in integers.
+    const int64_t value = hz;
+    const int64_t magnitude = value < 0 ? -value : value;
+    std::string places = DecimalText(magnitude % 1000000);
+    places.insert(0, 6 - places.size(), '0');
+    return (value < 0 ? "-" : "") + DecimalText(magnitude / 1000000) + "." + places;
+}
+
 } // namespace zelt

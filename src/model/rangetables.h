@@ -50,5 +50,8 @@ void FillRadioRangeCombo(ChoiceListView& combo, int32_t board);
 // the locale's form (406100000 -> "406.100000", "406.100000 MHz").
 std::string FormatMhz(int32_t hz);
 std::string FormatMhzUnit(int32_t hz);
+// The same pattern as the modem reads it: "." as the separator whatever the
+// locale (406100000 -> "406.100000"), for the frequencies of its commands.
+std::string ModemMhz(int32_t hz);
 
 } // namespace zelt

@@ -52,11 +52,7 @@ const std::array<ImageOption, formZmodem::kImageCount>& Images()
     return images;
 }
 
-formSWMode* CodeSwitchWindow()
-{
-    ProgramShell* shell = Shell();
-    return shell != nullptr ? shell->Catalog().Find<formSWMode>() : nullptr;
-}
+formSWMode* CodeSwitchWindow() { return FindProgramWindow<formSWMode>(); }
 
 // The remembered name of an image's file; without a main window, a name of
 // this window's own.

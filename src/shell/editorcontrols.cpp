@@ -41,13 +41,18 @@ namespace {
 QPointer<Valtrix> draggedBox;
 } // namespace
 
-void MakeDragBox(Valtrix* box)
+void MakeDragSource(Valtrix* box)
 {
     QObject::connect(box, &Valtrix::DblClick, box, [box] {
         draggedBox = box;
         StartBoxDrag(box);
         draggedBox = nullptr;
     });
+}
+
+void MakeDragBox(Valtrix* box)
+{
+    MakeDragSource(box);
     // Only boxes of the same window are taken in.
     const auto takeIntoBox = [box](QWidget*, const QString& text) {
         if (draggedBox != nullptr && draggedBox->window() != box->window()) return;
@@ -115,11 +120,27 @@ QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy)
     return label;
 }
 
+QWidget* BuddyOf(Valtrix* box)
+{
+    return box->TextEntry() != nullptr ? static_cast<QWidget*>(box->TextEntry()) : box;
+}
+
 QComboBox* NewDropDown(QWidget* parent, const QString& name, std::initializer_list<std::pair<const char*, int>> items)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     for (const auto& [text, data] : items) combo->addItem(QString::fromUtf8(text), data);
+    return combo;
+}
+
+QComboBox* NewFreqOffsetDropDown(QWidget* parent)
+{
+    auto* combo = NewDropDown(parent, QStringLiteral("comboFreqOffset"), {{"0 kHz", 0}});
+    // "-75 kHz", "+75 kHz", ... "-600 kHz", "+600 kHz".
+    for (int khz = 75; khz <= 600; khz += 75) {
+        combo->addItem(QStringLiteral("-%1 kHz").arg(khz), -1000 * khz);
+        combo->addItem(QStringLiteral("+%1 kHz").arg(khz), 1000 * khz);
+    }
     return combo;
 }
 

@@ -37,6 +37,13 @@ struct BoxDesign {
 inline constexpr BoxDesign kLongIdBoxDesign{.numType = DecimalLong, .numMin = 0, .numMax = 4294967295.0,
                                             .maxLength = 10, .text = "0"};
 
+// A test frequency of the production windows: 100 to 999 MHz, stepped by
+// 0.01, 0.1, 1 and 10 MHz.
+inline constexpr BoxDesign kTestFrequencyBoxDesign{.numType = RadioFrequency, .numMin = 100, .numMax = 999,
+                                                   .maxLength = 10, .numFormat = "0.000000", .text = "100.000000",
+                                                   .stepUpDn = 0.01, .stepPageUpDn = 0.1, .stepCtrlUpDn = 1,
+                                                   .stepCtrlPageUpDn = 10};
+
 Valtrix* NewNumberBox(QWidget* parent, const QString& name, const BoxDesign& design);
 // Puts the box's design text back (a window's controls start from their
 // design values at every load).
@@ -46,6 +53,8 @@ void ResetNumberBox(Valtrix* box, const BoxDesign& design);
 // of the same window on it takes that text in (formatted and bounded by this
 // box) and the focus.
 void MakeDragBox(Valtrix* box);
+// Only the first half: the box's text can be dragged, nothing is dropped on it.
+void MakeDragSource(Valtrix* box);
 
 // The short ID of the Long ID box's value ("+ 513", "  517") into the text box.
 void ShowShortId(QLineEdit* shortIdBox, Valtrix* longIdBox);
@@ -60,10 +69,17 @@ QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& can
 QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int large, int value);
 // A caption whose access key gives the buddy the focus.
 QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy);
+// What a caption of a number box gives the focus: its inner text box.
+QWidget* BuddyOf(Valtrix* box);
 
 // A drop-down list with items of text and data number.
 QComboBox* NewDropDown(QWidget* parent, const QString& name,
                        std::initializer_list<std::pair<const char*, int>> items = {});
+
+// The production windows' "comboFreqOffset": the 17 test frequency offsets
+// from "0 kHz" to "+600 kHz", each with its offset in Hz as data, in the order
+// of the test file's offset index.
+QComboBox* NewFreqOffsetDropDown(QWidget* parent);
 
 // Selects the first item whose data is the value, or the last item when none is.
 void SelectByItemData(QComboBox* combo, int value);

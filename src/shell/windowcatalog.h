@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/childform.h"
+#include "shell/programshell.h"
 
 #include <QVariant>
 
@@ -127,5 +128,14 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<std::type_index, std::string> providers_;
 };
+
+// The window of the main window's catalog that serves the interface, created
+// on first use; nullptr without a main window or without such a window.
+template <typename Interface>
+Interface* FindProgramWindow()
+{
+    ProgramShell* shell = Shell();
+    return shell != nullptr ? shell->Catalog().Find<Interface>() : nullptr;
+}
 
 } // namespace zelt

@@ -120,6 +120,45 @@ TEST(DiagnosticsReply, BinaryAndTextForms)
     EXPECT_EQ(text.PreambleDcd, 0);
 }
 
+// The status reply line: the hex pairs after "REPLY AS ", decoded only when
+// there are exactly the 31 of the text form.
+TEST(DiagnosticsReply, StatusReplyLine)
+{
+    const std::string values = "01 02 7d 04 05 78 14 55 19 02 00 00 70 00 00 70 10 40 00 00 "
+                               "00 00 80 00 00 80 20 60 20 05 03";
+    struct Case {
+        std::string line;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"REPLY AS " + values, true},
+        {"ACK REPLY AS " + values, true}, // what comes before the reply's text is not read
+        {"REPLY AS 1 2 7D 4 5 78 14 55 19 2 0 0 70 0 0 70 10 40 0 0 0 0 80 0 0 80 20 60 20 5 3", true},
+        {"REPLY AS " + values + " 07", false},
+        {"REPLY AS " + values.substr(0, values.size() - 3), false},
+        {"REPLY AB " + values, false},
+        {"REPLY AS", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<int16_t> bytes(129, -7);
+        DiagnosticsRecord record;
+        record.Status = 99;
+        EXPECT_EQ(DecodeStatusReplyLine(c.line, bytes, record), c.decoded);
+        EXPECT_EQ(record.Status, c.decoded ? 3 : 99);
+        EXPECT_EQ(record.Values[2][0], c.decoded ? 0x7D : 0);
+    }
+
+    // No byte is stored beyond the buffer, and a short buffer decodes nothing.
+    std::vector<int16_t> storage(12, -7);
+    DiagnosticsRecord record;
+    EXPECT_FALSE(DecodeStatusReplyLine("REPLY AS " + values, ByteImage(storage).first(10), record));
+    EXPECT_EQ(storage[10], -7);
+    EXPECT_EQ(storage[9], 2);
+    EXPECT_EQ(record, DiagnosticsRecord{});
+}
+
 TEST(StationStats, PresenceFlagsAndFixedEntrySize)
 {
     const std::vector<int16_t> image{

@@ -165,5 +165,19 @@ TEST_F(RangeTablesTest, MegahertzText)
     EXPECT_EQ(FormatMhzUnit(406100000), "406,100000 MHz");
 }
 
+// The modem reads "." whatever the PC's separator and negative sign.
+TEST_F(RangeTablesTest, ModemMegahertzTextIgnoresTheLocale)
+{
+    SetLocaleSeparators(",", "~");
+    struct Case {
+        int32_t hz;
+        const char* text;
+    };
+    for (const Case c : {Case{406100000, "406.100000"}, Case{156012500, "156.012500"}, Case{0, "0.000000"},
+                         Case{1, "0.000001"}, Case{2147483647, "2147.483647"}, Case{-150012500, "-150.012500"},
+                         Case{-2147483647 - 1, "-2147.483648"}})
+        EXPECT_EQ(ModemMhz(c.hz), c.text) << c.hz;
+}
+
 } // namespace
 } // namespace zelt

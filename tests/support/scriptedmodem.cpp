@@ -77,6 +77,11 @@ std::vector<std::string> ScriptedModem::Answer(const std::string& command)
     }
     if (running != 0) return SwitchAnswer(command);
     if (command == "?") return {banner};
+    return CommandAnswer(command);
+}
+
+std::vector<std::string> ScriptedModem::CommandAnswer(const std::string& command)
+{
     if (command == "GET *") return listing;
     if (command.starts_with("MEMREAD ") && command.size() >= 15) {
         const int32_t start = HexWordValue("0" + command.substr(8, 3));
@@ -95,8 +100,15 @@ std::vector<std::string> ScriptedModem::Answer(const std::string& command)
         return lines;
     }
     if (command == "EEWRITE") return {"ACK", "ACK"};
-    for (const char* acknowledged : {"SET ", "SAVE", "MEMWRITE ", "MEMRESTORE"}) {
+    for (const char* acknowledged : {"SET ", "SAVE", "MEMWRITE ", "MEMRESTORE", "RXT", "TXT", "SELCHAN ", "OFFSET ",
+                                     "ADJPWR ", "ADJMODBAL ", "ADJFRONT ", "ADJDEV "}) {
         if (command.starts_with(acknowledged)) return {"ACK"};
+    }
+    if (command == "K" || command == "U" || command == "AR") return {"ACK"};
+    if (command == "AS") {
+        std::string line = "REPLY AS";
+        for (const uint8_t value : statusBytes) line += " " + Hex2(value);
+        return {line};
     }
     return {};
 }
@@ -124,7 +136,8 @@ std::vector<std::string> ScriptedModem::SwitchAnswer(const std::string& command)
         running = 3;
         return {"OK"};
     }
-    return {};
+    if (running == 1) return {};
+    return CommandAnswer(command);
 }
 
 void ScriptedModem::DeliverOne()

@@ -7,13 +7,16 @@
 //   "MEMREAD aaa nnn"   "REPLY MEMREAD aaa nn xx .." lines of 24 bytes of `image`
 //                       (or "REPLY EEREAD " lines with `eeReadForm`),
 //   "GET *"             the lines of `listing`,
-//   SET, SAVE, MEMWRITE, MEMRESTORE  "ACK"; EEWRITE two "ACK" lines.
+//   SET, SAVE, MEMWRITE, MEMRESTORE  "ACK"; EEWRITE two "ACK" lines,
+//   the production test's commands (RXT, TXT, SELCHAN, OFFSET, ADJ..., K, U,
+//   AR)  "ACK"; "AS" a "REPLY AS " line of `statusBytes`.
 // With `running` set (1 boot, 2 application, 3 test-and-tune code) it also
 // switches codes: "?" gives the running code's banner, "go 6"/"go" and
 // "go config" start the application or test-and-tune code from the boot code
 // ("OK"), "RESET!" restarts it, and a line of "a" characters during the
-// restart holds it in the boot code, which then shows its banner. Each code
-// hears only commands sent at its own rate (`codeRates`, 0 any).
+// restart holds it in the boot code, which then shows its banner. The
+// application and test-and-tune codes answer the other commands as above.
+// Each code hears only commands sent at its own rate (`codeRates`, 0 any).
 // A test can make it silent, slow (`delayMs`), later than the program's
 // response time (`held`, Release), or answer one command differently
 // (AnswerOnce). After "zmodem " it takes the ZMODEM start header
@@ -43,6 +46,10 @@ public:
     std::array<uint8_t, 384> image{};
     std::vector<std::string> listing;
     bool eeReadForm = false;
+    // The 31 values of the status reply: readings of the sets Current, Low and
+    // High, then the status byte.
+    std::vector<uint8_t> statusBytes = {1, 2, 125, 4, 5, 6, 20, 85, 9, 10, 11, 12, 113, 14, 15, 16,
+                                        17,  18, 19, 20, 21, 22, 123, 24, 25, 26, 27, 28, 29, 30, 3};
     bool silent = false;
     int delayMs = 3;
 
@@ -92,6 +99,7 @@ public:
 private:
     std::vector<std::string> Answer(const std::string& command);
     std::vector<std::string> SwitchAnswer(const std::string& command);
+    std::vector<std::string> CommandAnswer(const std::string& command);
     void DeliverOne();
 
     std::string partial_;
