@@ -9,6 +9,7 @@
 #include "programming/formswmode.h"
 #include "programming/formverreqst.h"
 #include "programming/formzmodem.h"
+#include "production/formprodtest.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -45,7 +46,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
                 {{"thisFormType", 4}});
     catalog.Add("SecondaryHexTerminal", "Secondary Hex Window", Placeholder("Secondary Hex Terminal", kSized),
                 {{"thisFormType", 5}});
-    catalog.Add("formProdTest", "Production Test Window", Placeholder("Production Test"));
+    catalog.Add("formProdTest", "Production Test Window", Make<formProdTest>());
     catalog.Add("formProdFreqs", "Production Freq Window", Make<formProdFreqs>());
     catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
     catalog.Add("formProgRssi", "RSSI Tune Window", Placeholder("Calibrate RSSI Table"));
@@ -68,6 +69,8 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Provide<RadioParmsEditor>("formRadioParms");
     catalog.Provide<formMdmTimes>("formMdmTimes");
     catalog.Provide<formSWMode>("formSWMode");
+    catalog.Provide<formParmsGetCurrent>("formParmsGetCurrent");
+    catalog.Provide<formParmsRdWr>("formParmsRdWr");
 }
 
 } // namespace zelt

@@ -1,0 +1,535 @@
+// The production test window's command engine: the way from opening to the
+// first pair test, the commands on the wire, the queue of pending changes,
+// time-outs, the status poll, the EEPROM write, the code switches and the
+// window's life.
+#include "prodtestfixture.h"
+
+#include "core/appmodes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace zelt {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+class ProdTestEngine : public test::ProdTestWindowTest {
+protected:
+    // The unit's status reply with the given values.
+    static std::string StatusReply(const std::vector<uint8_t>& values)
+    {
+        std::string line = "REPLY AS";
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (const uint8_t value : values) line += std::string(" ") + kDigits[value >> 4] + kDigits[value & 15];
+        return line;
+    }
+
+    // Another window becomes the active child.
+    void ActivateAnotherWindow()
+    {
+        catalog().Open("formMdmTimes");
+        ProcessEvents();
+    }
+};
+
+TEST_F(ProdTestEngine, OpeningBringsTheTestCodeReadsTheUnitThenSendsOffsetPairTestAndTxTime)
+{
+    TransceiverParms.TxTime = 5;
+    catalog().Open("formProdTest");
+    // Nothing of the window's own goes out before the unit runs its test code.
+    EXPECT_EQ(line.modem.commands, Commands{"?"});
+    Settle();
+    formProdTest& form = Window();
+    EXPECT_EQ(Sent(), (Commands{"?", "MEMREAD 000 180", "GET *", "?", "OFFSET +000.000", "RXT1",
+                                "SET TX_DURATION 5", "SET TX_INDEFINITE 0"}));
+    EXPECT_EQ(form.State(), kPtIdle);
+    EXPECT_TRUE(form.TestCodeRunning());
+    EXPECT_EQ(form.Pending(), ProdTestPending{});
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(line.settings, "9600,n,8,1");
+
+    // The unit's board and range, its MID pair and the adjust values there.
+    EXPECT_EQ(form.comboRadioType->currentText(), "VHF");
+    EXPECT_EQ(form.comboRadioRange->currentText(), "6");
+    EXPECT_EQ(form.comboRadioRange->count(), 2); // the VHF board's ranges 6 and 7
+    EXPECT_EQ(form.comboFreqPair->currentText(), "MID");
+    EXPECT_TRUE(form.comboFreqPair->isEnabled());
+    EXPECT_EQ(form.textTxFreq->Text(), "156.012500");
+    EXPECT_EQ(form.textRxFreq->Text(), "155.000000");
+    EXPECT_EQ(form.labelPwrAdj->text(), "100");
+    EXPECT_EQ(form.labelModAdj->text(), "95");
+    EXPECT_EQ(form.labelFrontEndAdj->text(), "120");
+    EXPECT_TRUE(form.optionAdjSelect[kAdjFrontEnd]->isChecked());
+    EXPECT_TRUE(form.optionAdjSelect[kAdjFrontEnd]->isEnabled());
+    EXPECT_EQ(form.labelTxTime->text(), "5 S");
+    EXPECT_EQ(form.comboTransmitMode->currentText(), "1200 Hz Tone");
+    EXPECT_FALSE(form.textTestToneFreq->isEnabled());
+    EXPECT_EQ(form.textTestToneFreq->Text(), "1200");
+}
+
+TEST_F(ProdTestEngine, AUhfUnitHasNoFrontEndAdjustment)
+{
+    std::array<uint8_t, 384> image = UnitImage();
+    image[12] = 0; // UHF board
+    image[13] = 5;
+    test::SealImage(image);
+    line.modem.image = image;
+    formProdTest& form = OpenReady();
+    EXPECT_EQ(form.comboRadioType->currentText(), "UHF");
+    EXPECT_EQ(form.comboRadioRange->currentText(), "5");
+    EXPECT_FALSE(form.optionAdjSelect[kAdjFrontEnd]->isEnabled());
+    EXPECT_FALSE(form.labelFrontEndAdj->isEnabled());
+    EXPECT_TRUE(form.optionAdjSelect[kAdjModBalance]->isChecked());
+}
+
+TEST_F(ProdTestEngine, OffsetsAndTxTimesOnTheWire)
+{
+    formProdTest& form = OpenReady();
+    struct OffsetCase {
+        const char* entry;
+        const char* command;
+        const char* rxFreq;
+    };
+    for (const OffsetCase c : {OffsetCase{"-600 kHz", "OFFSET -600.000", "154.400000"},
+                               OffsetCase{"+600 kHz", "OFFSET +600.000", "155.600000"},
+                               OffsetCase{"-75 kHz", "OFFSET -075.000", "154.925000"},
+                               OffsetCase{"0 kHz", "OFFSET +000.000", "155.000000"}}) {
+        SCOPED_TRACE(c.entry);
+        Select(form.comboFreqOffset, c.entry);
+        Settle();
+        // The acknowledged offset moves the test frequencies: the pair test again.
+        EXPECT_EQ(Sent(), (Commands{c.command, "RXT1"}));
+        EXPECT_EQ(form.textRxFreq->Text(), c.rxFreq);
+        EXPECT_EQ(form.State(), kPtIdle);
+    }
+
+    struct TxTimeCase {
+        int seconds;
+        Commands commands;
+    };
+    for (const TxTimeCase& c : {TxTimeCase{0, {"SET TX_DURATION 0", "SET TX_INDEFINITE 1"}},
+                                TxTimeCase{30, {"SET TX_DURATION 30", "SET TX_INDEFINITE 0"}},
+                                TxTimeCase{99, {"SET TX_DURATION 99", "SET TX_INDEFINITE 0"}}}) {
+        SCOPED_TRACE(c.seconds);
+        form.scrollTxTime->setValue(c.seconds);
+        Settle();
+        EXPECT_EQ(Sent(), c.commands);
+        EXPECT_EQ(form.labelTxTime->text().toStdString(), std::to_string(c.seconds) + " S");
+    }
+}
+
+TEST_F(ProdTestEngine, TransmitModesGoOutWithTheNextPassOfTheQueue)
+{
+    formProdTest& form = OpenReady();
+    Press(form.comboChannel, Qt::Key_F5);
+    Settle();
+    EXPECT_EQ(Sent(), Commands{"TXT1 03 1200"});
+
+    struct Case {
+        const char* mode;
+        const char* tone; // typed for the user defined tone
+        const char* command;
+        const char* shownTone;
+    };
+    for (const Case c : {Case{"No Modulation", nullptr, "TXT1 00 0000", "0"},
+                         Case{"Random Data", nullptr, "TXT1 01 0000", "0"},
+                         Case{"100 Hz Tone", nullptr, "TXT1 03 0100", "100"},
+                         Case{"User Defined Tone", "750", "TXT1 03 0750", "750"},
+                         Case{"1200 Hz Tone", nullptr, "TXT1 03 1200", "1200"}}) {
+        SCOPED_TRACE(c.mode);
+        Select(form.comboTransmitMode, c.mode);
+        if (c.tone != nullptr) form.textTestToneFreq->SetText(QString::fromLatin1(c.tone));
+        EXPECT_EQ(form.textTestToneFreq->isEnabled(), c.tone != nullptr);
+        EXPECT_TRUE(Sent().empty()); // queued
+        form.timerDiagnostics.Tick(); // the status poll completes, the queue is sent
+        Settle();
+        EXPECT_EQ(Sent(), (Commands{"AS", c.command}));
+        EXPECT_EQ(form.textTestToneFreq->Text(), c.shownTone);
+    }
+}
+
+// Changes made while a command is in flight go out one at a time, in the
+// fixed order pair, channel, Tx time, offset, each after the command before
+// it is acknowledged; so the Tx time is followed by its Tx indefinite.
+TEST_F(ProdTestEngine, QueuedChangesGoOutOneAtATimeAfterTheCommandInFlight)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    form.timerDiagnostics.Tick();
+    EXPECT_EQ(Sent(), Commands{"AS"});
+    EXPECT_EQ(form.State(), kPtStatus);
+
+    form.scrollTxTime->setValue(0);
+    Select(form.comboFreqOffset, "+75 kHz");
+    Select(form.comboFreqPair, "HIGH");
+    Select(form.comboChannel, "3");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(form.Pending(), (ProdTestPending{.pair = true, .channel = true, .txTime = true, .offset = true}));
+
+    struct Step {
+        std::string reply;
+        Commands next;
+        ProdTestState state;
+    };
+    const Step steps[] = {
+        {StatusReply(line.modem.statusBytes), {"RXT2"}, kPtPairTest},
+        {"ACK", {"SELCHAN 2"}, kPtChannel},
+        {"ACK", {"SET TX_DURATION 0"}, kPtTxDuration},
+        {"ACK", {"SET TX_INDEFINITE 1"}, kPtTxIndefinite},
+        {"ACK", {"OFFSET +075.000"}, kPtOffset},
+        {"ACK", {"SELCHAN 2"}, kPtChannel}, // the offset moves the channel's frequencies
+        {"ACK", {}, kPtIdle},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.reply);
+        Reply(step.reply);
+        EXPECT_EQ(Sent(), step.next);
+        EXPECT_EQ(form.State(), step.state);
+    }
+    EXPECT_EQ(form.Pending(), ProdTestPending{});
+    // Channel 3 of the listing, moved by the offset.
+    EXPECT_EQ(form.textTxFreq->Text(), "158.575000");
+    EXPECT_EQ(form.textRxFreq->Text(), "153.325000");
+}
+
+// The requests of the test-automation link: the receive frequency, then the
+// transmit frequency of the Tx Freq box, then the transmitter's state; and
+// the RSSI request, answered like the status request.
+TEST_F(ProdTestEngine, FrequencyRequestSetsBothFrequenciesThenTheTransmitter)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    form.SendRxFreq(406100000);
+    const std::pair<Commands, ProdTestState> steps[] = {
+        {{"SET TX_FREQ1 156.012500"}, kPtTxFreq},
+        {{"U"}, kPtTransmitState},
+        {{}, kPtIdle},
+    };
+    EXPECT_EQ(Sent(), Commands{"SET RX_FREQ1 406.100000"});
+    EXPECT_EQ(form.State(), kPtRxFreq);
+    for (const auto& [next, state] : steps) {
+        Reply("ACK");
+        EXPECT_EQ(Sent(), next);
+        EXPECT_EQ(form.State(), state);
+    }
+
+    form.RequestStatus(true);
+    EXPECT_EQ(Sent(), Commands{"RSSI"});
+    EXPECT_EQ(form.State(), kPtStatus);
+    form.timerResponse.Tick();
+    EXPECT_EQ(form.State(), kPtIdle);
+}
+
+TEST_F(ProdTestEngine, TimeOutsResendAndStepTheTestNumberOrWaitForTheReply)
+{
+    struct Case {
+        const char* name;
+        std::function<void(formProdTest&)> start;
+        const char* command;
+        int resends;
+        const char* message;
+        ProdTestState state;
+    };
+    const Case cases[] = {
+        {"pair test", [this](formProdTest& form) { Select(form.comboFreqPair, "LOW"); }, "RXT0", 3, nullptr,
+         kPtPairTest},
+        {"Tx duration", [](formProdTest& form) { form.scrollTxTime->setValue(9); }, "SET TX_DURATION 9", 3,
+         "ZELT Not Responding to Tx Time Change!", kPtTxDuration},
+        {"Tx indefinite",
+         [this](formProdTest& form) {
+             line.modem.silent = false;
+             line.modem.AnswerOnce("SET TX_INDEFINITE", {});
+             form.scrollTxTime->setValue(0);
+             Settle();
+             line.modem.commands = {"SET TX_INDEFINITE 1"};
+             line.modem.silent = true;
+         },
+         "SET TX_INDEFINITE 1", 3, "ZELT Not Responding to Tx Indefinite!", kPtTxIndefinite},
+        {"offset", [this](formProdTest& form) { Select(form.comboFreqOffset, "-150 kHz"); }, "OFFSET -150.000", 0,
+         nullptr, kPtOffset},
+        {"channel select", [this](formProdTest& form) { Select(form.comboChannel, "8"); }, "SELCHAN 7", 0, nullptr,
+         kPtChannel},
+        {"status", [](formProdTest& form) { form.timerDiagnostics.Tick(); }, "AS", 0, nullptr, kPtIdle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        formProdTest& form = OpenReady();
+        line.modem.silent = true;
+        main->IncrementTestNumber(false);
+        c.start(form);
+        for (int tick = 0; tick < 5; ++tick)
+            if (form.timerResponse.Enabled()) form.timerResponse.Tick();
+        EXPECT_EQ(Sent(), Commands(static_cast<size_t>(c.resends + 1), c.command));
+        EXPECT_EQ(main->PanelText(1).toStdString(), c.resends == 0 ? "" : std::to_string(c.resends));
+        EXPECT_EQ(messages.Texts(), c.message == nullptr ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.message});
+        EXPECT_EQ(form.State(), c.state);
+        form.Unload();
+        messages.messages.clear();
+        line.modem.silent = false;
+    }
+}
+
+TEST_F(ProdTestEngine, TimersAndSelectionsWaitWhileAnotherWindowIsActive)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    form.timerDiagnostics.Tick();
+    EXPECT_EQ(Sent(), Commands{"AS"});
+
+    ActivateAnotherWindow();
+    ASSERT_FALSE(form.IsActiveChild());
+    form.timerResponse.Tick();
+    EXPECT_TRUE(form.timerResponse.Enabled());
+    EXPECT_EQ(form.State(), kPtStatus);
+    // Replies are taken whatever window is active.
+    Reply(StatusReply(line.modem.statusBytes));
+    EXPECT_EQ(form.labelBatteryVoltage->text(), "12.5 V");
+    EXPECT_EQ(form.State(), kPtIdle);
+    form.timerDiagnostics.Tick();
+    Select(form.comboFreqPair, "LOW");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(form.Pending().pair);
+
+    // Back at the front: the unit's code is checked again, then the offset
+    // and the pair now selected.
+    line.modem.silent = false;
+    form.BringToFront();
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"?", "OFFSET +000.000", "RXT0"}));
+}
+
+TEST_F(ProdTestEngine, StatusReplyOfExactlyThirtyOneBytesIsShownForTheSelectedSet)
+{
+    formProdTest& form = OpenReady();
+    std::vector<uint8_t> values = line.modem.statusBytes;
+    ASSERT_EQ(values.size(), 31u);
+    struct Case {
+        size_t count;
+        bool shown;
+    };
+    for (const Case c : {Case{30, false}, Case{32, false}, Case{31, true}}) {
+        SCOPED_TRACE(c.count);
+        std::vector<uint8_t> reply = values;
+        reply.resize(c.count, 7);
+        line.modem.silent = true;
+        form.timerDiagnostics.Tick();
+        Reply(StatusReply(reply));
+        EXPECT_EQ(form.State(), kPtIdle);
+        EXPECT_EQ(form.labelBatteryVoltage->text(), c.shown ? "12.5 V" : "0.0 V");
+        EXPECT_EQ(form.labelXcvrStatus->text(), c.shown ? "Tx'ing" : "Rx'ing");
+    }
+    EXPECT_EQ(form.labelTemperature->text(), "20 C");
+    EXPECT_EQ(form.labelRssiLevel->text(), "-85 dBm");
+    EXPECT_EQ(form.labelSynthStatus->text(), "Locked");
+    EXPECT_EQ(form.labelCurrentLevel->text(), "-85 dBm");
+    EXPECT_EQ(form.ProgressBar1->value(), 53);
+
+    struct SetCase {
+        const char* set;
+        const char* battery;
+        const char* rssi;
+    };
+    for (const SetCase c : {SetCase{"Low", "11.3 V", "-18 dBm"}, SetCase{"High", "12.3 V", "-28 dBm"}}) {
+        SCOPED_TRACE(c.set);
+        Select(form.comboDiagnosticSelect, c.set);
+        EXPECT_EQ(form.labelBatteryVoltage->text(), c.battery);
+        EXPECT_EQ(form.labelRssiLevel->text(), c.rssi);
+        EXPECT_EQ(form.labelCurrentLevel->text(), "-85 dBm"); // always the current set
+    }
+
+    // Without Diag En the poll sends nothing.
+    EXPECT_EQ(Sent(), Commands(3, "AS"));
+    form.checkDiagEn->setChecked(false);
+    form.timerDiagnostics.Tick();
+    EXPECT_TRUE(Sent().empty());
+
+    // Clear goes out at once, whatever is in flight, and changes no state.
+    Select(form.comboFreqPair, "LOW");
+    form.buttonClearDiag->click();
+    EXPECT_EQ(Sent(), (Commands{"RXT0", "AR"}));
+    EXPECT_EQ(form.State(), kPtPairTest);
+}
+
+TEST_F(ProdTestEngine, EepromWriteNeedsTwoAcksAndIsRepeatedThreeTimesAfterABadChecksum)
+{
+    formProdTest& form = OpenReady();
+    messages.answers = {MessageAnswer::Yes};
+    Press(form.comboChannel, Qt::Key_F10);
+    Settle();
+    EXPECT_EQ(Sent(), Commands{"EEWRITE"});
+    EXPECT_EQ(form.State(), kPtIdle);
+
+    // One acknowledgement, then a bad checksum: the count starts again.
+    line.modem.silent = true;
+    for (int write = 0; write < 2; ++write) {
+        SCOPED_TRACE(write);
+        messages.messages.clear();
+        messages.answers = {MessageAnswer::Yes};
+        Press(form.comboChannel, Qt::Key_F10);
+        Reply("ACK");
+        Reply(">BAD RF EEPROM CHECKSUM");
+        for (int repeat = 1; repeat <= 3; ++repeat) {
+            EXPECT_EQ(form.State(), kPtEeWriteRepeat);
+            EXPECT_EQ(form.timerResponse.Interval(), 2000);
+            form.timerResponse.Tick();
+            EXPECT_EQ(form.State(), kPtEeWrite);
+            EXPECT_EQ(form.EeWriteRepeats(), repeat);
+            Reply("ACK");
+            Reply("BAD RF EEPROM CHECKSUM");
+        }
+        EXPECT_EQ(Sent(), Commands(4, "EEWRITE"));
+        EXPECT_EQ(messages.Texts().back(), "RF EEPROM Checksum Failure");
+        EXPECT_EQ(messages.messages.back().icon, MessageIcon::Critical);
+        EXPECT_EQ(form.State(), kPtIdle);
+        // The next write is repeated three times again, at the usual time-out.
+        EXPECT_EQ(form.EeWriteRepeats(), 0);
+        EXPECT_EQ(form.timerResponse.Interval(), 500);
+    }
+
+    Press(form.comboChannel, Qt::Key_F10);
+    Reply("ACK");
+    Reply("ACK");
+    EXPECT_EQ(form.State(), kPtIdle);
+    EXPECT_EQ(Sent(), Commands{"EEWRITE"});
+}
+
+TEST_F(ProdTestEngine, EachEepromWriteCountsItsOwnAcknowledgements)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    Press(form.comboChannel, Qt::Key_F10);
+    Reply("ACK"); // then silence: the write waits
+    form.timerResponse.Tick();
+    EXPECT_EQ(form.State(), kPtEeWrite);
+    Press(form.comboChannel, Qt::Key_F10); // queued behind the write
+    Select(form.comboChannel, "2");        // queued too
+    EXPECT_EQ(form.Pending(), (ProdTestPending{.channel = true, .eeWrite = true}));
+    // Receiving on the channel sets the state directly; its acknowledgement
+    // sends the queue.
+    Press(form.comboChannel, Qt::Key_F6);
+    Reply("ACK");
+    Reply("ACK");
+    EXPECT_EQ(Sent(), (Commands{"EEWRITE", "U", "SELCHAN 1", "EEWRITE"}));
+    Reply("ACK");
+    EXPECT_EQ(form.State(), kPtEeWrite);
+    Reply("ACK");
+    EXPECT_EQ(form.State(), kPtIdle);
+}
+
+TEST_F(ProdTestEngine, CloseSwitchesTheUnitBackToItsApplicationCodeAndUnloads)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    form.timerDiagnostics.Tick();
+    form.buttonClose->click(); // waits for the status reply
+    EXPECT_TRUE(form.Pending().close);
+    EXPECT_FALSE(CodeSwitch().loaded);
+    line.modem.silent = false;
+    Reply(StatusReply(line.modem.statusBytes));
+    ASSERT_TRUE(CodeSwitch().loaded);
+    EXPECT_TRUE(form.CloseRequested());
+    EXPECT_EQ(CodeSwitch().currSwMode, ModemCode::kApplication);
+
+    // The code switch resets the unit and starts its application code.
+    for (int i = 0; i < 10 && CodeSwitch().loaded; ++i) {
+        Settle();
+        CodeSwitch().timerResponse.Tick();
+    }
+    EXPECT_EQ(line.modem.running, 2);
+    EXPECT_FALSE(form.loaded);
+    EXPECT_FALSE(form.timerResponse.Enabled());
+    EXPECT_FALSE(form.timerDiagnostics.Enabled());
+    EXPECT_FALSE(PrimaryPort().AnyCommFormRegistered());
+}
+
+TEST_F(ProdTestEngine, AnotherPrimaryPortIsReadAgainAtTheNextActivation)
+{
+    formProdTest& form = OpenReady();
+    ActivateAnotherWindow();
+    form.BringToFront();
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"?", "OFFSET +000.000", "RXT1"}));
+
+    ActivateAnotherWindow();
+    const int16_t configured = PrimaryPort().portNumber;
+    PrimaryPort().portNumber = static_cast<int16_t>(configured + 3);
+    form.BringToFront();
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"?", "MEMREAD 000 180", "GET *", "?", "OFFSET +000.000", "RXT1"}));
+    PrimaryPort().portNumber = configured;
+}
+
+// A unit that does not answer: the code switch gives up, and the window does
+// not ask again at once, so the technician can close it.
+TEST_F(ProdTestEngine, AFailedCodeSwitchIsNotRepeatedUntilTheNextActivation)
+{
+    line.modem.silent = true;
+    catalog().Open("formProdTest");
+    formProdTest& form = Window();
+    for (int tick = 0; tick < 4; ++tick) CodeSwitch().timerResponse.Tick();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ZELT Not Responding to Version Request!"});
+    EXPECT_FALSE(CodeSwitch().loaded);
+    EXPECT_TRUE(form.IsActiveChild());
+    EXPECT_FALSE(form.TestCodeRunning());
+    EXPECT_EQ(Sent(), Commands(4, "?"));
+
+    ActivateAnotherWindow();
+    line.modem.silent = false;
+    form.BringToFront();
+    Settle();
+    EXPECT_TRUE(form.TestCodeRunning());
+    EXPECT_EQ(form.State(), kPtIdle);
+    EXPECT_EQ(Sent(), (Commands{"?", "MEMREAD 000 180", "GET *", "?", "OFFSET +000.000", "RXT1"}));
+}
+
+TEST_F(ProdTestEngine, NothingQueuedBeforeAnUnloadIsSentForTheNextUnit)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    form.timerDiagnostics.Tick();
+    messages.answers = {MessageAnswer::Yes};
+    Press(form.comboChannel, Qt::Key_F10);
+    form.buttonClose->click();
+    EXPECT_EQ(form.Pending(), (ProdTestPending{.eeWrite = true, .close = true}));
+    ASSERT_TRUE(form.Unload(UnloadMode::ControlMenu)); // the close box: no switch back
+    EXPECT_FALSE(CodeSwitch().loaded);
+    EXPECT_FALSE(PrimaryPort().AnyCommFormRegistered());
+
+    line.modem.silent = false;
+    Sent();
+    catalog().Open("formProdTest");
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"?", "MEMREAD 000 180", "GET *", "?", "OFFSET +000.000", "RXT1"}));
+    EXPECT_TRUE(form.loaded);
+    EXPECT_EQ(form.Pending(), ProdTestPending{});
+}
+
+TEST_F(ProdTestEngine, PlacementIsRememberedOnlyWhenTheWindowWasOpened)
+{
+    formProdTest& form = Window();
+    form.SaveFormParameters(settings, "Production Test Window");
+    EXPECT_FALSE(std::filesystem::exists(settings));
+    OpenReady();
+    form.SubWindow()->move(45, 30);
+    form.Unload();
+    form.SaveFormParameters(settings, "Production Test Window");
+    formProdTest other;
+    other.RestoreFormParameters(settings, "Production Test Window");
+    EXPECT_EQ(other.RememberedLeft(), 45 * 15);
+    EXPECT_EQ(other.RememberedTop(), 30 * 15);
+}
+
+} // namespace
+} // namespace zelt
