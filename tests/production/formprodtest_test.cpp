@@ -77,6 +77,32 @@ TEST_F(ProdTestEngine, OpeningBringsTheTestCodeReadsTheUnitThenSendsOffsetPairTe
     EXPECT_EQ(form.textTestToneFreq->Text(), "1200");
 }
 
+// A unit in its application code: the code switch brings its test-and-tune
+// code, then the window reads it, sets the offset and starts the pair test,
+// each once and in that order.
+TEST_F(ProdTestEngine, OpeningOnAUnitInItsApplicationCode)
+{
+    line.modem.running = 2;
+    TransceiverParms.FreqOffset = 2; // "+75 kHz"
+    catalog().Open("formProdTest");
+    formProdTest& form = Window();
+    for (int i = 0; i < 10 && !form.TestCodeRunning(); ++i) {
+        Settle();
+        if (CodeSwitch().loaded && CodeSwitch().timerResponse.Enabled()) CodeSwitch().timerResponse.Tick();
+    }
+    Settle();
+    // The switch, the reading, the code checked once more after the reader
+    // has closed, then the offset and the pair test it brings.
+    EXPECT_EQ(Sent(), (Commands{"?", "RESET!", std::string(22, 'a'), "go config", "?", "MEMREAD 000 180", "GET *",
+                                "?", "OFFSET +075.000", "RXT1"}));
+    EXPECT_EQ(line.modem.running, 3);
+    EXPECT_EQ(form.State(), kPtIdle);
+    EXPECT_EQ(form.OffsetHz(), 75000);
+    EXPECT_EQ(form.textRxFreq->Text(), "155.075000");
+    EXPECT_EQ(form.Pending(), ProdTestPending{});
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(ProdTestEngine, AUhfUnitHasNoFrontEndAdjustment)
 {
     std::array<uint8_t, 384> image = UnitImage();

@@ -17,6 +17,24 @@ std::string Hex2(int value)
 }
 } // namespace
 
+std::string ReplyRecordLine(int type, int32_t address, const std::vector<uint8_t>& data)
+{
+    const int addressBytes = type == 8 ? 1 : 2;
+    const int count = addressBytes + static_cast<int>(data.size()) + 1;
+    std::string line = "R" + std::to_string(type) + Hex2(count);
+    int sum = count;
+    for (int shift = 8 * (addressBytes - 1); shift >= 0; shift -= 8) {
+        const int byte = (address >> shift) & 255;
+        line += Hex2(byte);
+        sum += byte;
+    }
+    for (const uint8_t value : data) {
+        line += Hex2(value);
+        sum += value;
+    }
+    return line + Hex2(255 - sum % 256);
+}
+
 ScriptedModem::ScriptedModem()
 {
     timer_.setSingleShot(true);
@@ -82,6 +100,9 @@ std::vector<std::string> ScriptedModem::Answer(const std::string& command)
 
 std::vector<std::string> ScriptedModem::CommandAnswer(const std::string& command)
 {
+    for (const std::string& prefix : refused) {
+        if (command.starts_with(prefix)) return {"PNACK"};
+    }
     if (command == "GET *") return listing;
     if (command.starts_with("MEMREAD ") && command.size() >= 15) {
         const int32_t start = HexWordValue("0" + command.substr(8, 3));
@@ -105,6 +126,16 @@ std::vector<std::string> ScriptedModem::CommandAnswer(const std::string& command
         if (command.starts_with(acknowledged)) return {"ACK"};
     }
     if (command == "K" || command == "U" || command == "AR") return {"ACK"};
+    if (command == "AS" && statusRecordForm) {
+        auto part = [this](size_t from, size_t to) {
+            std::vector<uint8_t> bytes(recordStatusBytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                       recordStatusBytes.begin() + static_cast<std::ptrdiff_t>(to));
+            return bytes;
+        };
+        if (recordStatusBytes.size() != 42) return {};
+        return {ReplyRecordLine(1, 4000, part(0, 16)), ReplyRecordLine(1, 4016, part(16, 30)),
+                ReplyRecordLine(1, 6000, part(30, 42)), ReplyRecordLine(9, 0, {}), ReplyRecordLine(8, 0, {})};
+    }
     if (command == "AS") {
         std::string line = "REPLY AS";
         for (const uint8_t value : statusBytes) line += " " + Hex2(value);
@@ -136,7 +167,6 @@ std::vector<std::string> ScriptedModem::SwitchAnswer(const std::string& command)
         running = 3;
         return {"OK"};
     }
-    if (running == 1) return {};
     return CommandAnswer(command);
 }
 

@@ -9,13 +9,16 @@
 //   "GET *"             the lines of `listing`,
 //   SET, SAVE, MEMWRITE, MEMRESTORE  "ACK"; EEWRITE two "ACK" lines,
 //   the production test's commands (RXT, TXT, SELCHAN, OFFSET, ADJ..., K, U,
-//   AR)  "ACK"; "AS" a "REPLY AS " line of `statusBytes`.
+//   AR)  "ACK"; "AS" a "REPLY AS " line of the 31 `statusBytes`, or with
+//   `statusRecordForm` the 42 `recordStatusBytes` as R1 records at 4000, 4016
+//   and 6000, then the end record "R9030000FC" and "R80200FD".
+// A command that starts with one of `refused` gets "PNACK" instead.
 // With `running` set (1 boot, 2 application, 3 test-and-tune code) it also
 // switches codes: "?" gives the running code's banner, "go 6"/"go" and
 // "go config" start the application or test-and-tune code from the boot code
 // ("OK"), "RESET!" restarts it, and a line of "a" characters during the
-// restart holds it in the boot code, which then shows its banner. The
-// application and test-and-tune codes answer the other commands as above.
+// restart holds it in the boot code, which then shows its banner. Whatever
+// code runs, it answers the other commands as above.
 // Each code hears only commands sent at its own rate (`codeRates`, 0 any).
 // A test can make it silent, slow (`delayMs`), later than the program's
 // response time (`held`, Release), or answer one command differently
@@ -50,6 +53,14 @@ public:
     // High, then the status byte.
     std::vector<uint8_t> statusBytes = {1, 2, 125, 4, 5, 6, 20, 85, 9, 10, 11, 12, 113, 14, 15, 16,
                                         17,  18, 19, 20, 21, 22, 123, 24, 25, 26, 27, 28, 29, 30, 3};
+    // The 42 values of the status reply's record form: the three sets, then
+    // the preamble good, total and DCD counts, each 32 bits high byte first.
+    std::vector<uint8_t> recordStatusBytes = {1,  2,  125, 4,  5,  6,  20, 85, 9,  10, 11, 12, 113, 14,
+                                              15, 16, 17,  18, 19, 20, 21, 22, 123, 24, 25, 26, 27,  28,
+                                              29, 30, 0,   0,  1,  2,  0,  0,  3,  4,  0,  0,  0,   5};
+    bool statusRecordForm = false;
+    // Commands that start with one of these are refused: "PNACK".
+    std::vector<std::string> refused;
     bool silent = false;
     int delayMs = 3;
 
@@ -109,6 +120,12 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> once_;
     QTimer timer_;
 };
+
+// A reply record line as the modem sends it: "R", the type digit, then in
+// upper-case hex the count (address bytes + data bytes + 1), the address (one
+// byte for type 8, else two), the data and the checksum 255 - (count +
+// address bytes + data) modulo 256. ReplyRecordLine(8, 0, {}) is "R80200FD".
+std::string ReplyRecordLine(int type, int32_t address, const std::vector<uint8_t>& data);
 
 // The fake comm control with a scripted modem on its line.
 class ScriptedModemControl : public FakeCommControl {
