@@ -5,6 +5,8 @@
 #include "prodtestfixture.h"
 
 #include "core/appmodes.h"
+#include "core/localeinfo.h"
+#include "valtrix/localsettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,6 +24,27 @@ namespace zelt {
 namespace {
 
 using Commands = std::vector<std::string>;
+
+// The PC's locale writes "," as its decimal separator, for the program and
+// for the number boxes, while it lives.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        SetLocaleSeparators(",", "-");
+        SetSystemLocaleReader([](int infoType) { return std::string(infoType == 14 ? "," : "-"); });
+        Valtrix().InitProperties();
+    }
+    ~CommaLocale()
+    {
+        SetLocaleSeparators(".", "-");
+        SetSystemLocaleReader([](int infoType) { return std::string(infoType == 14 ? "." : "-"); });
+        Valtrix().InitProperties();
+        SetSystemLocaleReader(nullptr);
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+};
 
 class ProdTestEngine : public test::ProdTestWindowTest {
 protected:
@@ -256,6 +279,23 @@ TEST_F(ProdTestEngine, FrequencyRequestSetsBothFrequenciesThenTheTransmitter)
     EXPECT_EQ(form.State(), kPtIdle);
 }
 
+// A comma as the PC's decimal separator: the boxes show it, the unit gets ".".
+TEST_F(ProdTestEngine, FrequenciesOnTheWireUseAPointWhateverTheLocale)
+{
+    formProdTest& form = OpenReady();
+    const CommaLocale comma;
+    Select(form.comboFreqOffset, "-75 kHz");
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"OFFSET -075.000", "RXT1"}));
+    EXPECT_EQ(form.textTxFreq->Text(), "155,937500");
+    EXPECT_EQ(form.textRxFreq->Text(), "154,925000");
+
+    form.SendRxFreq(406100000);
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"SET RX_FREQ1 406.100000", "SET TX_FREQ1 155.937500", "U"}));
+    EXPECT_EQ(form.State(), kPtIdle);
+}
+
 TEST_F(ProdTestEngine, TimeOutsResendAndStepTheTestNumberOrWaitForTheReply)
 {
     struct Case {
@@ -385,6 +425,108 @@ TEST_F(ProdTestEngine, StatusReplyOfExactlyThirtyOneBytesIsShownForTheSelectedSe
     form.buttonClearDiag->click();
     EXPECT_EQ(Sent(), (Commands{"RXT0", "AR"}));
     EXPECT_EQ(form.State(), kPtPairTest);
+}
+
+// The text form's 31 bytes hold no preamble counts: they show 0, whatever
+// the bytes of an earlier, longer reply left behind; the record form of the
+// reply is not the window's and changes nothing.
+TEST_F(ProdTestEngine, StatusReplyFormsAndThePreambleCounts)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    std::vector<uint8_t> longer = line.modem.recordStatusBytes; // 42 values, counts 258, 772, 5
+    longer[30] = 3;
+    form.timerDiagnostics.Tick();
+    Reply(StatusReply(longer));
+    EXPECT_EQ(form.labelBatteryVoltage->text(), "0.0 V"); // not 31 values: ignored
+
+    form.timerDiagnostics.Tick();
+    Reply(StatusReply(line.modem.statusBytes));
+    EXPECT_EQ(form.labelBatteryVoltage->text(), "12.5 V");
+    EXPECT_EQ(form.labelXcvrStatus->text(), "Tx'ing");
+    for (const QLabel* count : {form.labelPreambleGood, form.labelPreambleTotal, form.labelPreambleDCD})
+        EXPECT_EQ(count->text(), "0") << count->objectName().toStdString();
+    EXPECT_EQ(form.DiagRecord().PreambleGood, 0);
+
+    line.modem.silent = false;
+    line.modem.statusRecordForm = true;
+    line.modem.statusBytes[2] = 110;
+    form.timerDiagnostics.Tick();
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"AS", "AS", "AS"}));
+    EXPECT_EQ(form.State(), kPtStatus);
+    form.timerResponse.Tick(); // given up: back to idle
+    EXPECT_EQ(form.State(), kPtIdle);
+    EXPECT_EQ(form.labelBatteryVoltage->text(), "12.5 V");
+}
+
+// A refusal is no acknowledgement: the command is sent again at each
+// time-out as for a silent unit, then the window tells the technician.
+TEST_F(ProdTestEngine, RefusedCommandsAreResentAsIfUnanswered)
+{
+    struct Case {
+        const char* refused;
+        std::function<void(formProdTest&)> start;
+        const char* command;
+        int resends;
+        const char* message;
+        ProdTestState state;
+    };
+    const Case cases[] = {
+        {"RXT", [this](formProdTest& form) { Select(form.comboFreqPair, "HIGH"); }, "RXT2", 3, nullptr, kPtPairTest},
+        {"SET TX_DURATION", [](formProdTest& form) { form.scrollTxTime->setValue(12); }, "SET TX_DURATION 12", 3,
+         "ZELT Not Responding to Tx Time Change!", kPtTxDuration},
+        {"SET TX_INDEFINITE", [](formProdTest& form) { form.scrollTxTime->setValue(0); }, "SET TX_INDEFINITE 1", 3,
+         "ZELT Not Responding to Tx Indefinite!", kPtTxIndefinite},
+        {"SELCHAN", [this](formProdTest& form) { Select(form.comboChannel, "5"); }, "SELCHAN 4", 0, nullptr,
+         kPtChannel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        formProdTest& form = OpenReady();
+        line.modem.refused = {c.refused};
+        c.start(form);
+        Settle();
+        for (int tick = 0; tick < 5; ++tick) {
+            if (form.timerResponse.Enabled()) form.timerResponse.Tick();
+            Settle();
+        }
+        Commands sent = Sent();
+        if (std::string(c.refused) == "SET TX_INDEFINITE") {
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), "SET TX_DURATION 0");
+            sent.erase(sent.begin());
+        }
+        EXPECT_EQ(sent, Commands(static_cast<size_t>(c.resends + 1), c.command));
+        EXPECT_EQ(messages.Texts(), c.message == nullptr ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.message});
+        EXPECT_EQ(form.State(), c.state);
+        form.Unload();
+        messages.messages.clear();
+        line.modem.refused.clear();
+    }
+}
+
+// No entry of the offset list selected stands for no offset.
+TEST_F(ProdTestEngine, NoOffsetSelectedIsNoOffset)
+{
+    formProdTest& form = OpenReady();
+    Select(form.comboFreqOffset, "+600 kHz");
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"OFFSET +600.000", "RXT1"}));
+    form.comboFreqOffset->setCurrentIndex(-1);
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"OFFSET +000.000", "RXT1"}));
+    EXPECT_EQ(form.OffsetHz(), 0);
+    EXPECT_EQ(form.textRxFreq->Text(), "155.000000");
+    form.Unload();
+
+    // A stored offset index the list does not have opens with no offset.
+    TransceiverParms.FreqOffset = -1;
+    catalog().Open("formProdTest");
+    Settle();
+    EXPECT_EQ(test::CommandsStartingWith(Sent(), "OFFSET"), Commands{"OFFSET +000.000"});
+    EXPECT_EQ(form.OffsetHz(), 0);
 }
 
 TEST_F(ProdTestEngine, EepromWriteNeedsTwoAcksAndIsRepeatedThreeTimesAfterABadChecksum)
