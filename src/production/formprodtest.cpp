@@ -345,6 +345,7 @@ void formProdTest::Form_Load()
     closeRequested = false;
     wasDeactivated = false;
     switchFailed = false;
+    readFailed = false;
     calibrationRead = false;
     transmitting = false;
     // Nothing a closed window had queued is sent for the next unit.
@@ -405,11 +406,14 @@ void formProdTest::Form_Activate()
     if (PrimaryPort().portNumber != lastPortNumber) {
         lastPortNumber = PrimaryPort().portNumber;
         parmsRequested = false;
+        // Another port, another unit: nothing read of the one before is used.
+        calibrationRead = false;
     }
-    if (switchFailed) {
-        // The activation that the failed switch's close brings: the
+    if (switchFailed || readFailed) {
+        // The activation that the failed switch's or read's close brings: the
         // technician may close the window now; the next one asks again.
         switchFailed = false;
+        readFailed = false;
         return;
     }
     const formParmsGetCurrent* reader = ParmsReader();
@@ -470,9 +474,17 @@ void formProdTest::RequestCurrentParms()
 void formProdTest::UpdateParms(bool parmsWereFound)
 {
     if (!parmsWereFound || state != kPtReadingParms) {
+        // Nothing of this unit was taken: the next activation reads again,
+        // and until then no test or adjustment works on the calibration
+        // read from another unit.
+        parmsRequested = false;
+        calibrationRead = false;
+        commandsReady = false;
+        readFailed = true;
         ProcessPendingChanges();
         return;
     }
+    readFailed = false;
     commandsReady = false;
     const int pair = SelectedPair();
     unitParmsCopy = UnitParms;
@@ -638,12 +650,20 @@ void formProdTest::SendOffsetNow()
     pending.offset = false;
 }
 
+// A new write (F10, or one queued by it): it may be repeated three times
+// after bad checksums, whatever the write before it used up.
 void formProdTest::SendEeWrite()
 {
     if (state != kPtIdle) {
         pending.eeWrite = true;
         return;
     }
+    eeWriteRepeats = 0;
+    SendEeWriteNow();
+}
+
+void formProdTest::SendEeWriteNow()
+{
     // Each write counts its own acknowledgements.
     eeWriteAckCount = 0;
     SendTimed(kPtEeWrite, [] { SendModemCommand("EEWRITE"); });
@@ -855,7 +875,7 @@ void formProdTest::timerResponse_Timer()
     case kPtEeWriteRepeat:
         ++eeWriteRepeats;
         state = kPtIdle;
-        SendEeWrite();
+        SendEeWriteNow();
         break;
     default:
         break; // the state waits for its reply or for an operation that sets it

@@ -205,6 +205,7 @@ private:
     void SendFreqOffset();
     void SendOffsetNow();
     void SendEeWrite();
+    void SendEeWriteNow();
     void ChangeTxTime();
     void SendTxDurationNow();
     void SendTxDuration();
@@ -251,6 +252,8 @@ private:
     // A code switch that did not bring the test code: the activation that
     // follows it does not ask again at once.
     bool switchFailed = false;
+    // A parameter read that took nothing: likewise.
+    bool readFailed = false;
     int16_t pairIndex = 0;
     // The unit's calibration has been read since the window loaded.
     bool calibrationRead = false;

@@ -226,7 +226,8 @@ void formProdTest::SendAdjustment(int option, int pair, int16_t value)
 void formProdTest::StepAdjustment(int step)
 {
     const int pair = SelectedPair();
-    if (ChannelSelected()) return;
+    // The steps start from this unit's values, never another's.
+    if (ChannelSelected() || !calibrationRead) return;
     const int option = SelectedAdjustment();
     if (option < 0 || !AdjustmentAllowed(option)) return;
     const int16_t value = adjustValues.*kAdjustments[static_cast<size_t>(option)].current;

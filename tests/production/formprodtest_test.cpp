@@ -572,6 +572,93 @@ TEST_F(ProdTestEngine, EepromWriteNeedsTwoAcksAndIsRepeatedThreeTimesAfterABadCh
     EXPECT_EQ(Sent(), Commands{"EEWRITE"});
 }
 
+// Each new write may be repeated three times after bad checksums, also when
+// the write before it was broken off with repeats used up.
+TEST_F(ProdTestEngine, EachNewEepromWriteMayBeRepeatedThreeTimes)
+{
+    formProdTest& form = OpenReady();
+    Select(form.comboChannel, "2");
+    Settle();
+    EXPECT_EQ(Sent(), Commands{"SELCHAN 1"});
+    line.modem.silent = true;
+    messages.answers = {MessageAnswer::Yes};
+    Press(form.comboChannel, Qt::Key_F10);
+    Reply("BAD RF EEPROM CHECKSUM");
+    for (int repeat = 1; repeat <= 2; ++repeat) {
+        form.timerResponse.Tick();
+        Reply("BAD RF EEPROM CHECKSUM");
+    }
+    ASSERT_EQ(form.EeWriteRepeats(), 2);
+    ASSERT_EQ(form.State(), kPtEeWriteRepeat);
+    // Receiving on the channel sets the state directly; the write is given up.
+    Press(form.comboChannel, Qt::Key_F6);
+    Reply("ACK");
+    EXPECT_EQ(form.State(), kPtIdle);
+    EXPECT_EQ(Sent(), (Commands{"EEWRITE", "EEWRITE", "EEWRITE", "U"}));
+
+    messages.answers = {MessageAnswer::Yes};
+    Press(form.comboChannel, Qt::Key_F10);
+    EXPECT_EQ(form.EeWriteRepeats(), 0);
+    Reply("BAD RF EEPROM CHECKSUM");
+    for (int repeat = 1; repeat <= 3; ++repeat) {
+        SCOPED_TRACE(repeat);
+        EXPECT_EQ(form.State(), kPtEeWriteRepeat);
+        form.timerResponse.Tick();
+        EXPECT_EQ(form.EeWriteRepeats(), repeat);
+        Reply("BAD RF EEPROM CHECKSUM");
+    }
+    EXPECT_EQ(Sent(), Commands(4, "EEWRITE"));
+    EXPECT_EQ(messages.Texts().back(), "RF EEPROM Checksum Failure");
+    EXPECT_EQ(form.State(), kPtIdle);
+}
+
+// A read that takes nothing of the unit on a new port: nothing read from the
+// unit before is used for it, and the next activation reads it again.
+TEST_F(ProdTestEngine, AFailedReadIsReadAgainAtTheNextActivation)
+{
+    formProdTest& form = OpenReady();
+    ActivateAnotherWindow();
+    const int16_t configured = PrimaryPort().portNumber;
+    PrimaryPort().portNumber = static_cast<int16_t>(configured + 1);
+    // Another unit, which does not answer the reading at first.
+    std::array<uint8_t, 384> image = UnitImage();
+    image[13] = 7; // range 7
+    test::SealImage(image);
+    line.modem.image = image;
+    line.modem.refused = {"MEMREAD"};
+    form.BringToFront();
+    for (int i = 0; i < 10; ++i) {
+        Settle();
+        if (Reader().loaded && Reader().timerResponse.Enabled()) Reader().timerResponse.Tick();
+    }
+    line.modem.refused.clear();
+    ASSERT_FALSE(Reader().loaded);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unit not responding to EEPROM Read!"});
+    EXPECT_FALSE(form.ParmsRequested());
+    EXPECT_EQ(form.State(), kPtIdle);
+    Sent();
+
+    // No test, adjustment or write with the other unit's calibration.
+    Press(form.comboChannel, Qt::Key_F6);
+    Press(form.comboChannel, Qt::Key_PageUp);
+    Select(form.comboFreqPair, "LOW");
+    Settle();
+    EXPECT_TRUE(Sent().empty());
+    messages.messages.clear();
+    Press(form.comboChannel, Qt::Key_F10);
+    EXPECT_TRUE(Sent().empty());
+    messages.messages.clear();
+
+    ActivateAnotherWindow();
+    form.BringToFront();
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"?", "MEMREAD 000 180", "GET *", "?", "OFFSET +000.000", "RXT0"}));
+    EXPECT_TRUE(form.ParmsRequested());
+    EXPECT_EQ(form.comboRadioRange->currentText(), "7");
+    EXPECT_TRUE(messages.messages.empty());
+    PrimaryPort().portNumber = configured;
+}
+
 TEST_F(ProdTestEngine, EachEepromWriteCountsItsOwnAcknowledgements)
 {
     formProdTest& form = OpenReady();
