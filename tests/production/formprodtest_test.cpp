@@ -6,6 +6,7 @@
 
 #include "core/appmodes.h"
 #include "core/localeinfo.h"
+#include "model/interpolation.h"
 #include "valtrix/localsettings.h"
 
 #include <QCheckBox>
@@ -707,6 +708,53 @@ TEST_F(ProdTestEngine, CloseSwitchesTheUnitBackToItsApplicationCodeAndUnloads)
     EXPECT_FALSE(form.timerResponse.Enabled());
     EXPECT_FALSE(form.timerDiagnostics.Enabled());
     EXPECT_FALSE(PrimaryPort().AnyCommFormRegistered());
+}
+
+// On a channel the front end is interpolated at its Rx frequency, the
+// modulation balance and power at its Tx frequency (with the offset), from
+// the three pairs' tables; the deviation stays.
+TEST_F(ProdTestEngine, ChannelSelectInterpolatesTheAdjustValuesAtItsFrequencies)
+{
+    formProdTest& form = OpenReady();
+    Select(form.comboFreqOffset, "-150 kHz");
+    Settle();
+    const int16_t deviation = form.AdjustValues().DeviationAdjValue;
+    Select(form.comboChannel, "3");
+    Settle();
+    EXPECT_EQ(Sent(), (Commands{"OFFSET -150.000", "RXT1", "SELCHAN 2"}));
+    const int32_t txHz = 158500000 - 150000;
+    const int32_t rxHz = 153250000 - 150000;
+    const TestAdjustRecord& values = form.AdjustValues();
+    EXPECT_EQ(values.TxHz, txHz);
+    EXPECT_EQ(values.RxHz, rxHz);
+    EXPECT_EQ(values.FrontEndAdjValue, InterpolateRadSpecs(rxHz, 1, 6, false, test::kFrontEnd));
+    EXPECT_EQ(values.ModAdjValue, InterpolateRadSpecs(txHz, 1, 6, true, test::kModBalance));
+    EXPECT_EQ(values.PowerAdjValue, InterpolateRadSpecs(txHz, 1, 6, true, test::kPower));
+    EXPECT_NE(values.PowerAdjValue, test::kPower[1]);
+    EXPECT_EQ(values.DeviationAdjValue, deviation);
+    EXPECT_EQ(form.textTxFreq->Text(), "158.350000");
+    EXPECT_EQ(form.textRxFreq->Text(), "153.100000");
+}
+
+// Closed by its close box while a command is in flight: the window stops,
+// and the late acknowledgement and the timers find nothing to do.
+TEST_F(ProdTestEngine, ClosedWhileACommandIsInFlight)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    Select(form.comboFreqPair, "LOW");
+    EXPECT_EQ(Sent(), Commands{"RXT0"});
+    ASSERT_EQ(form.State(), kPtPairTest);
+    ASSERT_TRUE(form.Unload(UnloadMode::ControlMenu));
+    EXPECT_FALSE(form.loaded);
+    EXPECT_FALSE(form.timerResponse.Enabled());
+    EXPECT_FALSE(form.timerDiagnostics.Enabled());
+    EXPECT_FALSE(CodeSwitch().loaded);
+    Reply("ACK");
+    form.timerResponse.Tick();
+    form.timerDiagnostics.Tick();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(ProdTestEngine, AnotherPrimaryPortIsReadAgainAtTheNextActivation)
