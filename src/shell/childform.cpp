@@ -6,8 +6,10 @@
 #include "shell/mdimain.h"
 #include "shell/programicon.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLayout>
@@ -47,6 +49,7 @@ QMdiSubWindow* ChildForm::TakeFrame()
 
 ChildForm::~ChildForm()
 {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(&keyPreview_);
     if (QMdiSubWindow* frame = subWindow_.data()) {
         frame->setWidget(nullptr); // gives this window back before its frame goes
         delete frame;
@@ -185,6 +188,7 @@ bool ChildForm::Load()
     if (formLoaded_) return true;
     EnsureFrame();
     formLoaded_ = true;
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&keyPreview_);
     Form_Load();
     return formLoaded_; // false when it unloaded itself while loading
 }
@@ -256,6 +260,7 @@ bool ChildForm::Unload(UnloadMode mode)
         return false;
     }
     formLoaded_ = false;
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(&keyPreview_);
     if (QMdiSubWindow* frame = subWindow_.data())
         frame->hide();
     else
@@ -286,6 +291,31 @@ void ChildForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || mdiChild_ || !formLoaded_ || !isActiveWindow()) return;
     if (MDIMain* main = MainWindow()) main->NoteActivated(*this);
+}
+
+// --- key preview ---
+
+bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    return form_.PreviewKey(watched, static_cast<QKeyEvent*>(event));
+}
+
+// Qt hands an unused key press on to the parents of its receiver and asks the
+// application's filters again at each of them: only the first delivery, to
+// the control with the focus (or to the window when none of its controls has
+// it), is previewed.
+bool ChildForm::PreviewKey(QObject* receiver, QKeyEvent* event)
+{
+    if (!formLoaded_ || receiver == nullptr || !receiver->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(receiver);
+    if (target != this && !isAncestorOf(target)) return false;
+    QWidget* focused = focusWidget();
+    const bool focusInside = focused != nullptr && (focused == this || isAncestorOf(focused));
+    if (focusInside ? target != focused : target != this) return false;
+    const bool active = mdiChild_ && MainWindow() != nullptr ? IsActiveChild() : isActiveWindow();
+    if (!active) return false;
+    return Form_KeyDown(event);
 }
 
 bool ChildForm::IsActiveChild() const

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,18 @@
 namespace zelt {
 
 class IniWriter;
+class ChildForm;
+
+// Lets a window see the key presses meant for its focused control first (the
+// window's key preview). One filter on the application per loaded window.
+class KeyPreviewFilter : public QObject {
+public:
+    explicit KeyPreviewFilter(ChildForm& form) : form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ChildForm& form_;
+};
 
 // Why a window unloads.
 enum class UnloadMode {
@@ -121,6 +135,18 @@ public:
     Q_INVOKABLE virtual void Form_Activate() {}
     Q_INVOKABLE virtual void Form_Deactivate() {}
 
+    // --- key preview ---
+    // Every key press meant for a control of the window, or for the window
+    // itself, while the window is loaded and active, before that control gets
+    // it. True consumes the key: the control never sees it. The default
+    // consumes nothing.
+    virtual bool Form_KeyDown(QKeyEvent* /*event*/) { return false; }
+    // The preview's decision for one key press delivered to `receiver`: false
+    // when the receiver is no control of this window, when another control
+    // has the focus (the press is on its way up from a control that let it
+    // pass), or when the window is not the active one.
+    bool PreviewKey(QObject* receiver, QKeyEvent* event);
+
 signals:
     void FormUnloaded();
 
@@ -170,6 +196,7 @@ private:
     bool formLoaded_ = false;
     bool unloading_ = false;
     bool modal_ = false;
+    KeyPreviewFilter keyPreview_{*this};
 };
 
 // Calls a public procedure without arguments of a window by name; false when

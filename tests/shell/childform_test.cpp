@@ -2,7 +2,11 @@
 #include "shell/childform.h"
 #include "shellfixture.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +37,25 @@ protected:
     void Form_QueryUnload(bool& cancel, UnloadMode /*mode*/) override { cancel = refuseClose; }
 };
 
+// A window with a text box that takes F2 and the letter "x" before the box
+// and logs every key press it previews.
+class PreviewForm : public ChildForm {
+public:
+    PreviewForm()
+    {
+        auto* layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        layout->addWidget(edit);
+    }
+    bool Form_KeyDown(QKeyEvent* event) override
+    {
+        previewed.push_back(event->key());
+        return event->key() == Qt::Key_F2 || event->key() == Qt::Key_X;
+    }
+    QLineEdit* edit = nullptr;
+    std::vector<int> previewed;
+};
+
 class ChildWindows : public test::ShellTest {
 protected:
     void SetUp() override
@@ -41,6 +64,7 @@ protected:
         hookLog.clear();
         catalog().Add("formA", "A Window", Make<LoggingForm>());
         catalog().Add("formB", "B Window", Make<LoggingForm>());
+        catalog().Add("formKeys", "Keys Window", Make<PreviewForm>());
     }
 
     LoggingForm& Form(const char* name) { return *static_cast<LoggingForm*>(catalog().Form(name)); }
@@ -257,6 +281,61 @@ TEST_F(ChildWindows, ActiveChildStaysWhileAModalBoxIsOpen)
     Form("formB").Unload();
     EXPECT_EQ(main->ActiveForm(), nullptr);
     EXPECT_FALSE(Form("formB").IsActiveChild());
+}
+
+// A key press as Qt delivers it: to the receiver, then up its parents while
+// nobody takes it.
+void Press(QWidget* receiver, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &press);
+}
+
+TEST_F(ChildWindows, KeyPreviewSeesEachPressOnceBeforeTheFocusedControlAndMayConsumeIt)
+{
+    auto& form = *static_cast<PreviewForm*>(catalog().Form("formKeys"));
+    catalog().Open("formKeys");
+    form.edit->setFocus();
+    ProcessEvents();
+    ASSERT_TRUE(form.IsActiveChild());
+    ASSERT_EQ(form.focusWidget(), form.edit);
+
+    Press(form.edit, Qt::Key_X, QStringLiteral("x")); // consumed: the box never types it
+    Press(form.edit, Qt::Key_B, QStringLiteral("b")); // passed on: the box types it
+    Press(form.edit, Qt::Key_F3);                     // the box ignores it and Qt hands it up
+    Press(form.edit, Qt::Key_F2);
+    EXPECT_EQ(form.edit->text(), QStringLiteral("b"));
+    EXPECT_EQ(form.previewed, (std::vector<int>{Qt::Key_X, Qt::Key_B, Qt::Key_F3, Qt::Key_F2}));
+
+    // A press for a control that does not have the focus is on its way up
+    // from another control, or none of ours: not previewed.
+    form.previewed.clear();
+    Press(&form, Qt::Key_F2);
+    Press(main.get(), Qt::Key_F2);
+    EXPECT_TRUE(form.previewed.empty());
+}
+
+TEST_F(ChildWindows, KeyPreviewOnlyWhileTheWindowIsLoadedAndActive)
+{
+    auto& form = *static_cast<PreviewForm*>(catalog().Form("formKeys"));
+    catalog().Open("formKeys");
+    form.edit->setFocus();
+    catalog().Open("formA"); // another window in front
+    ProcessEvents();
+    ASSERT_FALSE(form.IsActiveChild());
+    Press(form.edit, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_TRUE(form.previewed.empty());
+    EXPECT_EQ(form.edit->text(), QStringLiteral("x"));
+
+    catalog().Open("formKeys");
+    ASSERT_TRUE(form.IsActiveChild());
+    Press(form.edit, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(form.previewed, std::vector<int>{Qt::Key_X});
+
+    form.Unload();
+    form.previewed.clear();
+    Press(form.edit, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_TRUE(form.previewed.empty());
 }
 
 TEST_F(ChildWindows, RefusedCloseKeepsTheWindowOpen)
