@@ -10,6 +10,7 @@
 #include "programming/formverreqst.h"
 #include "programming/formzmodem.h"
 #include "production/formprodtest.h"
+#include "production/formprogrssi.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -49,7 +50,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formProdTest", "Production Test Window", Make<formProdTest>());
     catalog.Add("formProdFreqs", "Production Freq Window", Make<formProdFreqs>());
     catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
-    catalog.Add("formProgRssi", "RSSI Tune Window", Placeholder("Calibrate RSSI Table"));
+    catalog.Add("formProgRssi", "RSSI Tune Window", Make<formProgRssi>());
     catalog.Add("formZmodem", "Zmodem Window", Make<formZmodem>());
     catalog.Add("formMemRead", "Memory Read Window", Placeholder("Memory Read"));
     catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));

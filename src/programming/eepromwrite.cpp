@@ -251,6 +251,7 @@ void formParmsRdWr::MemRestoreLine(const std::string& line)
 {
     if (IsAck(line)) {
         timerResponse.SetEnabled(false);
+        eepromWritten = true;
         Finish();
         return;
     }

@@ -141,6 +141,7 @@ void formParmsRdWr::Form_Load()
 {
     ChildForm::Form_Load();
     operationDone = false;
+    eepromWritten = false;
     state = kRdWrIdle;
     retries = 0;
     eeAckCount = 0;

@@ -111,6 +111,8 @@ public:
     const EepromImage& Image() const { return EepromImage_; }
     const std::string& UnknownNames() const { return reading.UnknownNames(); }
     bool OperationDone() const { return operationDone; }
+    // The EEPROM write of this opening went through to MEMRESTORE's "ACK".
+    bool EepromWritten() const { return eepromWritten; }
     const std::vector<ModemParameter>& SetList() const { return setList; }
 
     // The Long ID after `longId` for the next unit: one on, skipping the IDs
@@ -148,6 +150,7 @@ protected:
     // EEPROM write sends.
     ParmsReadEngine reading{EepromImage_, *this};
     bool operationDone = false;
+    bool eepromWritten = false;
     QString labelCaption;
 
     // The EEPROM write: the image from TransceiverParms, then its blocks, the

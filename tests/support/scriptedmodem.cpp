@@ -121,8 +121,15 @@ std::vector<std::string> ScriptedModem::CommandAnswer(const std::string& command
         return lines;
     }
     if (command == "EEWRITE") return {"ACK", "ACK"};
-    for (const char* acknowledged : {"SET ", "SAVE", "MEMWRITE ", "MEMRESTORE", "RXT", "TXT", "SELCHAN ", "OFFSET ",
-                                     "ADJPWR ", "ADJMODBAL ", "ADJFRONT ", "ADJDEV "}) {
+    if (command.starts_with("SAMPLERSSI ")) {
+        // The converter's value grows with the level: 4 per dB above -130.
+        const std::string level = command.substr(11);
+        int32_t dbm = 0;
+        std::from_chars(level.data() + (level.starts_with("+") ? 1 : 0), level.data() + level.size(), dbm);
+        return {"REPLY SAMPLERSSI " + level + " " + ToHex4(std::clamp(4 * (dbm + 130), 0, 65535))};
+    }
+    for (const char* acknowledged : {"SET ", "SAVE", "MEMWRITE ", "MEMRESTORE", "INITRSSI", "FILLRSSI", "RXT", "TXT",
+                                     "SELCHAN ", "OFFSET ", "ADJPWR ", "ADJMODBAL ", "ADJFRONT ", "ADJDEV "}) {
         if (command.starts_with(acknowledged)) return {"ACK"};
     }
     if (command == "K" || command == "U" || command == "AR") return {"ACK"};

@@ -9,9 +9,11 @@
 //   "GET *"             the lines of `listing`,
 //   SET, SAVE, MEMWRITE, MEMRESTORE  "ACK"; EEWRITE two "ACK" lines,
 //   the production test's commands (RXT, TXT, SELCHAN, OFFSET, ADJ..., K, U,
-//   AR)  "ACK"; "AS" a "REPLY AS " line of the 31 `statusBytes`, or with
-//   `statusRecordForm` the 42 `recordStatusBytes` as R1 records at 4000, 4016
-//   and 6000, then the end record "R9030000FC" and "R80200FD".
+//   AR), INITRSSI, FILLRSSI  "ACK"; "AS" a "REPLY AS " line of the 31
+//   `statusBytes`, or with `statusRecordForm` the 42 `recordStatusBytes` as R1
+//   records at 4000, 4016 and 6000, then the end record "R9030000FC" and
+//   "R80200FD",
+//   "SAMPLERSSI sddd"   "REPLY SAMPLERSSI sddd hhhh", hhhh 4 per dB above -130.
 // A command that starts with one of `refused` gets "PNACK" instead.
 // With `running` set (1 boot, 2 application, 3 test-and-tune code) it also
 // switches codes: "?" gives the running code's banner, "go 6"/"go" and
