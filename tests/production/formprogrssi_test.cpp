@@ -8,6 +8,8 @@
 #include "programming/formparmsgetcurrent.h"
 #include "programming/formparmsrdwr.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -292,6 +294,36 @@ TEST_F(RssiCalibrationTest, ClearWaitsForTheUnitsParameters)
     Window().buttonClear->click();
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_FALSE(catalog().IsLoaded("formParmsRdWr"));
+}
+
+// Enter presses OK and Esc Cancel, whichever control has the focus.
+TEST_F(RssiCalibrationTest, EnterSamplesAndEscCloses)
+{
+    formProgRssi& form = OpenWithParameters();
+    form.buttonClear->setFocus();
+    ASSERT_EQ(form.focusWidget(), form.buttonClear);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.buttonClear, &enter);
+    EXPECT_EQ(line.modem.commands.back(), "SAMPLERSSI -090");
+    EXPECT_TRUE(messages.messages.empty()); // not the Clear question
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.buttonClear, &esc);
+    EXPECT_FALSE(form.loaded);
+}
+
+// Another primary port between two activations is another unit: its
+// parameters are read again.
+TEST_F(RssiCalibrationTest, AnotherPrimaryPortReadsTheParametersAgain)
+{
+    formProgRssi& form = OpenWithParameters();
+    line.modem.commands.clear();
+    form.Form_Activate();
+    EXPECT_TRUE(line.modem.commands.empty());
+    PrimaryPort().portNumber = 2;
+    form.Form_Activate();
+    ProcessEvents();
+    EXPECT_EQ(form.State(), kRssiParmsRequested);
+    EXPECT_TRUE(Reader().loaded);
 }
 
 TEST_F(RssiCalibrationTest, SampleCommandsAndLevelTexts)
