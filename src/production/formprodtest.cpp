@@ -102,9 +102,6 @@ formProdTest::formProdTest()
 
     timerResponse.SetOnTimer([this] { timerResponse_Timer(); });
     timerDiagnostics.SetOnTimer([this] { timerDiagnostics_Timer(); });
-
-    // The window sees every key before its controls.
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 formProdTest::~formProdTest()

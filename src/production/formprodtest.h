@@ -184,7 +184,7 @@ protected:
     void Form_Load() override;
     void Form_Unload(bool& cancel) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool Form_KeyDown(QKeyEvent* event) override;
 
 private:
     QWidget* BuildSettings();

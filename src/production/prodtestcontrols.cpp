@@ -306,16 +306,11 @@ void formProdTest::keyPressEvent(QKeyEvent* event)
 // The keys the window takes are handled before the control with the focus
 // sees them; the others reach the control and, when it leaves them, the
 // window's own key handling.
-bool formProdTest::eventFilter(QObject* watched, QEvent* event)
+bool formProdTest::Form_KeyDown(QKeyEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && IsFormLoaded()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ConsumedKey(key->key(), key->modifiers())) {
-            HandleKey(key->key(), key->modifiers());
-            return true;
-        }
-    }
-    return ChildForm::eventFilter(watched, event);
+    if (!ConsumedKey(event->key(), event->modifiers())) return false;
+    HandleKey(event->key(), event->modifiers());
+    return true;
 }
 
 void formProdTest::TransmitOrReceive(bool transmit)

@@ -116,6 +116,7 @@ protected:
     // A key pressed while the control has the focus.
     static void Press(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        control->setFocus(Qt::OtherFocusReason);
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(control, &press);
     }
