@@ -90,5 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (static_cast<int>(n) >= stationCount) FUZZ_CHECK(more[n] == MarkedStation());
         }
     }
+
+    // The whole input as a status reply line: taken as the 31 values of the
+    // text form, or refused with the record as it was.
+    {
+        const std::string_view line(reinterpret_cast<const char*>(data), size);
+        std::vector<int16_t> bytes(64, 0);
+        DiagnosticsRecord taken = Marked();
+        if (DecodeStatusReplyLine(line, bytes, taken)) {
+            DiagnosticsRecord again = Marked();
+            DecodeDiagnosticsReply(again, bytes, kDiagnosticsTextReplySize);
+            FUZZ_CHECK(taken == again);
+        } else {
+            FUZZ_CHECK(taken == Marked());
+        }
+        std::vector<int16_t> tooSmall(8, 0);
+        DiagnosticsRecord refused = Marked();
+        FUZZ_CHECK(!DecodeStatusReplyLine(line, tooSmall, refused) && refused == Marked());
+    }
     return 0;
 }

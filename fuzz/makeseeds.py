@@ -197,6 +197,9 @@ def diagreply_seeds():
     stations = bytes([0x7F, 0x12, 0x34, 60, 25, 120, 0, 30, 2]) + bytes([0x84, 0, 0, 0, 0, 0, 0, 0, 0])
     write("diagreply", "stations", struct.pack("<hhBB", 2, 2, 4, 0) + stations)
     write("diagreply", "wide", struct.pack("<hhBB", 42, 1, 1, 1) + struct.pack("<21h", *range(-10, 11)))
+    # A status reply line in its text form, the whole input.
+    line = "REPLY AS " + " ".join("%02X" % ((i * 37 + 5) % 256) for i in range(31)) + "\r\n"
+    write("diagreply", "status-line", line.encode("ascii"))
 
 
 # ---- ZMODEM --------------------------------------------------------------------
