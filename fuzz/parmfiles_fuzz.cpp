@@ -2,7 +2,7 @@
 // file or a radio specifications file, read into its records. User and test
 // parameter records are then written and read again into fresh records,
 // which come out the same (whatever the first read took from the input
-// survives a save). The radio specifications file is only read: its 480
+// survives a save); a file of another kind is refused and changes nothing. The radio specifications file is only read: its 480
 // keys, each read by a pass over the whole file, would make a save and a
 // second read cost a hundred times more than the rest of the target.
 //
@@ -34,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kind == 0) {
         const std::string path = WriteScratchFile("fuzz.dat", file);
         ConfigRecord record;
-        FUZZ_CHECK(ReadUserParmFile(record, path));
+        // A file with none of the sections the reader knows is refused and
+        // leaves the record as it was.
+        if (!ReadUserParmFile(record, path)) {
+            FUZZ_CHECK(record == ConfigRecord{});
+            return 0;
+        }
         const std::string again = ScratchFolder() + "/again.dat";
         std::remove(again.c_str());
         FUZZ_CHECK(WriteUserParmFile(again, record));
@@ -46,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kind == 1) {
         const std::string path = WriteScratchFile("fuzz.tst", file);
         TransceiverRecord record;
-        FUZZ_CHECK(ReadTestParmFile(record, path));
+        if (!ReadTestParmFile(record, path)) {
+            FUZZ_CHECK(record == TransceiverRecord{});
+            return 0;
+        }
         const std::string again = ScratchFolder() + "/again.tst";
         std::remove(again.c_str());
         FUZZ_CHECK(WriteTestParmFile(again, record));
@@ -62,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetConfigFolder(folder);
         WriteScratchFile("config/radspecs.cfg", file);
         RadSpecsTable = {};
-        FUZZ_CHECK(ReadRadSpecs());
+        // A file with none of the board sections is refused and the table
+        // stays as it was.
+        if (!ReadRadSpecs()) FUZZ_CHECK(RadSpecsTable == RadSpecsArray{});
     }
     return 0;
 }
