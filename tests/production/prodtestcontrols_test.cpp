@@ -5,10 +5,15 @@
 
 #include "programming/formparmsrdwr.h"
 
+#include "model/calibration.h"
+#include "model/eepromimage.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <charconv>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +25,63 @@ using Commands = std::vector<std::string>;
 class ProdTestControls : public test::ProdTestWindowTest {
 protected:
     formParmsRdWr& ReadWrite() { return *qobject_cast<formParmsRdWr*>(catalog().Form("formParmsRdWr")); }
+
+    // Lets the read/write window run its operation to the end, its delay
+    // timer ticked by hand; the commands sent meanwhile.
+    Commands RunReadWrite()
+    {
+        Commands sent;
+        formParmsRdWr& readWrite = ReadWrite();
+        for (int i = 0; i < 200 && readWrite.loaded; ++i) {
+            Settle();
+            if (readWrite.loaded && readWrite.timerDelay.Enabled()) readWrite.timerDelay.Tick();
+            const Commands more = Sent();
+            sent.insert(sent.end(), more.begin(), more.end());
+        }
+        Settle();
+        const Commands more = Sent();
+        sent.insert(sent.end(), more.begin(), more.end());
+        return sent;
+    }
 };
+
+// Records the key presses that reach a control.
+class KeyRecorder : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+    std::vector<int> keys;
+};
+
+// The bytes of "MEMWRITE aaa nn xx .." lines, read back into an image; the
+// addresses and counts must follow on from each other.
+EepromImage ImageOfBlocks(const Commands& blocks)
+{
+    EepromImage image{};
+    int next = 0;
+    for (const std::string& line : blocks) {
+        std::vector<int> fields;
+        for (size_t at = 9; at < line.size();) {
+            const size_t end = std::min(line.find(' ', at), line.size());
+            int value = -1;
+            const auto [ptr, ec] = std::from_chars(line.data() + at, line.data() + end, value, 16);
+            EXPECT_TRUE(ec == std::errc{} && ptr == line.data() + end) << line;
+            fields.push_back(value);
+            at = end + 1;
+        }
+        EXPECT_GE(fields.size(), 2u) << line;
+        if (fields.size() < 2) continue;
+        EXPECT_EQ(fields[0], next) << line;
+        EXPECT_EQ(static_cast<size_t>(fields[1]), fields.size() - 2) << line;
+        for (size_t i = 2; i < fields.size() && next < kEepromImageSize; ++i)
+            image[static_cast<size_t>(next++)] = static_cast<int16_t>(fields[i]);
+    }
+    EXPECT_EQ(next, kEepromImageSize);
+    return image;
+}
 
 // Each step: the transmit state, the option, the key; the command sent (none
 // when the adjustment does not apply) and the option's label afterwards.
@@ -340,6 +401,186 @@ TEST_F(ProdTestControls, SaveSettingsWithoutTheUnitsCalibrationStoresNothing)
               std::vector<std::string>{"The unit's calibration has not been read yet: press F9 to read it."});
     EXPECT_EQ(UnitParms, before);
     EXPECT_TRUE(Sent().empty());
+}
+
+// F2 and F8 run the read/write window by themselves: the unit's banner, then
+// the sixteen blocks of the image, which equals the packed record (the test
+// file's with the unit's RSSI table, and for F2 the unit's calibration), then
+// the unit commits and restores it.
+TEST_F(ProdTestControls, WriteKeysPutThePackedImageOnTheWireInSixteenBlocks)
+{
+    const TransceiverRecord saved = TransceiverParms;
+    struct Case {
+        int key;
+        int mode;
+    };
+    for (const Case c : {Case{Qt::Key_F2, kWriteTempTable}, Case{Qt::Key_F8, kWriteDefaultEeprom}}) {
+        SCOPED_TRACE(c.mode);
+        TransceiverParms = saved;
+        TransceiverParms.SerialNumber = "TP0007";
+        TransceiverParms.FrontEndAdj = {11, 22, 33};
+        TransceiverParms.RssiTempTable[3] = 77;
+        formProdTest& form = OpenReady();
+        const EepromParmsRecord unit = UnitParms.Eeprom;
+        ASSERT_EQ(unit.FrontEndAdj, test::kFrontEnd);
+        TransceiverRecord record = TransceiverParms;
+        record.RssiLookup = unit.RssiLookup;
+        if (c.mode == kWriteTempTable) CopyCalibrationToEepromV1(record, unit);
+        EepromImage expected{};
+        PackEepromV1(expected, record);
+        EepromParmsRecord unpacked;
+        ASSERT_TRUE(UnpackEepromV1(unpacked, expected));
+        EXPECT_EQ(unpacked.FrontEndAdj,
+                  c.mode == kWriteTempTable ? test::kFrontEnd : (std::array<int16_t, 3>{11, 22, 33}));
+
+        Press(form.comboChannel, c.key);
+        ASSERT_TRUE(ReadWrite().loaded);
+        EXPECT_EQ(ReadWrite().parmsMode, c.mode);
+        const Commands sent = RunReadWrite();
+        EXPECT_FALSE(ReadWrite().loaded);
+        EXPECT_TRUE(messages.messages.empty());
+        ASSERT_GE(sent.size(), 19u);
+        EXPECT_EQ(sent[0], "?");
+        const Commands blocks(sent.begin() + 1, sent.begin() + 17);
+        for (const std::string& block : blocks) EXPECT_EQ(block.substr(0, 9), "MEMWRITE ");
+        EXPECT_EQ(ImageOfBlocks(blocks), expected);
+        EXPECT_EQ(sent[17], "EEWRITE");
+        EXPECT_EQ(sent[18], "MEMRESTORE");
+        // After F8 the unit is read again when the window is active again.
+        const Commands after(sent.begin() + 19, sent.end());
+        if (c.mode == kWriteDefaultEeprom) {
+            ASSERT_GE(after.size(), 2u);
+            EXPECT_EQ(after[1], "MEMREAD 000 180");
+        }
+        Window().Unload();
+        Settle();
+        Sent();
+    }
+    TransceiverParms = saved;
+}
+
+// Every Page key with and without Ctrl on each of the four adjustments, from
+// values at the ends of the byte: the value wraps, the command carries three
+// digits and the label follows the acknowledgement. The adjustments that do
+// not apply in the transmit state, and the other modifiers, do nothing.
+TEST_F(ProdTestControls, PageKeysOnEveryAdjustmentWrapAtTheEndsOfTheByte)
+{
+    struct Row {
+        int option;
+        bool transmit;
+        int start; // set by Direct Adjust first; -1 leaves the value
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* command;
+        const char* label;
+    };
+    constexpr auto Up = Qt::Key_PageUp;
+    constexpr auto Down = Qt::Key_PageDown;
+    constexpr auto None = Qt::NoModifier;
+    constexpr auto Ctrl = Qt::ControlModifier;
+    const Row rows[] = {
+        {kAdjPower, true, 100, Up, None, "ADJPWR 101", "101"},
+        {kAdjPower, true, 255, Up, None, "ADJPWR 000", "0"},
+        {kAdjPower, true, 0, Down, None, "ADJPWR 255", "255"},
+        {kAdjPower, true, 250, Up, Ctrl, "ADJPWR 004", "4"},
+        {kAdjPower, true, 5, Down, Ctrl, "ADJPWR 251", "251"},
+        {kAdjPower, false, -1, Up, None, nullptr, "251"},
+        {kAdjModBalance, true, 95, Down, None, "ADJMODBAL 094", "94"},
+        {kAdjModBalance, true, 255, Up, None, "ADJMODBAL 000", "0"},
+        {kAdjModBalance, true, 0, Down, None, "ADJMODBAL 255", "255"},
+        {kAdjModBalance, true, 250, Up, Ctrl, "ADJMODBAL 004", "4"},
+        {kAdjModBalance, true, 5, Down, Ctrl, "ADJMODBAL 251", "251"},
+        {kAdjModBalance, false, -1, Down, Ctrl, nullptr, "251"},
+        {kAdjFrontEnd, false, 120, Up, Ctrl, "ADJFRONT 130", "130"},
+        {kAdjFrontEnd, false, 255, Up, None, "ADJFRONT 000", "0"},
+        {kAdjFrontEnd, false, 0, Down, None, "ADJFRONT 255", "255"},
+        {kAdjFrontEnd, false, 250, Up, Ctrl, "ADJFRONT 004", "4"},
+        {kAdjFrontEnd, false, 5, Down, Ctrl, "ADJFRONT 251", "251"},
+        {kAdjFrontEnd, true, -1, Down, None, nullptr, "251"},
+        {kAdjDeviation, true, 255, Up, None, "ADJDEV 000", "0"},
+        {kAdjDeviation, true, 0, Down, None, "ADJDEV 255", "255"},
+        {kAdjDeviation, true, 250, Up, Ctrl, "ADJDEV 004", "4"},
+        {kAdjDeviation, true, 5, Down, Ctrl, "ADJDEV 251", "251"},
+        {kAdjDeviation, false, -1, Up, None, nullptr, "251"},
+        {kAdjDeviation, true, -1, Up, Qt::ShiftModifier, nullptr, "251"},
+        {kAdjDeviation, true, -1, Down, Qt::AltModifier, nullptr, "251"},
+        {kAdjDeviation, true, -1, Up, Qt::ControlModifier | Qt::ShiftModifier, nullptr, "251"},
+    };
+    formProdTest& form = OpenReady();
+    const std::array<QLabel*, 4> labels = {form.labelPwrAdj, form.labelModAdj, form.labelFrontEndAdj,
+                                           form.labelDevAdj};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "option " << r.option << " start " << r.start << " key " << r.key
+                                        << " modifiers " << r.modifiers << " transmit " << r.transmit);
+        if (r.transmit != form.Transmitting()) Press(form.comboChannel, r.transmit ? Qt::Key_F5 : Qt::Key_F6);
+        form.optionAdjSelect[static_cast<size_t>(r.option)]->setChecked(true);
+        if (r.start >= 0) {
+            form.textDirectDac->SetText(QString::number(r.start));
+            form.buttonDirectDac->click();
+        }
+        Settle();
+        Sent();
+        Press(form.buttonDirectDac, r.key, r.modifiers); // a control that leaves the Page keys
+        Settle();
+        EXPECT_EQ(Sent(), r.command == nullptr ? Commands{} : Commands{r.command});
+        EXPECT_EQ(labels[static_cast<size_t>(r.option)]->text(), r.label);
+        EXPECT_EQ(form.State(), kPtIdle);
+    }
+    // The MID pair's entries keep the last values.
+    EXPECT_EQ(form.AdjustValues().PowerAdj[1], 251);
+    EXPECT_EQ(form.AdjustValues().ModAdj[1], 251);
+    EXPECT_EQ(form.AdjustValues().FrontEndAdj[1], 251);
+}
+
+// Each function key alone, on a freshly opened window on the pair: what goes
+// on the wire, the window it opens, and whether the control with the focus
+// still gets the key.
+TEST_F(ProdTestControls, EachFunctionKeyHasItsWireEffectOrOpensItsWindow)
+{
+    struct Row {
+        int key;
+        Commands commands;
+        const char* opened; // nullptr: none
+        int mode;           // the read/write window's mode
+        bool reachesControl;
+    };
+    const Row rows[] = {
+        {Qt::Key_F2, {}, "formParmsRdWr", kWriteTempTable, false},
+        {Qt::Key_F3, {}, nullptr, 0, false},
+        {Qt::Key_F4, {"MEMREAD 000 180", "GET *", "INITRSSI", "RXT1"}, "formProgRssi", 0, false},
+        {Qt::Key_F5, {"TXT1 03 1200"}, nullptr, 0, false},
+        {Qt::Key_F6, {"RXT1"}, nullptr, 0, false},
+        {Qt::Key_F7, {}, nullptr, 0, true},
+        {Qt::Key_F8, {}, "formParmsRdWr", kWriteDefaultEeprom, true},
+        {Qt::Key_F9, {"MEMREAD 000 180", "GET *", "?", "OFFSET +000.000", "RXT1"}, nullptr, 0, false},
+        {Qt::Key_F10, {"EEWRITE"}, nullptr, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "F" << (r.key - Qt::Key_F1 + 1));
+        formProdTest& form = OpenReady();
+        KeyRecorder recorder;
+        form.comboChannel->installEventFilter(&recorder);
+        messages.messages.clear();
+        messages.answers = {MessageAnswer::Yes};
+        Press(form.comboChannel, r.key);
+        Settle();
+        form.comboChannel->removeEventFilter(&recorder);
+        EXPECT_EQ(Sent(), r.commands);
+        EXPECT_EQ(recorder.keys, r.reachesControl ? std::vector<int>{r.key} : std::vector<int>{});
+        for (const char* name : {"formParmsRdWr", "formProgRssi"}) {
+            const bool opened = r.opened != nullptr && std::string(name) == r.opened;
+            EXPECT_EQ(catalog().IsLoaded(name), opened) << name;
+        }
+        if (r.mode != 0) EXPECT_EQ(ReadWrite().parmsMode, r.mode);
+        EXPECT_EQ(messages.Texts(), r.key == Qt::Key_F10
+                                        ? std::vector<std::string>{"Do you want to write the parameters to the modem?"}
+                                        : std::vector<std::string>{});
+        for (const char* name : {"formParmsRdWr", "formProgRssi"})
+            if (catalog().IsLoaded(name)) catalog().Form(name)->Unload();
+        Window().Unload();
+        Settle();
+        Sent();
+    }
 }
 
 } // namespace
