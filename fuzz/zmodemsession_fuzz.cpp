@@ -4,11 +4,13 @@
 // - both sides end by themselves;
 // - the receiver saves at most the one file, under the sent name, and
 //   nothing else is left in the folder;
-// - with 32-bit CRCs, a file the receiver saved holds exactly the bytes sent.
-//   With 16-bit CRCs it need not: that CRC starts from 0, so a zero byte lost
-//   at the start of a subpacket leaves it unchanged, and the receiver, which
-//   only counts bytes, takes the rest one place early. That is ZMODEM's own
-//   limit (the receiver offers 32-bit CRCs unless told not to);
+// - a file the receiver saved has the sent name. Its bytes are not held to
+//   the sent ones on a damaged line: a CRC catches every flipped bit of a
+//   short burst, but not every byte added or lost, and here the fuzzer
+//   chooses both the file and the damage, so it steers the CRC register to a
+//   value that an added zero byte leaves unchanged (with 16-bit CRCs a zero
+//   lost at the start of a subpacket is enough, that CRC starting from 0).
+//   That is ZMODEM's own limit, not the receiver's;
 // - on an undamaged line both finish and the file arrives.
 //
 // Input: a flag byte (bit 0: the receiver offers CRC-32; bit 1: it asks for
@@ -164,11 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(saved.size() <= 1);
     for (const std::string& name : saved) {
         FUZZ_CHECK(name == "data.bin");
-        if (receiverOptions.crc32) FUZZ_CHECK(ReadFile(folder + "/" + name) == contents);
     }
     if (toReceiver.empty() && toSender.empty()) {
         FUZZ_CHECK(senderStatus == kStatusFinished && receiverStatus == kStatusFinished);
         FUZZ_CHECK(saved == std::vector<std::string>{"data.bin"});
+        FUZZ_CHECK(ReadFile(folder + "/data.bin") == contents);
     }
     return 0;
 }

@@ -4,7 +4,9 @@
 # build/fuzz/run, so that what a run adds never lands in the committed corpus
 # in fuzz/corpus. A target's dictionary fuzz/<name>.dict is used when there is
 # one. Prints one line per target and fails when any target failed; the log
-# and the input that made it fail stay in build/fuzz/run.
+# and the input that made it fail stay in build/fuzz/run. The runs use the
+# seed FUZZ_SEED (default 1), so the same tree fuzzes the same way each time;
+# set another to explore further.
 set -uo pipefail
 
 seconds=${1:-60}
@@ -41,7 +43,7 @@ for exe in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=("$root/fuzz/corpus/$name"/*)
   [[ ${#seeds[@]} -gt 0 ]] && cp "${seeds[@]}" "$corpus"/
-  options=(-max_total_time="$seconds" -timeout=25 -print_final_stats=1 -artifact_prefix="$work/$name-")
+  options=(-seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 -artifact_prefix="$work/$name-")
   [[ -f $root/fuzz/$name.dict ]] && options+=(-dict="$root/fuzz/$name.dict")
   log=$work/$name.log
   "$exe" "${options[@]}" "$corpus" >"$log" 2>&1
