@@ -11,6 +11,7 @@
 #include "programming/formzmodem.h"
 #include "production/formprodtest.h"
 #include "production/formprogrssi.h"
+#include "production/formusertest.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -38,7 +39,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formOnLine", "Online Diagnostics Window", Placeholder("Online Diagnostics"));
     catalog.Add("formDiagFilt", "Diagnostics Filter Window", Placeholder("Diagnostic IDs, Alarms and Filters"));
     catalog.Add("formTune", "Tune Test Window", Placeholder("Tune Radio", kWithoutLoadSteps));
-    catalog.Add("formUserTest", "User Test Window", Placeholder("User Test"));
+    catalog.Add("formUserTest", "User Test Window", Make<formUserTest>());
     catalog.Add("PrimaryTextTerminal", "Primary Text Window", Placeholder("Primary ASCII Terminal", kSized),
                 {{"thisFormType", 0}});
     catalog.Add("SecondaryTextTerminal", "Secondary Text Window", Placeholder("Secondary ASCII Terminal", kSized),

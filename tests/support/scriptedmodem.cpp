@@ -133,6 +133,8 @@ std::vector<std::string> ScriptedModem::CommandAnswer(const std::string& command
         if (command.starts_with(acknowledged)) return {"ACK"};
     }
     if (command == "K" || command == "U" || command == "AR") return {"ACK"};
+    if (command.starts_with("CARRIER") || command.starts_with("TONE")) return {"ACK"};
+    if (command == "CSWITCH") return {ReplyRecordLine(8, 0, {switchChannel})};
     if (command == "AS" && statusRecordForm) {
         auto part = [this](size_t from, size_t to) {
             std::vector<uint8_t> bytes(recordStatusBytes.begin() + static_cast<std::ptrdiff_t>(from),

@@ -13,7 +13,9 @@
 //   `statusBytes`, or with `statusRecordForm` the 42 `recordStatusBytes` as R1
 //   records at 4000, 4016 and 6000, then the end record "R9030000FC" and
 //   "R80200FD",
-//   "SAMPLERSSI sddd"   "REPLY SAMPLERSSI sddd hhhh", hhhh 4 per dB above -130.
+//   "SAMPLERSSI sddd"   "REPLY SAMPLERSSI sddd hhhh", hhhh 4 per dB above -130,
+//   "CARRIERnn", "TONEnn" "ACK"; "CSWITCH" the record "R8" at address 0 with the
+//                       one data byte `switchChannel` (0 to 7).
 // A command that starts with one of `refused` gets "PNACK" instead.
 // With `running` set (1 boot, 2 application, 3 test-and-tune code) it also
 // switches codes: "?" gives the running code's banner, "go 6"/"go" and
@@ -61,6 +63,8 @@ public:
                                               15, 16, 17,  18, 19, 20, 21, 22, 123, 24, 25, 26, 27,  28,
                                               29, 30, 0,   0,  1,  2,  0,  0,  3,  4,  0,  0,  0,   5};
     bool statusRecordForm = false;
+    // The channel the DIP switches select, as "CSWITCH" reports it.
+    uint8_t switchChannel = 0;
     // Commands that start with one of these are refused: "PNACK".
     std::vector<std::string> refused;
     bool silent = false;
