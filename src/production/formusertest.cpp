@@ -52,13 +52,15 @@ void formUserTest::Form_Load()
     parmsRequested = false;
     appCodeRunning = false;
     transmitting = false;
-    pending.clear = false;
-    pending.channel = false;
+    // Requests left from an earlier opening are dropped: the modem on the
+    // line may be another one, and opening never changes a modem by itself.
+    pending = UserTestPending{};
     closeStepDone = false;
     ResetControls();
 
-    // Each setting runs its control's handler.
-    scrollTxTime->setValue(6);
+    // Each setting runs its control's handler; the starting channel and Tx
+    // time are shown only and never sent by themselves.
+    ShowOwnTxTime(6);
     comboTransmitMode->setCurrentIndex(0);
     pollEnabled = true;
     PrimaryPort().RegisterForRxCrLf(*this, false);
@@ -67,7 +69,9 @@ void formUserTest::Form_Load()
     state = kUtCodeSwitch;
     timerResponse.SetEnabled(false);
     comboDiagnosticSelect->setCurrentIndex(0);
+    settingOwnControls = true;
     comboChannelOverride->setCurrentIndex(0);
+    settingOwnControls = false;
     rxBytes.fill(0);
     timerDiagnostics.SetEnabled(true);
 }
@@ -168,7 +172,9 @@ void formUserTest::UpdateParms(bool parmsWereFound)
     parmsCopy = UserParms;
     // 1 selects "1", ..., 9 "Disabled"; another value leaves no entry selected.
     const int entry = defaultChannel - 1;
+    settingOwnControls = true;
     comboChannelOverride->setCurrentIndex(entry >= 0 && entry < comboChannelOverride->count() ? entry : -1);
+    settingOwnControls = false;
     const int selected = comboChannelOverride->currentIndex();
     const int shown = selected >= 0 ? selected : dipChannel;
     if (shown >= 0 && shown < kChannelCount) {
@@ -176,12 +182,25 @@ void formUserTest::UpdateParms(bool parmsWereFound)
         shownPair = {entry.TxFrequency, entry.RxFrequency};
     }
     ShowFrequencies(shownPair[0], shownPair[1]);
-    scrollTxTime->setValue(parmsCopy.Flash.PttWatchdogTime);
+    ShowOwnTxTime(parmsCopy.Flash.PttWatchdogTime);
+    // The controls now show what the modem holds: a channel or Tx time chosen
+    // before the read was replaced by it and has nothing left to change.
+    pending.channel = false;
+    pending.txTime = false;
     if (shown >= 0 && shown < kChannelCount)
         sliderTxPower->setValue(parmsCopy.Flash.Channel[static_cast<size_t>(shown)].PowerAdjust);
     ShowPower();
     state = kUtParmsIn;
     if (IsActiveChild()) Form_Activate();
+}
+
+// The Tx time the window starts with, or the modem's: shown, not sent.
+void formUserTest::ShowOwnTxTime(int seconds)
+{
+    settingOwnControls = true;
+    scrollTxTime->setValue(seconds);
+    settingOwnControls = false;
+    ShowTxTime(scrollTxTime->value());
 }
 
 // --- the queue ---
@@ -316,7 +335,7 @@ void formUserTest::Acknowledged()
         SendPendingChanges();
         break;
     case kUtTxDuration:
-        labelTxTime->setText(Latin1(DecimalText(scrollTxTime->value()) + " S"));
+        ShowTxTime(scrollTxTime->value());
         parmsCopy.Flash.PttWatchdogTime = static_cast<int16_t>(scrollTxTime->value());
         SendPendingChanges();
         break;

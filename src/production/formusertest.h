@@ -163,6 +163,7 @@ private:
     void SendChannelOverride();
     void SendTxDuration(int seconds);
     void SendToneFrequency();
+    void ShowOwnTxTime(int seconds);
     bool CanSendSetting() const;
     void StartCommand(UserTestState newState);
     void Acknowledged();
@@ -174,6 +175,7 @@ private:
 
     // --- what the technician sees and does (usertestcontrols.cpp) ---
     void ShowPower();
+    void ShowTxTime(int seconds);
     void ShowFrequencies(int32_t txHz, int32_t rxHz);
     void ShowChannelNote(int channel);
     void Transmit();
@@ -198,6 +200,10 @@ private:
     ConfigRecord parmsCopy;
     int32_t lastPortNumber = 0;
     std::array<int32_t, 2> shownPair{};
+    // The window is putting its own starting values or the modem's values in
+    // the channel and Tx time controls: those are not requests to change the
+    // modem, so their handlers queue and send nothing.
+    bool settingOwnControls = false;
     // The close step has run for this closing.
     bool closeStepDone = false;
     QPointer<formParmsGetCurrent> askedReader;

@@ -147,7 +147,7 @@ QGroupBox* formUserTest::BuildChannel()
     connect(sliderTxPower, &QSlider::valueChanged, this, [this] { sliderTxPower_Change(); });
     connect(scrollTxTime, &QScrollBar::valueChanged, this, [this] { scrollTxTime_Change(); });
     connect(scrollTxTime, &QScrollBar::sliderMoved, this,
-            [this](int value) { labelTxTime->setText(Latin1(DecimalText(value) + " S")); });
+            [this](int value) { ShowTxTime(value); });
     connect(buttonDefaultTxPower, &QPushButton::clicked, this, [this] { buttonDefaultTxPower_Click(); });
 
     auto* grid = new QGridLayout(f);
@@ -268,12 +268,14 @@ void formUserTest::ResetControls()
     buttonClose->setEnabled(true);
 }
 
+void formUserTest::ShowTxTime(int seconds) { labelTxTime->setText(Latin1(DecimalText(seconds) + " S")); }
+
 // --- the controls' handlers ---
 
 void formUserTest::comboChannelOverride_Click()
 {
     overrideChannel = static_cast<int16_t>(SelectedItemData(comboChannelOverride));
-    SendChannelOverride();
+    if (!settingOwnControls) SendChannelOverride();
 }
 
 void formUserTest::comboTransmitMode_Click()
@@ -289,7 +291,10 @@ void formUserTest::comboDiagnosticSelect_Click() { ShowStatusReply(diagRecord); 
 
 void formUserTest::sliderTxPower_Change() { SendTxPower(); }
 
-void formUserTest::scrollTxTime_Change() { SendTxDuration(scrollTxTime->value()); }
+void formUserTest::scrollTxTime_Change()
+{
+    if (!settingOwnControls) SendTxDuration(scrollTxTime->value());
+}
 
 void formUserTest::buttonDefaultTxPower_Click()
 {

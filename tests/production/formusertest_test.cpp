@@ -4,15 +4,19 @@
 #include "usertestfixture.h"
 
 #include "core/appmodes.h"
+#include "core/localeinfo.h"
 #include "valtrix/valtrix.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zelt {
 namespace {
@@ -34,25 +38,31 @@ protected:
     }
 };
 
-TEST_F(UserTest, OpeningSwitchesReadsAsksTheSwitchesThenSendsTheQueuedRequestsOneAtATime)
+// Whether a command changes the modem's settings.
+bool IsSetting(const std::string& command)
+{
+    return command.starts_with("SET ") || command == "SAVE" || command == "RESET!";
+}
+
+TEST_F(UserTest, OpeningSwitchesReadsAndAsksTheSwitchesWithoutChangingTheModem)
 {
     catalog().Open("formUserTest");
     formUserTest& form = Window();
-    // The window's own initial selections wait: nothing of its own goes out
-    // before the code switch has reported the application code.
+    // The starting selections are shown only: nothing waits to be sent.
     EXPECT_EQ(form.scrollTxTime->value(), 6);
     EXPECT_EQ(form.comboTransmitMode->currentText(), "No Modulation");
     EXPECT_EQ(form.comboDiagnosticSelect->currentText(), "Current");
     EXPECT_EQ(form.comboChannelOverride->currentText(), "1");
     EXPECT_EQ(form.State(), kUtCodeSwitch);
-    EXPECT_EQ(form.Pending(), (UserTestPending{.channel = true, .txTime = true}));
+    EXPECT_EQ(form.Pending(), UserTestPending{});
     EXPECT_EQ(line.modem.commands, Commands{"?"});
 
     Settle();
     const Commands sent = Sent();
-    ASSERT_GE(sent.size(), 4u);
+    ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent[0], "?");
-    EXPECT_EQ(Commands(sent.end() - 3, sent.end()), (Commands{"CSWITCH", "SET RF_CHANNEL 3", "SET TX_DURATION 30.00"}));
+    EXPECT_EQ(sent.back(), "CSWITCH");
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), IsSetting), 0);
     EXPECT_EQ(form.State(), kUtIdle);
     EXPECT_TRUE(form.AppCodeRunning());
     EXPECT_EQ(form.Pending(), UserTestPending{});
@@ -69,6 +79,45 @@ TEST_F(UserTest, OpeningSwitchesReadsAsksTheSwitchesThenSendsTheQueuedRequestsOn
     EXPECT_EQ(form.labelPwrDiff->text(), "-15");
     EXPECT_EQ(form.scrollTxTime->value(), 30);
     EXPECT_EQ(form.labelTxTime->text(), "30 S");
+    // The first reading follows once the window is idle.
+    form.timerDiagnostics.Tick();
+    EXPECT_EQ(Sent(), Commands{"AS"});
+}
+
+// A modem on channel 9, or one whose parameters cannot be read, is left as it
+// is: neither the starting channel "1" and Tx time 6 nor the values read go
+// back to it. A channel chosen while the code switch runs is replaced by the
+// modem's own.
+TEST_F(UserTest, OpeningNeverSendsASettingOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        const char* channel;
+        bool listed;
+        bool chooseEarly;
+    };
+    for (const Case& c : {Case{"channel 9", "9", true, false}, Case{"read fails", "3", false, false},
+                          Case{"chosen early", "3", true, true}}) {
+        SCOPED_TRACE(c.name);
+        values["RF_CHANNEL"] = c.channel;
+        SetListing();
+        if (!c.listed) line.modem.listing.clear();
+        catalog().Open("formUserTest");
+        formUserTest& form = Window();
+        if (c.chooseEarly) {
+            Select(form.comboChannelOverride, "5");
+            form.scrollTxTime->setValue(20);
+        }
+        Settle();
+        const Commands sent = Sent();
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), IsSetting), 0) << testing::PrintToString(sent);
+        EXPECT_EQ(form.State(), kUtIdle);
+        EXPECT_EQ(form.Pending(), UserTestPending{});
+        form.Unload();
+        ProcessEvents();
+        line.modem.commands.clear();
+        messages.messages.clear();
+    }
 }
 
 TEST_F(UserTest, DipSwitchesOnChannelZeroShowAsChannelOne)
@@ -277,9 +326,14 @@ TEST_F(UserTest, TxDurationUnansweredGivesUpWithAMessageAndStays)
 {
     formUserTest& form = OpenReady();
     line.modem.silent = true;
+    // The modem reads "." whatever the technician's locale writes.
+    SetLocaleSeparators(",", "-");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     form.scrollTxTime->setValue(9);
     for (int i = 0; i < 4; ++i) form.timerResponse.Tick();
     EXPECT_EQ(Sent(), Commands(4, "SET TX_DURATION 9.00"));
+    SetLocaleSeparators(".", "-");
+    QLocale::setDefault(QLocale::c());
     EXPECT_EQ(messages.Texts(), Commands{"ZELT Not Responding to Tx Time Change!"});
     EXPECT_EQ(form.State(), kUtTxDuration);
     form.timerDiagnostics.Tick();

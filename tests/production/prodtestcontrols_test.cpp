@@ -571,12 +571,15 @@ TEST_F(ProdTestControls, EachFunctionKeyHasItsWireEffectOrOpensItsWindow)
             const bool opened = r.opened != nullptr && std::string(name) == r.opened;
             EXPECT_EQ(catalog().IsLoaded(name), opened) << name;
         }
-        if (r.mode != 0) EXPECT_EQ(ReadWrite().parmsMode, r.mode);
+        if (r.mode != 0) {
+            EXPECT_EQ(ReadWrite().parmsMode, r.mode);
+        }
         EXPECT_EQ(messages.Texts(), r.key == Qt::Key_F10
                                         ? std::vector<std::string>{"Do you want to write the parameters to the modem?"}
                                         : std::vector<std::string>{});
-        for (const char* name : {"formParmsRdWr", "formProgRssi"})
+        for (const char* name : {"formParmsRdWr", "formProgRssi"}) {
             if (catalog().IsLoaded(name)) catalog().Form(name)->Unload();
+        }
         Window().Unload();
         Settle();
         Sent();
