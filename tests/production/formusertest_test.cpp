@@ -454,6 +454,20 @@ TEST_F(UserTest, CodeSwitchFailuresAreReported)
     }
 }
 
+// A modem that says nothing: the code switch window gives up, this window says
+// so and closes, and nothing but the code switch's own questions went out.
+TEST_F(UserTest, SilentModemClosesTheWindowWithAMessage)
+{
+    line.modem.silent = true;
+    catalog().Open("formUserTest");
+    Settle();
+    EXPECT_EQ(messages.Texts(),
+              (Commands{"ZELT Not Responding to Version Request!", "Application Code could not be started!"}));
+    EXPECT_FALSE(Window().loaded);
+    const Commands sent = Sent();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), IsSetting), 0) << testing::PrintToString(sent);
+}
+
 TEST_F(UserTest, UnloadLeavesThePort)
 {
     formUserTest& form = OpenReady();
