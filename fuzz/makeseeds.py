@@ -145,6 +145,26 @@ def srecord_seeds():
 
 # ---- CR/LF lines -------------------------------------------------------------
 
+def memorydump_seeds():
+    """The time-out period, the cut plan, then the records of a read."""
+    eeprom = b"".join(srecord("R", "1", at, bytes((at + k) & 255 for k in range(24))) for at in range(0, 384, 24))
+    ends = srecord("R", "9", 0, b"") + srecord("R", "8", 0, b"")
+    ram = b"".join(srecord("R", "1", at, bytes(range(16))) for at in range(0, 2048, 16))
+    write("memorydump", "whole-read", bytes([0]) + cuts(40, 700) + eeprom + ends + ram + ends)
+    write("memorydump", "early-end", bytes([0]) + cuts() + eeprom[:200] + ends + srecord("R", "8", 5, b"") + ram[:300])
+    write("memorydump", "past-the-end", bytes([3]) + BYTE_AT_A_TIME + srecord("R", "1", 380, b"\x01\x02\x03\x04\x05")
+          + srecord("S", "1", 0, b"\x09") + ends)
+
+
+def quietersweep_seeds():
+    """The two lengths, the seconds, the model and serial numbers, the line."""
+    def seed(name, model, serial, seconds, line):
+        write("quietersweep", name, bytes([len(model), len(serial)]) + struct.pack("<i", seconds) + model + serial + line)
+    seed("volts", b"ZELT-450", b"A1234", 3725, b"rssi voltage: 085")
+    seed("long-model", b"M" * 45, b"0", 59, b"rssi voltage:1.5")
+    seed("other-line", b"", b"", -61, b"ACK")
+
+
 def crlf_seeds():
     write("crlf", "replies", cuts(3) + b"OK\r\nATI\r\nZELT 7204 V3.12\r\n")
     write("crlf", "mixed-ends", cuts(1, 4) + b"a\rb\n\r\nc\x00d\r\n")
@@ -317,6 +337,8 @@ def main():
     parmfiles_seeds()
     k58import_seeds()
     diagreply_seeds()
+    memorydump_seeds()
+    quietersweep_seeds()
     zmodem_seeds()
     zmodem_peer_seeds()
 

@@ -9,9 +9,11 @@
 #include "programming/formswmode.h"
 #include "programming/formverreqst.h"
 #include "programming/formzmodem.h"
+#include "production/formmemread.h"
 #include "production/formprodtest.h"
 #include "production/formprogrssi.h"
 #include "production/formusertest.h"
+#include "production/formselfquieter.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/placeholderform.h"
@@ -53,7 +55,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
     catalog.Add("formProgRssi", "RSSI Tune Window", Make<formProgRssi>());
     catalog.Add("formZmodem", "Zmodem Window", Make<formZmodem>());
-    catalog.Add("formMemRead", "Memory Read Window", Placeholder("Memory Read"));
+    catalog.Add("formMemRead", "Memory Read Window", Make<formMemRead>());
     catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));
     catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
     catalog.Add("formDiagTst", "Test Diags Window", Placeholder("Online/Offline Diagnostics Test"));
@@ -62,7 +64,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
 
     catalog.Add("formParmsGetCurrent", "", Make<formParmsGetCurrent>());
     catalog.Add("formSWMode", "", Make<formSWMode>());
-    catalog.Add("formSelfQuieterZELT", "", Placeholder("ZELT Self Quieter Search"));
+    catalog.Add("formSelfQuieterZELT", "", Make<formSelfQuieterZELT>());
     catalog.Add("formRadSpecs", "", Make<formRadSpecs>());
     catalog.Add("formSplash", "", Make<formSplash>());
     catalog.Add("formAbout", "", Make<program::formAbout>());

@@ -121,6 +121,10 @@ std::vector<std::string> ScriptedModem::CommandAnswer(const std::string& command
         return lines;
     }
     if (command == "EEWRITE") return {"ACK", "ACK"};
+    if (command == "DE") return DumpAnswer(image, 24);
+    if (command == "DA") return DumpAnswer(ram, 16);
+    if (command == "RSSI") return RssiAnswer();
+    if (command.starts_with("SET RX_FREQ1 ")) rxFrequency = command.substr(13);
     if (command.starts_with("SAMPLERSSI ")) {
         // The converter's value grows with the level: 4 per dB above -130.
         const std::string level = command.substr(11);
@@ -177,6 +181,30 @@ std::vector<std::string> ScriptedModem::SwitchAnswer(const std::string& command)
         return {"OK"};
     }
     return CommandAnswer(command);
+}
+
+std::vector<std::string> ScriptedModem::DumpAnswer(std::span<const uint8_t> memory, size_t bytesPerRecord) const
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < memory.size(); at += bytesPerRecord) {
+        const std::span<const uint8_t> part = memory.subspan(at, std::min(bytesPerRecord, memory.size() - at));
+        lines.push_back(ReplyRecordLine(1, static_cast<int32_t>(at), std::vector<uint8_t>(part.begin(), part.end())));
+    }
+    lines.push_back(ReplyRecordLine(9, 0, {}));
+    lines.push_back(ReplyRecordLine(8, 0, {}));
+    return lines;
+}
+
+std::vector<std::string> ScriptedModem::RssiAnswer() const
+{
+    int reading = rssiReading;
+    for (const auto& [frequency, value] : rssiAt) {
+        if (frequency == rxFrequency) reading = value;
+    }
+    if (rssiRecordForm) return {ReplyRecordLine(8, 0, {static_cast<uint8_t>(reading)})};
+    std::string digits = std::to_string(std::clamp(reading, 0, 999));
+    digits.insert(0, 3 - digits.size(), '0');
+    return {"rssi voltage: " + digits};
 }
 
 void ScriptedModem::DeliverOne()

@@ -15,7 +15,14 @@
 //   "R80200FD",
 //   "SAMPLERSSI sddd"   "REPLY SAMPLERSSI sddd hhhh", hhhh 4 per dB above -130,
 //   "CARRIERnn", "TONEnn" "ACK"; "CSWITCH" the record "R8" at address 0 with the
-//                       one data byte `switchChannel` (0 to 7).
+//                       one data byte `switchChannel` (0 to 7),
+//   "DE", "DA"          the 384 bytes of `image` or the 2048 of `ram` as R1
+//                       records of 24 or 16 bytes, then the end record
+//                       "R9030000FC" and the final record "R80200FD",
+//   "RSSI"              "rssi voltage: vvv" with the reading of the receive
+//                       frequency last set ("SET RX_FREQ1 "), or with
+//                       `rssiRecordForm` that reading as the data byte of an R8
+//                       record (minus dBm).
 // A command that starts with one of `refused` gets "PNACK" instead.
 // With `running` set (1 boot, 2 application, 3 test-and-tune code) it also
 // switches codes: "?" gives the running code's banner, "go 6"/"go" and
@@ -39,6 +46,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +73,16 @@ public:
     bool statusRecordForm = false;
     // The channel the DIP switches select, as "CSWITCH" reports it.
     uint8_t switchChannel = 0;
+    // The RAM that "DA" dumps.
+    std::array<uint8_t, 2048> ram{};
+    // The receiver's reading by the frequency text of "SET RX_FREQ1 "
+    // ("150.002500"); `rssiReading` at any other frequency. In hundredths of
+    // volts for the text reply, minus dBm for the record form.
+    std::vector<std::pair<std::string, int>> rssiAt;
+    int rssiReading = 40;
+    bool rssiRecordForm = false;
+    // The frequency text of the last "SET RX_FREQ1 ".
+    std::string rxFrequency;
     // Commands that start with one of these are refused: "PNACK".
     std::vector<std::string> refused;
     bool silent = false;
@@ -117,6 +135,8 @@ private:
     std::vector<std::string> Answer(const std::string& command);
     std::vector<std::string> SwitchAnswer(const std::string& command);
     std::vector<std::string> CommandAnswer(const std::string& command);
+    std::vector<std::string> DumpAnswer(std::span<const uint8_t> memory, size_t bytesPerRecord) const;
+    std::vector<std::string> RssiAnswer() const;
     void DeliverOne();
 
     std::string partial_;

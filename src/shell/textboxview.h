@@ -1,0 +1,40 @@
+// A window's multi-line text box as the shared text operations see it
+// (TextBoxView): its text as bytes, one char per Latin-1 character, with CR LF
+// between lines, and selection positions counted in those bytes. Lines the
+// operations put in with CR LF, a lone CR or a lone LF all show as line breaks
+// and read back as CR LF.
+#pragma once
+
+#include "core/textutil.h"
+
+class QPlainTextEdit;
+
+namespace zelt {
+
+class PlainTextBoxView : public TextBoxView {
+public:
+    // maxLength as the box's design value: 0 for none. The trimming of the
+    // appends measures against it; typing is not limited by it.
+    explicit PlainTextBoxView(QPlainTextEdit* box, long maxLength = 0) : box_(box), maxLength_(maxLength) {}
+
+    long MaxLength() const override { return maxLength_; }
+    void SetMaxLength(long maxLength) { maxLength_ = maxLength; }
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    double WidthTwips() const override;
+    void SetSelStart(long start) override;
+    void SetSelText(const std::string& text) override;
+    void SetSelLength(long length) override;
+
+    long SelStart() const;
+    long SelLength() const;
+    std::string SelText() const;
+
+    QPlainTextEdit* Box() const { return box_; }
+
+private:
+    QPlainTextEdit* box_;
+    long maxLength_;
+};
+
+} // namespace zelt
