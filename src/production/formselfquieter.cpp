@@ -104,7 +104,7 @@ formSelfQuieterZELT::formSelfQuieterZELT()
         settings->addWidget(NewLabel(this, unit), row, 2);
     };
     addBox(0, "St&art Frequency:", textStartFreq, "MHz");
-    addBox(1, "Sto&p Frequency:", textStopFreq, "MHz");
+    addBox(1, "St&op Frequency:", textStopFreq, "MHz");
     addBox(2, "Step Si&ze:", textStepSize, "kHz");
     addBox(3, "&Trigger Level:", textTriggerLevel, "V / dBm");
     settings->setColumnMinimumWidth(3, 16);
