@@ -198,6 +198,14 @@ def parmfiles_seeds():
           b"High Rx CN=7\r\nHigh Rx FC 8=1,5\r\n")
 
 
+def tunelimits_seeds():
+    write("tunelimits", "typical", b"\x00[Tx Tuning]\r\nTCXO Tolerance (Hz)=150\r\nPower Cal Tolerance (Watts)=0.02\r\n"
+          b"Power (Watts)=4.5\r\n[Rx Tuning]\r\nFront End Sig Gen Level (dBm)=-75\r\n"
+          b"Rx Gain Audio Gen Level (Vrms)=1.250\r\n[Verification Tests]\r\nRSSI Cal Verify Tolerance (dBm)=2\r\n")
+    write("tunelimits", "comma-locale", b"\x01[Tx Tuning]\r\nTCXO DC Level (V)=2,75\r\n"
+          b"[Rx Tuning]\r\nRx FC Sig Gen Level (dBm)=60\r\nRx Gain Sig Gen Level (dBm)=-32768\r\n")
+
+
 def k58import_seeds():
     write("k58import", "typical", b"[HV-5190]\r\nProduct Model=6\r\nCode Version=3.12\r\n"
           b"Radio Type Code=720112\r\nRadio Range Code=9\r\nLowest Frequency=403.500000\r\n"
@@ -335,6 +343,7 @@ def main():
     crlf_seeds()
     profile_seeds()
     parmfiles_seeds()
+    tunelimits_seeds()
     k58import_seeds()
     diagreply_seeds()
     memorydump_seeds()

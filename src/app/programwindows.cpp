@@ -13,6 +13,8 @@
 #include "production/formprodtest.h"
 #include "production/formprogrssi.h"
 #include "production/formselfquieter.h"
+#include "production/formtempcomp.h"
+#include "production/formtune.h"
 #include "production/formusertest.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
@@ -24,7 +26,6 @@ namespace zelt {
 
 namespace {
 constexpr PlaceholderOptions kSized{.remembersSize = true};
-constexpr PlaceholderOptions kWithoutLoadSteps{.withoutLoadSteps = true};
 } // namespace
 
 // One line per window: a window that exists replaces its placeholder with
@@ -40,7 +41,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formOffLine", "Offline Diagnostics Window", Placeholder("Offline Diagnostics"));
     catalog.Add("formOnLine", "Online Diagnostics Window", Placeholder("Online Diagnostics"));
     catalog.Add("formDiagFilt", "Diagnostics Filter Window", Placeholder("Diagnostic IDs, Alarms and Filters"));
-    catalog.Add("formTune", "Tune Test Window", Placeholder("Tune Radio", kWithoutLoadSteps));
+    catalog.Add("formTune", "Tune Test Window", Make<formTune>());
     catalog.Add("formUserTest", "User Test Window", Make<formUserTest>());
     catalog.Add("PrimaryTextTerminal", "Primary Text Window", Placeholder("Primary ASCII Terminal", kSized),
                 {{"thisFormType", 0}});
@@ -52,7 +53,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
                 {{"thisFormType", 5}});
     catalog.Add("formProdTest", "Production Test Window", Make<formProdTest>());
     catalog.Add("formProdFreqs", "Production Freq Window", Make<formProdFreqs>());
-    catalog.Add("formTempComp", "RSSI Temp Comp Window", Placeholder("RSSI Temp Comp", kWithoutLoadSteps));
+    catalog.Add("formTempComp", "RSSI Temp Comp Window", Make<formTempComp>());
     catalog.Add("formProgRssi", "RSSI Tune Window", Make<formProgRssi>());
     catalog.Add("formZmodem", "Zmodem Window", Make<formZmodem>());
     catalog.Add("formMemRead", "Memory Read Window", Make<formMemRead>());

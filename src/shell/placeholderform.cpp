@@ -6,7 +6,7 @@
 namespace zelt {
 
 PlaceholderForm::PlaceholderForm(const QString& caption, PlaceholderOptions options)
-    : ChildForm(options.mdiChild), withoutLoadSteps_(options.withoutLoadSteps)
+    : ChildForm(options.mdiChild)
 {
     SetRemembersSize(options.remembersSize);
     SetCaption(caption);
@@ -15,16 +15,6 @@ PlaceholderForm::PlaceholderForm(const QString& caption, PlaceholderOptions opti
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     setMinimumSize(320, 160);
-}
-
-void PlaceholderForm::Form_Load()
-{
-    if (!withoutLoadSteps_) ChildForm::Form_Load();
-}
-
-void PlaceholderForm::Form_Unload(bool& cancel)
-{
-    if (!withoutLoadSteps_) ChildForm::Form_Unload(cancel);
 }
 
 FormFactory Placeholder(const char* caption, PlaceholderOptions options)

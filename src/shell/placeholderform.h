@@ -12,9 +12,6 @@ namespace zelt {
 struct PlaceholderOptions {
     bool mdiChild = true;
     bool remembersSize = false;
-    // The window has no load or unload step of its own: its `loaded` stays
-    // False and it is never counted as opened.
-    bool withoutLoadSteps = false;
 };
 
 class PlaceholderForm : public ChildForm {
@@ -22,13 +19,6 @@ class PlaceholderForm : public ChildForm {
 
 public:
     PlaceholderForm(const QString& caption, PlaceholderOptions options);
-
-protected:
-    void Form_Load() override;
-    void Form_Unload(bool& cancel) override;
-
-private:
-    bool withoutLoadSteps_;
 };
 
 FormFactory Placeholder(const char* caption, PlaceholderOptions options = {});

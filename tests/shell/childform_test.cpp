@@ -160,23 +160,24 @@ TEST_F(ChildWindows, TerminalsKeepTheirSizeAndTheirTypeFromCreation)
     EXPECT_EQ(Read(settings, "Primary Text Window", "Width"), "<missing>");
 }
 
-TEST_F(ChildWindows, WindowsWithoutLoadStepsStayNotLoadedAndWriteNothing)
+TEST_F(ChildWindows, TuneAndTempCompWindowsCountAsOpenedAndWriteTheirSections)
 {
     for (const char* name : {"formTune", "formTempComp"}) {
         catalog().Open(name);
         ChildForm* form = catalog().Form(name);
-        EXPECT_TRUE(form->IsFormLoaded()) << name;
         EXPECT_TRUE(form->SubWindow()->isVisible()) << name;
-        EXPECT_FALSE(form->loaded) << name;
+        EXPECT_TRUE(form->loaded) << name;
+        EXPECT_TRUE(form->WasOpened()) << name;
         catalog().Open(name); // shown again: only to the front
         EXPECT_EQ(form->SubWindow(), catalog().Form(name)->SubWindow());
         EXPECT_EQ(main->ActiveForm(), form);
+        form->SubWindow()->move(20, 40);
     }
     EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
     catalog().UnloadAll(UnloadMode::MDIForm);
     catalog().SaveAll(settings);
-    EXPECT_EQ(Read(settings, "Tune Test Window", "Left"), "<missing>");
-    EXPECT_EQ(Read(settings, "RSSI Temp Comp Window", "Left"), "<missing>");
+    EXPECT_EQ(Read(settings, "Tune Test Window", "Left"), "300");
+    EXPECT_EQ(Read(settings, "RSSI Temp Comp Window", "Top"), "600");
 }
 
 TEST_F(ChildWindows, MembersSetByNameBeforeShowing)

@@ -52,9 +52,6 @@ const std::vector<std::pair<std::string, std::string>> kWindowSections{
     {"formParmsRdWr", "Parms Read/Write Window"},
 };
 
-// The tune and temperature windows keep `loaded` False and are never counted as opened.
-bool SavesWhenOpened(const std::string& name) { return name != "formTune" && name != "formTempComp"; }
-
 TEST_F(StartedProgram, EveryWindowRestoresItsSectionAndSavesItInOrder)
 {
     // The sections in reverse order, each window at its own place.
@@ -81,12 +78,10 @@ TEST_F(StartedProgram, EveryWindowRestoresItsSectionAndSavesItInOrder)
     ASSERT_TRUE(Close());
 
     std::vector<std::string> expected{"Main Window"};
-    for (const auto& [name, section] : kWindowSections)
-        if (SavesWhenOpened(name)) expected.push_back(section);
+    for (const auto& [name, section] : kWindowSections) expected.push_back(section);
     expected.insert(expected.end(), {"Primary Port Settings", "Secondary Port Settings", "Filenames"});
     EXPECT_EQ(Sections(settings), expected);
     for (size_t i = 0; i < kWindowSections.size(); ++i) {
-        if (!SavesWhenOpened(kWindowSections[i].first)) continue;
         EXPECT_EQ(Read(settings, kWindowSections[i].second.c_str(), "Left"), std::to_string(15 * i));
         EXPECT_EQ(Read(settings, kWindowSections[i].second.c_str(), "Top"), "45");
         EXPECT_FALSE(catalog().Existing(kWindowSections[i].first)->loaded) << "closed before the main window";
