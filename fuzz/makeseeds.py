@@ -230,6 +230,21 @@ def diagreply_seeds():
     write("diagreply", "status-line", line.encode("ascii"))
 
 
+# ---- Alarm/filter file ---------------------------------------------------------
+
+def alarmfilter_seeds():
+    limits = b"Low RSSI=-130\r\nHigh RSSI=-40\r\nLow Battery=6.5\r\nHigh Forward Power=7.8\r\n"
+    write("alarmfilter", "typical", b"\x00[Alarms]\r\n" + limits + b"[Filters]\r\n" + limits
+          + b"Filter IDs 00=3,7,1029,2053\r\nFilter IDs 01=4294967295\r\nFilter IDs 02=\r\n")
+    write("alarmfilter", "awkward-ids", b"\x00[Filters]\r\nFilter IDs 00=-5,12.5,0,5,5, 8 \r\n"
+          b"Filter IDs 01=4294967296,-1,9\r\nFilter IDs 05=1,2,,3\r\n")
+    write("alarmfilter", "comma", b"\x01[Alarms]\r\nLow Battery=6,5\r\nHigh Battery=7.5\r\n"
+          b"[Filters]\r\nLow Reverse Power=abc\r\nFilter IDs 00=1,2,\r\n")
+    full = b"".join(b"Filter IDs %02d=" % n + b",".join(b"%d" % (n * 32 + i) for i in range(1, 33)) + b"\r\n"
+                    for n in range(65))
+    write("alarmfilter", "full", b"\x00[Filters]\r\n" + full)
+
+
 # ---- ZMODEM --------------------------------------------------------------------
 
 ZDLE = 0x18
@@ -348,6 +363,7 @@ def main():
     diagreply_seeds()
     memorydump_seeds()
     quietersweep_seeds()
+    alarmfilter_seeds()
     zmodem_seeds()
     zmodem_peer_seeds()
 

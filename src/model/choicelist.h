@@ -20,3 +20,22 @@ public:
 };
 
 } // namespace zelt
+
+namespace zelt {
+
+// A drop-down list of texts as the model's list procedures see it: entries
+// in order and a selected index (-1 for none). Selecting an entry, or the
+// list changing its selection itself, raises the list's selection event.
+class TextListView {
+public:
+    virtual ~TextListView() = default;
+    virtual int ListCount() const = 0;
+    virtual int ListIndex() const = 0;
+    // Selects the entry (-1: none); only called with -1 or an existing entry.
+    virtual void SetListIndex(int index) = 0;
+    virtual std::string ItemText(int index) const = 0;
+    virtual void AddItem(const std::string& text) = 0;
+    virtual void RemoveItem(int index) = 0;
+};
+
+} // namespace zelt

@@ -2,6 +2,7 @@
 
 #include "core/appfolders.h"
 #include "core/appmodes.h"
+#include "model/alarmfilter.h"
 #include "model/configv1record.h"
 #include "model/eepromimage.h"
 #include "model/radspecs.h"
@@ -57,6 +58,7 @@ void ResetModelGlobals()
     DefaultTransceiver = {};
     DefaultTransceiverCopy = {};
     TransceiverParms = {};
+    ResetAlarmFilterRecords();
 }
 
 void GetDefaultTransceiverRecord(TransceiverRecord& record) { record = DefaultTransceiverCopy; }
