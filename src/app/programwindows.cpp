@@ -1,5 +1,6 @@
 #include "app/programwindows.h"
 
+#include "diagnostics/formdiagfilt.h"
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
@@ -40,7 +41,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
     catalog.Add("formOffLine", "Offline Diagnostics Window", Placeholder("Offline Diagnostics"));
     catalog.Add("formOnLine", "Online Diagnostics Window", Placeholder("Online Diagnostics"));
-    catalog.Add("formDiagFilt", "Diagnostics Filter Window", Placeholder("Diagnostic IDs, Alarms and Filters"));
+    catalog.Add("formDiagFilt", "Diagnostics Filter Window", Make<formDiagFilt>());
     catalog.Add("formTune", "Tune Test Window", Make<formTune>());
     catalog.Add("formUserTest", "User Test Window", Make<formUserTest>());
     catalog.Add("PrimaryTextTerminal", "Primary Text Window", Placeholder("Primary ASCII Terminal", kSized),
@@ -76,6 +77,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Provide<formSWMode>("formSWMode");
     catalog.Provide<formParmsGetCurrent>("formParmsGetCurrent");
     catalog.Provide<formParmsRdWr>("formParmsRdWr");
+    catalog.Provide<formDiagFilt>("formDiagFilt");
 }
 
 } // namespace zelt

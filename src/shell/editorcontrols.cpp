@@ -188,6 +188,7 @@ bool PressDialogButton(QKeyEvent* event, QPushButton* defaultButton, QPushButton
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (defaultButton == nullptr) return false;
         if (defaultButton->isEnabled()) defaultButton->click();
         return true;
     default:

@@ -125,6 +125,26 @@ private:
     QComboBox* combo_;
 };
 
+// A QComboBox as the model's text-list procedures see it (texts as bytes,
+// Latin-1 on the widget). The combo's own selection signal is the list's
+// selection event.
+class ComboTextList : public TextListView {
+public:
+    explicit ComboTextList(QComboBox* combo) : combo_(combo) {}
+    int ListCount() const override { return combo_->count(); }
+    int ListIndex() const override { return combo_->currentIndex(); }
+    void SetListIndex(int index) override { combo_->setCurrentIndex(index); }
+    std::string ItemText(int index) const override { return combo_->itemText(index).toLatin1().toStdString(); }
+    void AddItem(const std::string& text) override
+    {
+        combo_->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    void RemoveItem(int index) override { combo_->removeItem(index); }
+
+private:
+    QComboBox* combo_;
+};
+
 } // namespace zelt
 
 class QKeyEvent;
@@ -132,7 +152,8 @@ class QKeyEvent;
 namespace zelt {
 
 // Enter presses the default button and Esc the cancel button, as in a dialog
-// box; true when the key was one of them.
+// box; true when the key was one of them. Without a default button Enter is
+// left to the focused control.
 bool PressDialogButton(QKeyEvent* event, QPushButton* defaultButton, QPushButton* cancelButton);
 
 } // namespace zelt

@@ -1,6 +1,7 @@
 #include "comm/classcomm.h"
 #include "core/profile.h"
 #include "core/settingsfile.h"
+#include "model/alarmfilter.h"
 #include "model/rangetables.h"
 #include "model/startup.h"
 #include "model/transceiverrecord.h"
@@ -146,6 +147,27 @@ TEST_F(StartedProgram, StartsWithNoFilesAtAll)
     EXPECT_EQ(ReadProfileString("Filenames", "Data", "<missing>", settings), program + "/default.dat");
     EXPECT_EQ(ReadProfileString("Filenames", "Test", "<missing>", settings), "<missing>");
     EXPECT_EQ(ReadProfileString("Primary Port Settings", "Comm Port", "<missing>", settings), "1");
+}
+
+// The alarm/filter file beside the program is read by the load step and
+// rewritten at exit only after its editor was opened.
+TEST_F(StartedProgram, ReadsTheAlarmFilterFileAndRewritesItOnlyWhenItsEditorWasOpened)
+{
+    const std::string file = program + "/filter.dia";
+    const std::string text = "[Alarms]\r\nLow RSSI=-120\r\n[Filters]\r\nFilter IDs 00=7,1029\r\n";
+    TempDir::WriteFile(file, text);
+    Start();
+    EXPECT_EQ(AlarmLimits[0], -120);
+    EXPECT_EQ(FilterIdCount, 2);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(TempDir::ReadFile(file), text);
+
+    Start();
+    catalog().Open("formDiagFilt");
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(ReadProfileString("Filters", "Filter IDs 00", "<missing>", file), "7,1029");
+    EXPECT_EQ(ReadProfileString("Filters", "Filter IDs 99", "<missing>", file), "");
+    EXPECT_EQ(ReadProfileString("Diagnostics Filter Window", "Alarm/Filter Filename", "<missing>", settings), file);
 }
 
 TEST_F(StartedProgram, FirstActivationShowsTheSplashThenForcesThePrimaryPortOpen)
