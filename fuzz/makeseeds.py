@@ -172,6 +172,33 @@ def crlf_seeds():
     write("crlf", "binary", cuts(2) + b"\x01\x02ab\xffcd\n")
 
 
+# ---- The simulated modem's command parser --------------------------------------
+
+def diagsimulator_input(state, paused, tx_completes, ids, limits, lines):
+    flags = state | (4 if paused else 0) | (tx_completes << 4)
+    return (bytes([flags]) + b"".join(struct.pack("<I", i) for i in ids)
+            + b"".join(struct.pack("<h", v) for v in limits) + b"\n".join(lines))
+
+
+def diagsimulator_seeds():
+    limits = [60, 62, 20, 25, 10, 10, 40, 41, 5, 9]
+    ids = [1500, 10, 12]
+    d = "diagsimulator"
+    write(d, "offline-polls", diagsimulator_input(
+        2, False, 1, ids, limits,
+        [b"AS\r\n", b"NS\r\n", b"AR\r\n", b"RSSI\r\n", b"CSWITCH\r\n", b"?\r\n", b"AT\r\n"]))
+    write(d, "remote-and-prefixes", diagsimulator_input(
+        2, False, 0, ids, limits,
+        [b"REM000005DCAS\r\n", b"REM1234AS\r\n", b"CHANNEL 3\r\n", b"TONE\r\n", b"S1xx\r\n",
+         b"T1\r\n", b"BALANCE\r\n", b"as\r\n"]))
+    write(d, "block-test", diagsimulator_input(
+        2, False, 3, ids, limits, [b"REM12345678PSUDO05\r\n", b"PSUDO\r\n", b"PSUDOa\r\n"]))
+    write(d, "online-eeprom", diagsimulator_input(
+        1, False, 1, [0, 4000000000, 5], limits, [b"DE\r\n", b"AR\r\n", b"AS\r\n"]))
+    write(d, "paused", diagsimulator_input(2, True, 2, ids, [3, 1] * 5, [b"AS\r\n", b"PSUDO02\r\n"]))
+    write(d, "no-carriage-return", diagsimulator_input(2, False, 0, ids, limits, [b"AS", b"\rAS\r"]))
+
+
 # ---- The INI layer and the parameter files ------------------------------------
 
 def profile(mode, section, key, value, file):
@@ -356,6 +383,7 @@ def main():
     vkp_seeds()
     srecord_seeds()
     crlf_seeds()
+    diagsimulator_seeds()
     profile_seeds()
     parmfiles_seeds()
     tunelimits_seeds()

@@ -1,6 +1,7 @@
 #include "app/programwindows.h"
 
 #include "diagnostics/formdiagfilt.h"
+#include "diagnostics/formdiagtst.h"
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
@@ -60,7 +61,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formMemRead", "Memory Read Window", Make<formMemRead>());
     catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));
     catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
-    catalog.Add("formDiagTst", "Test Diags Window", Placeholder("Online/Offline Diagnostics Test"));
+    catalog.Add("formDiagTst", "Test Diags Window", Make<formDiagTst>());
     catalog.Add("formPortTest", "Port Test Window", Placeholder("Port Test"));
     catalog.Add("formParmsRdWr", "Parms Read/Write Window", Make<formParmsRdWr>());
 
@@ -78,6 +79,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Provide<formParmsGetCurrent>("formParmsGetCurrent");
     catalog.Provide<formParmsRdWr>("formParmsRdWr");
     catalog.Provide<formDiagFilt>("formDiagFilt");
+    catalog.Provide<formDiagTst>("formDiagTst");
 }
 
 } // namespace zelt

@@ -13,11 +13,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zelt {
 
 inline constexpr int32_t kLocalCommandTxMode = 1;
 inline constexpr int32_t kRemoteCommandTxMode = 7;
+
+// The text that every line of a modem's block test answer ("PSUDO") carries:
+// the 26 capitals, a blank, the 26 small letters, a blank and the ten digits,
+// 64 characters. A received line that contains it counts as one block.
+inline constexpr std::string_view BlockTestPattern = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789";
 
 bool SendModemCommand(const std::string& text);
 bool SendRemoteCommand(double unitId, const std::string& text);
