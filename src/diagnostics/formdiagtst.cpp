@@ -38,11 +38,6 @@ constexpr int kDelayStepMs = 125;
 // Everything goes out in the text-command mode.
 constexpr int32_t kSimulatorTxMode = 7;
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // "0.000" .. "5.000", the seconds of a delay in milliseconds.
 std::string DelayText(int ms)
 {

@@ -54,18 +54,6 @@ constexpr BoxDesign kDirectDacBox{.numType = SignedUserDecimal, .numMin = -128, 
 formSWMode* CodeSwitchWindow() { return FindProgramWindow<formSWMode>(); }
 formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurrent>(); }
 
-QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design)
-{
-    auto* label = new QLabel(QString::fromLatin1(design), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 formProdTest::formProdTest()

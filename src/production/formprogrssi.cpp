@@ -62,11 +62,6 @@ QLabel* CentredLabel(QWidget* parent, const char* name)
     return label;
 }
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 formParmsGetCurrent* Reader()
 {
     ProgramShell* shell = Shell();

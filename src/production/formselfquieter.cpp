@@ -51,11 +51,6 @@ constexpr BoxDesign kStepBox{.numType = RadioFrequency, .numMin = 1, .numMax = 9
 constexpr BoxDesign kTriggerBox{.numType = SignedUserFloat, .numMin = -130, .numMax = 5, .maxLength = 11,
                                 .numFormat = "0.00", .text = "0"};
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string Bytes(const QString& text)
 {
     const QByteArray latin1 = text.toLatin1();

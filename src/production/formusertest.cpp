@@ -32,11 +32,6 @@ constexpr const char* kNoAppCode = "Application Code could not be started!";
 formSWMode* CodeSwitchWindow() { return FindProgramWindow<formSWMode>(); }
 formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurrent>(); }
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 formUserTest::~formUserTest()

@@ -51,11 +51,6 @@ constexpr std::array<Adjustment, 4> kAdjustments = {{
     {&TestAdjustRecord::DeviationAdjValue, &TestAdjustRecord::DeviationAdj, SendAdjDevCommand, true},
 }};
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 formParmsRdWr* ReadWriteWindow() { return FindProgramWindow<formParmsRdWr>(); }
 
 // The keys the window takes for itself: the Page keys alone or with Ctrl, and

@@ -37,18 +37,6 @@ constexpr int kRandomDataIndex = 1;    // comboTransmitMode: "Random Data"
 constexpr int kNoModulationIndex = 0;  // comboTransmitMode: "No Modulation"
 constexpr const char* kSwitchDesign = "CS0, CS1 and CS2 are set to Channel 8";
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design)
-{
-    auto* label = new QLabel(QString::fromLatin1(design), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // The power difference: the setting less 200, "+" before a positive one.
 std::string PowerDifferenceText(int value)
 {

@@ -113,6 +113,15 @@ QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int l
     return scroll;
 }
 
+QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design)
+{
+    auto* label = new QLabel(QString::fromLatin1(design), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
 QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy)
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);

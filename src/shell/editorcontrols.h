@@ -15,6 +15,7 @@ class QScrollBar;
 class QPushButton;
 
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 
 namespace zelt {
@@ -67,6 +68,12 @@ QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& can
 
 // A horizontal scroll bar with small step 1 and a design value.
 QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int large, int value);
+// A label that shows a value, named so that tests and help can find it, with
+// its design text.
+QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design);
+// Modem and file text (one byte a character) as a Qt text.
+QString Latin1(std::string_view text);
+
 // A caption whose access key gives the buddy the focus.
 QLabel* NewBuddyLabel(QWidget* parent, const char* caption, QWidget* buddy);
 // What a caption of a number box gives the focus: its inner text box.

@@ -1,3 +1,4 @@
+#include "shell/editorcontrols.h"
 #include "shell/mdimain.h"
 
 #include "core/appmodes.h"
@@ -48,8 +49,6 @@ QLabel* NewPanel(const QString& text, QWidget* parent)
     panel->setMargin(1);
     return panel;
 }
-
-QString Latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 

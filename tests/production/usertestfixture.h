@@ -93,29 +93,6 @@ protected:
         line.modem.commands.clear();
         return form;
     }
-
-    std::vector<std::string> Sent()
-    {
-        std::vector<std::string> sent = std::move(line.modem.commands);
-        line.modem.commands.clear();
-        return sent;
-    }
-
-    void Reply(const std::string& text) { line.Receive(text + "\r\n"); }
-
-    static void Press(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        control->setFocus(Qt::OtherFocusReason);
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(control, &press);
-    }
-
-    static void Select(QComboBox* combo, const char* text)
-    {
-        const int index = combo->findText(QString::fromLatin1(text));
-        ASSERT_GE(index, 0) << text;
-        combo->setCurrentIndex(index);
-    }
 };
 
 } // namespace zelt::test

@@ -12,6 +12,9 @@
 #include "support/fakecommcontrol.h"
 #include "support/scriptedmodem.h"
 
+#include <QComboBox>
+#include <QKeyEvent>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -101,6 +104,33 @@ protected:
         auto* form = qobject_cast<formParmsRdWr*>(catalog().Existing("formParmsRdWr"));
         EXPECT_NE(form, nullptr);
         return *form;
+    }
+
+    // The commands sent since the last look.
+    std::vector<std::string> Sent()
+    {
+        std::vector<std::string> sent = std::move(line.modem.commands);
+        line.modem.commands.clear();
+        return sent;
+    }
+
+    // A line from the modem.
+    void Reply(const std::string& text) { line.Receive(text + "\r\n"); }
+
+    // A key pressed while the control has the focus.
+    static void Press(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        control->setFocus(Qt::OtherFocusReason);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(control, &press);
+    }
+
+    // Selects the entry of a drop-down list by its text.
+    static void Select(QComboBox* combo, const char* text)
+    {
+        const int index = combo->findText(QString::fromLatin1(text));
+        ASSERT_GE(index, 0) << text;
+        combo->setCurrentIndex(index);
     }
 
     ConfigRecord DecodedModemImage()
