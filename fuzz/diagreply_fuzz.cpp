@@ -2,7 +2,8 @@
 // entries, decoded from a fuzzed byte image:
 // - elements past the end of the image read as 0: the image padded with
 //   zeros decodes the same;
-// - a reply whose current battery voltage is 0 changes nothing, and the
+// - a reply whose current battery voltage is 0 changes nothing and is
+//   reported as refused; any other is reported as taken; the
 //   fourth set of readings is never touched;
 // - stations past the end of the array are dropped: a longer array decodes
 //   the same entries first and leaves the rest alone.
@@ -59,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The diagnostics reply.
     {
         DiagnosticsRecord a = Marked(), b = Marked(), c = Marked();
-        DecodeDiagnosticsReply(a, image, byteCount);
-        DecodeDiagnosticsReply(b, padded, byteCount);
-        FUZZ_CHECK(a == b);
+        const bool tookA = DecodeDiagnosticsReply(a, image, byteCount);
+        const bool tookB = DecodeDiagnosticsReply(b, padded, byteCount);
+        FUZZ_CHECK(a == b && tookA == tookB);
         DecodeDiagnosticsReply(c, image);
         DiagnosticsRecord d = Marked();
         DecodeDiagnosticsReply(d, image, static_cast<int>(image.size()));
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         const int16_t battery = image.size() > 2 ? image[2] : 0;
+        FUZZ_CHECK(tookA == (battery != 0));
         if (battery == 0) FUZZ_CHECK(a == Marked() && c == Marked());
         else FUZZ_CHECK(a.Values[2][0] == battery);
     }

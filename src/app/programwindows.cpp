@@ -2,6 +2,7 @@
 
 #include "diagnostics/formdiagfilt.h"
 #include "diagnostics/formdiagtst.h"
+#include "diagnostics/formoffline.h"
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
@@ -40,7 +41,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formPortSettings", "Port Settings Window", Make<formPortSettings>());
     catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));
     catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
-    catalog.Add("formOffLine", "Offline Diagnostics Window", Placeholder("Offline Diagnostics"));
+    catalog.Add("formOffLine", "Offline Diagnostics Window", Make<formOffLine>());
     catalog.Add("formOnLine", "Online Diagnostics Window", Placeholder("Online Diagnostics"));
     catalog.Add("formDiagFilt", "Diagnostics Filter Window", Make<formDiagFilt>());
     catalog.Add("formTune", "Tune Test Window", Make<formTune>());
@@ -80,6 +81,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Provide<formParmsRdWr>("formParmsRdWr");
     catalog.Provide<formDiagFilt>("formDiagFilt");
     catalog.Provide<formDiagTst>("formDiagTst");
+    catalog.Provide<formOffLine>("formOffLine");
 }
 
 } // namespace zelt

@@ -13,7 +13,7 @@ void CopyDiagnosticsRecord(DiagnosticsRecord& destination, const DiagnosticsReco
     destination.PreambleDcd = decoded.PreambleDcd;
 }
 
-void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image, int byteCount)
+bool DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image, int byteCount)
 {
     DiagnosticsRecord working;
     for (int set = 0; set < 3; ++set) {
@@ -27,12 +27,14 @@ void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image
         working.PreambleTotal = GetLongBE(image, 34);
         working.PreambleDcd = GetLongBE(image, 38);
     }
-    if (working.Values[2][0] != 0) CopyDiagnosticsRecord(destination, working);
+    if (working.Values[2][0] == 0) return false;
+    CopyDiagnosticsRecord(destination, working);
+    return true;
 }
 
-void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image)
+bool DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image)
 {
-    DecodeDiagnosticsReply(destination, image, static_cast<int>(image.size()));
+    return DecodeDiagnosticsReply(destination, image, static_cast<int>(image.size()));
 }
 
 bool DecodeStatusReplyLine(std::string_view line, ByteImage bytes, DiagnosticsRecord& record)

@@ -43,10 +43,11 @@ struct StationStatsRecord {
 
 // Decodes an "AS" reply of byteCount data bytes (the 42-byte binary form or the
 // 31-byte text form). The three counts are taken only when all 42 bytes were
-// given. A reply whose current battery voltage is 0 is empty and changes nothing.
-void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image, int byteCount);
+// given. A reply whose current battery voltage is 0 is empty and changes
+// nothing. True when the reply was taken into the record.
+bool DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image, int byteCount);
 // The same with every element of the image given.
-void DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image);
+bool DecodeDiagnosticsReply(DiagnosticsRecord& destination, ConstByteImage image);
 void CopyDiagnosticsRecord(DiagnosticsRecord& destination, const DiagnosticsRecord& decoded);
 
 // The text that starts a status reply line.

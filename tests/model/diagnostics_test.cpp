@@ -89,7 +89,7 @@ TEST(DiagnosticsReply, BinaryAndTextForms)
     image[37] = 9; image[41] = 255;
     DiagnosticsRecord record;
     record.Values[4][3] = 77;
-    DecodeDiagnosticsReply(record, image);
+    EXPECT_TRUE(DecodeDiagnosticsReply(record, image));
     EXPECT_EQ(record.Values[0][0], 1);
     EXPECT_EQ(record.Values[9][2], 30);
     EXPECT_EQ(record.Values[4][3], 77); // set 3 is never written
@@ -102,7 +102,7 @@ TEST(DiagnosticsReply, BinaryAndTextForms)
     const DiagnosticsRecord before = record;
     std::vector<int16_t> empty(42, 99);
     empty[2] = 0;
-    DecodeDiagnosticsReply(record, empty);
+    EXPECT_FALSE(DecodeDiagnosticsReply(record, empty));
     EXPECT_EQ(record, before);
 
     // The 31-byte text form: status byte, no counts even over a stale buffer.
