@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -139,6 +140,9 @@ QGroupBox* formOffLine::BuildModemSelect()
     comboRemoteIDs->setInsertPolicy(QComboBox::NoInsert);
     comboRemoteIDs->setMinimumContentsLength(10);
     SelectAllOnFocus(comboRemoteIDs->lineEdit());
+    // Tall enough for its whole text box, as the number box beside it.
+    comboRemoteIDs->setMinimumHeight(
+        std::max(comboRemoteIDs->sizeHint().height(), comboRemoteIDs->lineEdit()->sizeHint().height() + 6));
     comboRemoteIDs->setEnabled(false);
 
     frameRemoteSelection = new QGroupBox(QStringLiteral("Diagnostic Select:"), frameRadioModemSource);
