@@ -13,6 +13,7 @@
 // 2-byte signed values, else bytes), then the image.
 #include "fuzzsupport.h"
 #include "model/diagreply.h"
+#include "model/offlinediags.h"
 
 #include <vector>
 
@@ -91,6 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (n < stations) FUZZ_CHECK(more[n] == some[n]);
             if (static_cast<int>(n) >= stationCount) FUZZ_CHECK(more[n] == MarkedStation());
         }
+    }
+
+    // The offline window's reply collection: any amount of data fills at
+    // most the buffer and at most 33 stations.
+    {
+        OfflineReply reply;
+        reply.Append(image);
+        reply.Append(padded);
+        UnitDiagRecord unit;
+        TakeDiagnosticsReply(unit, reply);
+        TakeStatisticsReply(unit, reply);
+        FUZZ_CHECK(unit.stationCount >= 0 && unit.stationCount <= kUnitStations);
+        FindMasterRssi(unit, UnitIdTextValue(std::string_view(reinterpret_cast<const char*>(data), size)));
     }
 
     // The whole input as a status reply line: taken as the 31 values of the
