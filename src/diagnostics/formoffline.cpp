@@ -35,11 +35,6 @@ constexpr int kToneMsPerSecond = 1075;
 
 formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurrent>(); }
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 formOffLine::~formOffLine()
@@ -88,6 +83,7 @@ void formOffLine::Form_Unload(bool& cancel)
     if (!dtrWasOn && PrimaryPort().GetCommPortOpen()) PrimaryPort().SetDtrSignal(false);
     reply.Clear();
     units.assign(1, UnitDiagRecord{});
+    remoteListBuilt = false; // the next opening builds the list for its units afresh
 }
 
 void formOffLine::Form_Activate()

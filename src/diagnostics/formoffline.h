@@ -238,6 +238,7 @@ private:
     // Display guard: the selection handlers do nothing while it is false.
     bool displayGuard = false;
     double builtForLocalId = 0;
+    bool remoteListBuilt = false; // the list has been built at least once
     int16_t toneTime = 5;
     std::string reportFile;
     QPointer<formParmsGetCurrent> askedReader;

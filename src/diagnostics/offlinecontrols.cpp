@@ -48,15 +48,10 @@ constexpr const char* kNote = "Note:  Fwd and Rev Power diagnostics are only ava
                               "These fields will be blank if the remote modem is a ZELT.";
 constexpr int16_t kAbsent = kAbsentValue; // 65535 as read into a 16-bit field
 
-QString Latin1(const std::string& text)
+// A value label wide enough for a reading such as "-000 dBm".
+QLabel* NewReadingLabel(QWidget* parent, const char* name, const char* design)
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design)
-{
-    auto* label = new QLabel(QString::fromLatin1(design), parent);
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = NewValueLabel(parent, name, design);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-000 dBm")) + 8);
     return label;
 }
@@ -177,15 +172,15 @@ QGroupBox* formOffLine::BuildDiagnostics()
     frameDiags->setObjectName(QStringLiteral("frameDiags"));
     comboDiagnosticSelect = NewDropDown(frameDiags, QStringLiteral("comboDiagnosticSelect"),
                                         {{"Current", 0}, {"Low", 1}, {"High", 2}});
-    labelRssiLevel = NewValueLabel(frameDiags, "labelRssiLevel", "---- dBm");
-    labelFwdPwr = NewValueLabel(frameDiags, "labelFwdPwr", "---- W");
-    labelBatteryVoltage = NewValueLabel(frameDiags, "labelBatteryVoltage", "---- V");
-    labelTemperature = NewValueLabel(frameDiags, "labelTemperature", "---- C");
-    labelRevPwr = NewValueLabel(frameDiags, "labelRevPwr", "---- W");
-    labelAnalogVcc = NewValueLabel(frameDiags, "labelAnalogVcc", "---- V");
-    labelPreambleGood = NewValueLabel(frameDiags, "labelPreambleGood", "----");
-    labelPreambleTotal = NewValueLabel(frameDiags, "labelPreambleTotal", "----");
-    labelPreambleDCD = NewValueLabel(frameDiags, "labelPreambleDCD", "----");
+    labelRssiLevel = NewReadingLabel(frameDiags, "labelRssiLevel", "---- dBm");
+    labelFwdPwr = NewReadingLabel(frameDiags, "labelFwdPwr", "---- W");
+    labelBatteryVoltage = NewReadingLabel(frameDiags, "labelBatteryVoltage", "---- V");
+    labelTemperature = NewReadingLabel(frameDiags, "labelTemperature", "---- C");
+    labelRevPwr = NewReadingLabel(frameDiags, "labelRevPwr", "---- W");
+    labelAnalogVcc = NewReadingLabel(frameDiags, "labelAnalogVcc", "---- V");
+    labelPreambleGood = NewReadingLabel(frameDiags, "labelPreambleGood", "----");
+    labelPreambleTotal = NewReadingLabel(frameDiags, "labelPreambleTotal", "----");
+    labelPreambleDCD = NewReadingLabel(frameDiags, "labelPreambleDCD", "----");
     buttonClearDiags = NewButton(frameDiags, "buttonClearDiags", "Clear D&iags");
 
     labelDiagnostics[0] = NewBuddyLabel(frameDiags, "&Select:", comboDiagnosticSelect);
@@ -217,12 +212,12 @@ QGroupBox* formOffLine::BuildStatistics()
     comboRemoteSelect = new QComboBox(frameStats);
     comboRemoteSelect->setObjectName(QStringLiteral("comboRemoteSelect"));
     comboRemoteSelect->setMinimumContentsLength(8);
-    labelIDTruncated = NewValueLabel(frameStats, "labelIDTruncated", "----");
-    labelStatsRssi = NewValueLabel(frameStats, "labelStatsRssi", "---- dBm");
-    labelStatsTemp = NewValueLabel(frameStats, "labelStatsTemp", "---- C");
-    labelStatsBatt = NewValueLabel(frameStats, "labelStatsBatt", "---- V");
-    labelStatsFwdPwr = NewValueLabel(frameStats, "labelStatsFwdPwr", "---- W");
-    labelStatsRevPwr = NewValueLabel(frameStats, "labelStatsRevPwr", "---- W");
+    labelIDTruncated = NewReadingLabel(frameStats, "labelIDTruncated", "----");
+    labelStatsRssi = NewReadingLabel(frameStats, "labelStatsRssi", "---- dBm");
+    labelStatsTemp = NewReadingLabel(frameStats, "labelStatsTemp", "---- C");
+    labelStatsBatt = NewReadingLabel(frameStats, "labelStatsBatt", "---- V");
+    labelStatsFwdPwr = NewReadingLabel(frameStats, "labelStatsFwdPwr", "---- W");
+    labelStatsRevPwr = NewReadingLabel(frameStats, "labelStatsRevPwr", "---- W");
     buttonClearStats = NewButton(frameStats, "buttonClearStats", "Clear S&tats");
 
     labelStatistics[0] = NewBuddyLabel(frameStats, "Re&mote:", comboRemoteSelect);
@@ -264,9 +259,9 @@ QWidget* formOffLine::BuildGeneral()
                                             QStringLiteral("CS0, CS1 and CS2 are set to Channel 256")) + 8);
     scrollTxTime = NewScroll(panel, "scrollTxTime", 1, 60, 5, 1);
     scrollTxTime->setMinimumWidth(120);
-    labelTxTime = NewValueLabel(panel, "labelTxTime", "1 S");
+    labelTxTime = NewReadingLabel(panel, "labelTxTime", "1 S");
     buttonTxTone = NewButton(panel, "buttonTxTone", "T&x Tone");
-    labelCurrentLevel = NewValueLabel(panel, "labelCurrentLevel", "---- dBm");
+    labelCurrentLevel = NewReadingLabel(panel, "labelCurrentLevel", "---- dBm");
     panelCurrentLevel = new QProgressBar(panel);
     panelCurrentLevel->setObjectName(QStringLiteral("panelCurrentLevel"));
     panelCurrentLevel->setRange(0, 100);
@@ -475,18 +470,25 @@ void formOffLine::ShowStationStats(const StationStatsRecord& entry)
 void formOffLine::FillRemoteIdCombo()
 {
     const double localId = LocalId();
-    std::vector<double> wanted;
+    // The entries the list would get: the filter IDs other than the local
+    // unit's, without 0 and repeats, as AddComboIdIfNew leaves them. The list
+    // is rebuilt (and the readings collected so far dropped) only when these
+    // differ from what it holds.
+    std::vector<std::string> wanted;
     for (const double id : FilterIds) {
         if (id == -1) break;
-        if (id != localId) wanted.push_back(id);
+        if (id == localId) continue;
+        std::string text = FormatWholeNumber(id);
+        if (UnitIdTextValue(text) == 0 || std::find(wanted.begin(), wanted.end(), text) != wanted.end()) continue;
+        wanted.push_back(std::move(text));
     }
-    bool same = localId == builtForLocalId && comboRemoteIDs->count() > 0;
-    for (size_t i = 0; same && i < wanted.size(); ++i) {
-        same = static_cast<int>(i) < comboRemoteIDs->count() &&
-               UnitIdTextValue(comboRemoteIDs->itemText(static_cast<int>(i)).toLatin1().toStdString()) == wanted[i];
-    }
+    bool same = remoteListBuilt && localId == builtForLocalId &&
+                comboRemoteIDs->count() == static_cast<int>(wanted.size());
+    for (size_t i = 0; same && i < wanted.size(); ++i)
+        same = comboRemoteIDs->itemText(static_cast<int>(i)) == Latin1(wanted[i]);
     if (same) return;
     builtForLocalId = localId;
+    remoteListBuilt = true;
 
     const int remembered = comboRemoteIDs->currentIndex();
     ClearDiagnosticsDisplay();
@@ -494,7 +496,7 @@ void formOffLine::FillRemoteIdCombo()
     {
         const QSignalBlocker quiet(comboRemoteIDs);
         comboRemoteIDs->clear();
-        for (const double id : wanted) AddComboIdIfNew(FormatWholeNumber(id));
+        for (const std::string& text : wanted) AddComboIdIfNew(text);
         comboRemoteIDs->setCurrentIndex(-1);
     }
     const int chosen = remembered == -1 ? 0 : std::min(remembered, comboRemoteIDs->count() - 1);

@@ -211,6 +211,31 @@ TEST_F(OffLineWindow, ListRunSkipsTheRemoteWhoseReplyIsRefused)
     EXPECT_NE(report.find("\r\n      1024 "), std::string::npos);
 }
 
+// A filter list with 0 and a repeat gives a shorter list of remotes; the
+// readings collected survive the next activation, and a new opening builds
+// the list for its units afresh.
+TEST_F(OffLineWindow, RemoteReadingsSurviveActivationWithZeroAndRepeatsInTheFilterList)
+{
+    StartModem(1200, 100, 140);
+    formOffLine& form = Open(1200, {1200, 0, 65535, 65535, 1024});
+    ASSERT_EQ(form.comboRemoteIDs->count(), 2);
+    form.optionRemote->click();
+    form.optionRemoteList->click();
+    form.buttonDiagsStatsGet->click();
+    line.Pump();
+    ASSERT_TRUE(form.Units()[1].diagnosticsValid);
+    form.Form_Activate();
+    ASSERT_EQ(form.Units().size(), 3u);
+    EXPECT_TRUE(form.Units()[1].diagnosticsValid);
+    EXPECT_TRUE(form.Units()[2].diagnosticsValid);
+
+    form.Unload();
+    ProcessEvents();
+    formOffLine& again = Open(1200, {1200, 0, 65535, 65535, 1024});
+    EXPECT_EQ(again.comboRemoteIDs->count(), 2);
+    EXPECT_EQ(again.Units().size(), 3u);
+}
+
 TEST_F(OffLineWindow, OversizedStatisticsReplyFillsThirtyThreeStations)
 {
     // A modem of our own on the secondary port.
