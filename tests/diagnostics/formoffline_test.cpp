@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zelt {
@@ -234,6 +235,34 @@ TEST_F(OffLineWindow, RemoteReadingsSurviveActivationWithZeroAndRepeatsInTheFilt
     formOffLine& again = Open(1200, {1200, 0, 65535, 65535, 1024});
     EXPECT_EQ(again.comboRemoteIDs->count(), 2);
     EXPECT_EQ(again.Units().size(), 3u);
+}
+
+// DTR is raised only on a port the window's registration opened, and lowered
+// at closing when the window raised it; a port that stays closed is never
+// told to raise it.
+TEST_F(OffLineWindow, DtrFollowsThePortOnlyWhileItIsOpen)
+{
+    for (const bool opens : {false, true}) {
+        SCOPED_TRACE(opens);
+        line.primaryEnd.sets.clear();
+        if (!opens) line.primaryEnd.Fail("PortOpen=True", "no such device");
+        catalog().Open("formOffLine");
+        ProcessEvents();
+        EXPECT_EQ(line.primaryEnd.open, opens);
+        EXPECT_EQ(line.primaryEnd.dtr, opens);
+        Window().Unload();
+        if (catalog().IsLoaded("formParmsGetCurrent")) catalog().Form("formParmsGetCurrent")->Unload();
+        ProcessEvents();
+        const std::vector<std::string>& sets = line.primaryEnd.sets;
+        const auto raised = std::count(sets.begin(), sets.end(), "DTREnabled=True");
+        if (opens) {
+            EXPECT_FALSE(line.primaryEnd.dtr);
+        } else {
+            EXPECT_EQ(raised, 0) << testing::PrintToString(sets);
+        }
+        line.primaryEnd.Succeed("PortOpen=True");
+        messages.messages.clear();
+    }
 }
 
 TEST_F(OffLineWindow, OversizedStatisticsReplyFillsThirtyThreeStations)
