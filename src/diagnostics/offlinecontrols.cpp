@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zelt {
@@ -375,7 +376,8 @@ void formOffLine::ShowUnitDiagnostics(const DiagnosticsRecord& record)
     const auto field = [&record, set](int reading) {
         return record.Values[static_cast<size_t>(reading)][static_cast<size_t>(set)];
     };
-    const bool fieldsZero = std::all_of(std::begin({2, 5, 6, 7, 8, 9}), std::end({2, 5, 6, 7, 8, 9}),
+    static constexpr std::array<int, 6> kShownReadings{2, 5, 6, 7, 8, 9};
+    const bool fieldsZero = std::all_of(kShownReadings.begin(), kShownReadings.end(),
                                         [&field](int reading) { return field(reading) == 0; });
     const bool countsZero = std::nearbyint(record.PreambleGood) == 0 && std::nearbyint(record.PreambleTotal) == 0 &&
                             std::nearbyint(record.PreambleDcd) == 0;
