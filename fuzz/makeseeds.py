@@ -257,6 +257,24 @@ def diagreply_seeds():
     write("diagreply", "status-line", line.encode("ascii"))
 
 
+# ---- Online diagnostic packets ------------------------------------------------
+
+def raw_diag_packet(flags, short_id, rssi, temp, batt, fwd=0, rev=0, byte5=0):
+    """A 9-byte raw diagnostic packet: the nine bytes sum to 0 modulo 256."""
+    body = [flags, short_id & 255, rssi, temp, batt, byte5, fwd, rev]
+    return bytes(body + [(-sum(body)) & 255])
+
+
+def onlinediags_seeds():
+    stream = b"".join(raw_diag_packet(1 | (16 if n % 3 else 0) | (32 if n % 5 == 0 else 0), n * 37, 60 + n, 20 + n,
+                                      120 + n, n, 2 * n) for n in range(12))
+    write("onlinediags", "whole", cuts() + stream)
+    write("onlinediags", "split", cuts(4, 13, 50) + stream)
+    write("onlinediags", "noise", cuts(30) + b"\x55\x01\x02" + stream[:40] + b"\xAA" * 11 + stream[40:])
+    write("onlinediags", "byte-at-a-time", BYTE_AT_A_TIME + raw_diag_packet(0, 5, 87, 25, 132) + stream[:27])
+    write("onlinediags", "large", cuts(1500) + (b"\x07\x09" + stream) * 20)
+
+
 # ---- Alarm/filter file ---------------------------------------------------------
 
 def alarmfilter_seeds():
@@ -392,6 +410,7 @@ def main():
     memorydump_seeds()
     quietersweep_seeds()
     alarmfilter_seeds()
+    onlinediags_seeds()
     zmodem_seeds()
     zmodem_peer_seeds()
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/configv1record.h"
+#include "model/onlinediags.h"
 
 #include <array>
 #include <cstdint>
@@ -43,9 +44,6 @@ inline constexpr std::string_view kSwitchRecord = "R803800775";
 
 // The counts stop here: the next counted reply or packet stops the test.
 inline constexpr double kDiagTestCountLimit = 4294967295.0;
-
-inline constexpr size_t kRawDiagPacketSize = 9;
-using RawDiagPacket = std::array<uint8_t, kRawDiagPacketSize>;
 
 class ModemSimulator {
 public:
