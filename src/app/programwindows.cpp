@@ -3,6 +3,7 @@
 #include "diagnostics/formdiagfilt.h"
 #include "diagnostics/formdiagtst.h"
 #include "diagnostics/formoffline.h"
+#include "diagnostics/formonline.h"
 #include "editors/formmdmtimes.h"
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
@@ -42,7 +43,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));
     catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
     catalog.Add("formOffLine", "Offline Diagnostics Window", Make<formOffLine>());
-    catalog.Add("formOnLine", "Online Diagnostics Window", Placeholder("Online Diagnostics"));
+    catalog.Add("formOnLine", "Online Diagnostics Window", Make<formOnLine>());
     catalog.Add("formDiagFilt", "Diagnostics Filter Window", Make<formDiagFilt>());
     catalog.Add("formTune", "Tune Test Window", Make<formTune>());
     catalog.Add("formUserTest", "User Test Window", Make<formUserTest>());

@@ -1,0 +1,217 @@
+// The online diagnostics window on the primary port, with the diagnostics
+// test window's packet generator on the secondary port of a null-modem line.
+#include "diagnostics/formonline.h"
+
+#include "comm/classcomm.h"
+#include "diagnostics/formdiagtst.h"
+#include "model/alarmfilter.h"
+#include "model/configrecord.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
+#include "support/tempdir.h"
+#include "support/twoportfixture.h"
+#include "valtrix/valtrix.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zelt {
+namespace {
+
+class OnLineWindow : public test::TwoPortWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::TwoPortWindowTest::SetUp();
+        AlarmLimits = {-100, -40, 0, 50, 11, 15, 1, 4, 1, 4};
+        FilterLimits = {-200, 0, -50, 100, 0, 25.5f, 0, 25.5f, 0, 25.5f};
+    }
+    void TearDown() override
+    {
+        ResetAlarmFilterRecords();
+        UserParms = ConfigRecord{};
+        test::TwoPortWindowTest::TearDown();
+    }
+
+    formDiagTst& Modem() { return *qobject_cast<formDiagTst*>(catalog().Form("formDiagTst")); }
+    formOnLine& Window() { return *qobject_cast<formOnLine*>(catalog().Form("formOnLine")); }
+
+    // Opens the window; the parameter reader is dismissed and its answer
+    // given by hand: a modem with that radio rate, set up for raw diagnostics.
+    formOnLine& Open(int32_t radioRate)
+    {
+        catalog().Open("formOnLine");
+        ProcessEvents();
+        formOnLine& form = Window();
+        auto* reader = qobject_cast<formParmsGetCurrent*>(catalog().Form("formParmsGetCurrent"));
+        reader->DeRegisterForParms(form);
+        reader->Unload();
+        form.Show();
+        ProcessEvents();
+        EXPECT_TRUE(form.IsActiveChild());
+        EXPECT_EQ(form.LinkState(), kLinkWaitingParms);
+        UserParms.Flash.RadioRate = radioRate;
+        UserParms.Flash.RawDiagsOnly = true;
+        form.UpdateParms(true);
+        EXPECT_EQ(form.LinkState(), kLinkReceiving);
+        return form;
+    }
+
+    // The packet generator on the secondary port: IDs 1500 to 1502 (short ID
+    // 476, truncated), RSSI 60..62, temperature 20..22, battery 120..122,
+    // forward power 40..42 and reverse 5..7, stepping with each packet.
+    void Generate(int packets)
+    {
+        catalog().Open("formDiagTst");
+        ProcessEvents();
+        formDiagTst& modem = Modem();
+        modem.optionSecondaryComm->click();
+        modem.optionOnline->click();
+        modem.textMasterID->SetNumVal(7);
+        modem.textStartRemoteID->SetNumVal(1500);
+        modem.textEndRemoteID->SetNumVal(1502);
+        const std::pair<Valtrix*, double> limits[] = {
+            {modem.textStartRssi, 60},  {modem.textEndRssi, 62},  {modem.textStartTemp, 20}, {modem.textEndTemp, 22},
+            {modem.textStartBatt, 120}, {modem.textEndBatt, 122}, {modem.textStartFwdP, 40}, {modem.textEndFwdP, 42},
+            {modem.textStartRevP, 5},   {modem.textEndRevP, 7}};
+        for (const auto& [box, value] : limits) box->SetNumVal(value);
+        modem.valtrixOfPackets->SetNumVal(packets);
+        const int delay = modem.comboPacketDelay->findText(QStringLiteral("0.000"));
+        ASSERT_GE(delay, 0);
+        modem.comboPacketDelay->setCurrentIndex(delay);
+        modem.buttonStart->click();
+        line.Pump();
+        Window().Show(); // back to the window under test
+        ProcessEvents();
+    }
+
+    test::ScriptedFileDialog files;
+    test::FakeWallClock clock{{2024, 3, 5, 9, 7, 3}};
+    test::ScopedWallClock useClock{clock};
+};
+
+TEST_F(OnLineWindow, RadioRateSetsTheLinkRate)
+{
+    formOnLine& form = Open(4);
+    EXPECT_EQ(form.LinkBaudRate(), 38400);
+    EXPECT_EQ(line.primaryEnd.Settings(), "38400,n,8,1");
+    EXPECT_TRUE(messages.messages.empty()) << "the modem sends raw diagnostics";
+}
+
+TEST_F(OnLineWindow, GeneratorFillsTheGridInBothDisplaysAndTheReportHoldsItsRows)
+{
+    formOnLine& form = Open(1);
+    Generate(6);
+    ASSERT_EQ(form.Records().Count(), 6u);
+    ASSERT_EQ(form.UsedRows(), 6);
+    EXPECT_EQ(form.gridRxData->columnCount(), 13);
+    EXPECT_EQ(form.CellText(0, 0), ">");
+    EXPECT_EQ(form.CellText(0, 1), "476");
+    EXPECT_EQ(form.CellText(0, 2), "-60");
+    EXPECT_EQ(form.CellText(0, 6), "12.0");
+    EXPECT_EQ(form.CellText(0, 8), "4.0");
+    EXPECT_EQ(form.CellText(0, 12), "09:07:03  03/05/2024");
+
+    // Slotted: one row per unit, each with its latest reading.
+    form.optionDisplaySlot->click();
+    EXPECT_EQ(form.UsedRows(), 3);
+    EXPECT_EQ(form.CellText(0, 1), "476");
+    EXPECT_EQ(form.CellText(1, 1), "477");
+    EXPECT_EQ(form.CellText(2, 1), "478");
+
+    // The report, a new file then appended to.
+    const std::string path = dir.file("ondiags.txt");
+    std::string block = std::string(kOnlineReportHeader) + "\r\n";
+    for (int row = 0; row < 3; ++row) {
+        std::array<std::string, kOnlineGridColumns> cells;
+        for (int c = 0; c < kOnlineGridColumns; ++c) cells[static_cast<size_t>(c)] = form.CellText(row, c);
+        block += OnlineReportLine(cells) + "\r\n";
+    }
+    block += "\r\n";
+    files.Choose(path);
+    form.buttonSave->click();
+    ASSERT_EQ(files.calls.size(), 1u);
+    EXPECT_EQ(files.calls[0].settings.DialogTitle, "Save Diagnostics Text File As");
+    EXPECT_EQ(files.calls[0].settings.FilterIndex, 2);
+    EXPECT_EQ(test::TempDir::ReadFile(path), block);
+    EXPECT_EQ(form.ReportFileName(), path);
+
+    files.Choose(path);
+    messages.answers.push_back(MessageAnswer::No);
+    form.buttonSave->click();
+    EXPECT_EQ(test::TempDir::ReadFile(path), block + block);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, path + " already exists!\r\nClick Yes to Over-Write.\r\n"
+                                                "Click No to Append data to end of file.\r\nClick Cancel to do nothing.");
+    EXPECT_EQ(messages.messages[0].title, "Save Diagnostics Text File As");
+}
+
+TEST_F(OnLineWindow, ReportLinesAreExactWithAFixedClock)
+{
+    formOnLine& form = Open(1);
+    // Exact unit 5: -87 dBm, 25 C, 13.2 V, no power readings; then truncated
+    // unit 5 with the RSSI below its alarm limit.
+    const RawDiagPacket exact = {0, 5, 87, 25, 132, 0, 0, 0, static_cast<uint8_t>(256 - (5 + 87 + 25 + 132) % 256)};
+    const RawDiagPacket truncated = {16, 5, 101, 25, 132, 0, 0, 0,
+                                     static_cast<uint8_t>((512 - (16 + 5 + 101 + 25 + 132)) % 256)};
+    form.RxRawData(std::string(exact.begin(), exact.end()) + "\x55\x55" + std::string(truncated.begin(), truncated.end()));
+    ASSERT_EQ(form.UsedRows(), 2);
+    const std::string path = dir.file("report.txt");
+    files.Choose(path);
+    form.buttonSave->click();
+    EXPECT_EQ(test::TempDir::ReadFile(path),
+              "-   ID  RSSI A  Temp A  Batt A  Fwd A  Rev A      Time        Date\r\n"
+              "=    5   -87      25    13.2      -      -    09:07:03  03/05/2024\r\n"
+              ">    5  -101 <    25    13.2      -      -    09:07:03  03/05/2024\r\n"
+              "\r\n");
+}
+
+TEST_F(OnLineWindow, FiltersPauseAndSilence)
+{
+    formOnLine& form = Open(1);
+    FilterIds.fill(-1);
+    FilterIds[0] = 1501;
+    FilterIdCount = 1;
+    BuildShortIdLists();
+    Generate(6);
+    ASSERT_EQ(form.UsedRows(), 6);
+
+    form.optionIdList->click(); // only unit 1501, short ID 477 truncated
+    EXPECT_EQ(form.UsedRows(), 2);
+    EXPECT_EQ(form.CellText(0, 1), "477");
+    form.optionIdOff->click();
+    EXPECT_EQ(form.UsedRows(), 6);
+
+    // A packet cut by silence is dropped; Pause loses what comes meanwhile.
+    const RawDiagPacket p = {0, 9, 87, 25, 132, 0, 0, 0, static_cast<uint8_t>(256 - (9 + 87 + 25 + 132) % 256)};
+    const std::string bytes(p.begin(), p.end());
+    form.RxRawData(bytes.substr(0, 4));
+    form.timerResponse.Tick();
+    form.RxRawData(bytes.substr(4));
+    EXPECT_EQ(form.UsedRows(), 6);
+    form.checkPause->click();
+    form.RxRawData(bytes);
+    EXPECT_EQ(form.UsedRows(), 6);
+    form.checkPause->click();
+    form.RxRawData(bytes);
+    EXPECT_EQ(form.UsedRows(), 7);
+
+    form.buttonClear->click();
+    EXPECT_EQ(form.UsedRows(), 0);
+    EXPECT_EQ(form.Records().Count(), 0u);
+    files.Choose(dir.file("none.txt"));
+    form.buttonSave->click();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "There is no Online Diagnostics to save yet!");
+}
+
+} // namespace
+} // namespace zelt
