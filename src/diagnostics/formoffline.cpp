@@ -33,7 +33,6 @@ constexpr int16_t kRecordLetterR = 82;
 constexpr int kGiveUpAfter = 3; // resends before a request is abandoned
 constexpr int kToneMsPerSecond = 1075;
 
-formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurrent>(); }
 
 } // namespace
 
@@ -123,10 +122,8 @@ void formOffLine::Form_Deactivate()
 
 void formOffLine::RequestCurrentParms()
 {
-    formParmsGetCurrent* reader = ParmsReader();
+    formParmsGetCurrent* reader = PrepareCurrentParmsRead(*this);
     if (reader == nullptr) return;
-    if (reader->loaded) reader->Unload();
-    reader->RegisterForParms(*this);
     askedReader = reader;
     reader->Show();
     state = kOffParmsRequested;

@@ -56,7 +56,6 @@ constexpr std::array<const char*, 14> kHeadings = {"",     "Short ID", "RSSI\n(d
                                                    "Time", ""};
 constexpr int kTwipsPerPixel = 15;
 
-formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurrent>(); }
 
 int32_t RadioRateBaud(int32_t radioRate)
 {
@@ -284,10 +283,8 @@ void formOnLine::RequestCurrentParms()
 {
     linkState = kLinkWaitingParms;
     parmsRequested = true;
-    formParmsGetCurrent* reader = ParmsReader();
+    formParmsGetCurrent* reader = PrepareCurrentParmsRead(*this);
     if (reader == nullptr) return;
-    if (reader->loaded) reader->Unload();
-    reader->RegisterForParms(*this);
     askedReader = reader;
     reader->Show();
 }

@@ -445,12 +445,9 @@ void formProdTest::codeSwitchComplete(short codeSwitched)
 
 void formProdTest::RequestCurrentParms()
 {
-    formParmsGetCurrent* reader = ParmsReader();
+    formParmsGetCurrent* reader = PrepareCurrentParmsRead(*this, kCurrImageAndConfig);
     if (reader == nullptr) return;
-    if (reader->loaded) reader->Unload();
-    reader->RegisterForParms(*this);
     askedReader = reader;
-    reader->currParmsMode = kCurrImageAndConfig;
     state = kPtReadingParms;
     parmsRequested = true;
     reader->Show();

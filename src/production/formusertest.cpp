@@ -30,7 +30,6 @@ constexpr const char* kSwitchQuery = "CSWITCH";
 constexpr const char* kNoAppCode = "Application Code could not be started!";
 
 formSWMode* CodeSwitchWindow() { return FindProgramWindow<formSWMode>(); }
-formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurrent>(); }
 
 } // namespace
 
@@ -145,12 +144,9 @@ void formUserTest::codeSwitchComplete(short codeSwitched)
 // Whatever is in flight is abandoned: the reader takes the line.
 void formUserTest::RequestCurrentParms()
 {
-    formParmsGetCurrent* reader = ParmsReader();
+    formParmsGetCurrent* reader = PrepareCurrentParmsRead(*this, kCurrConfigOnly);
     if (reader == nullptr) return;
-    if (reader->loaded) reader->Unload();
-    reader->RegisterForParms(*this);
     askedReader = reader;
-    reader->currParmsMode = kCurrConfigOnly;
     reader->Show();
     state = kUtReadingParms;
     parmsRequested = true;

@@ -267,4 +267,14 @@ void formParmsGetCurrent::timerResponse_Timer()
     }
 }
 
+formParmsGetCurrent* PrepareCurrentParmsRead(ParmsListener& listener, std::optional<int32_t> mode)
+{
+    formParmsGetCurrent* reader = FindProgramWindow<formParmsGetCurrent>();
+    if (reader == nullptr) return nullptr;
+    if (reader->loaded) reader->Unload();
+    reader->RegisterForParms(listener);
+    if (mode) reader->currParmsMode = *mode;
+    return reader;
+}
+
 } // namespace zelt

@@ -15,6 +15,7 @@
 #include "shell/programmingmodes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,5 +113,11 @@ private:
     ParmsReadEngine reading{image, *this};
     bool parmsWereFound = false;
 };
+
+// A new reading for `listener`: a reader still open is closed (its reading
+// abandoned), the listener is registered and, when a mode is given, the
+// reader's mode set. Returns the reader for the caller to show once its own
+// state is set, or nullptr when the program has none.
+formParmsGetCurrent* PrepareCurrentParmsRead(ParmsListener& listener, std::optional<int32_t> mode = std::nullopt);
 
 } // namespace zelt
