@@ -3,8 +3,8 @@
 //   and every piece is taken whole;
 // - a frame built from the stream as data, with the unit id, function and port
 //   of the input, decodes to exactly that message (where such a frame can
-//   carry it: a port digit, a lower-case function, data that fit, and no DLE
-//   in data without an EOT to make the frame transparent).
+//   carry it: a port digit, a lower-case function and data that fit; data
+//   holding EOT or DLE make the frame transparent).
 //
 // Input: the unit id (4 bytes) and its kind, the function, the port (signed),
 // the cut plan, then the stream.
@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string frame = BuildVkpFrame(text, id, func, port);
         const std::vector<Message> decoded = DecodeWhole(frame);
         const bool letter = func >= 'a' && func <= 'z';
-        const bool transparent = text.find(vkp::kEot) != std::string::npos;
-        if (letter && port >= 0 && port <= 9 && (transparent || text.find(vkp::kDle) == std::string::npos)) {
+        const bool transparent =
+            text.find(vkp::kEot) != std::string::npos || text.find(vkp::kDle) != std::string::npos;
+        if (letter && port >= 0 && port <= 9) {
             const std::string expected = text + (transparent || func == 'r' ? "" : "\r");
             if (expected.size() <= VkpDecoder::kMaxData) {
                 FUZZ_CHECK(decoded.size() == 1);

@@ -31,7 +31,9 @@ bool StartsMessage(char c)
 std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
 {
     using namespace vkp;
-    const bool transparent = srcStr.find(kEot) != std::string::npos;
+    // Data holding EOT or DLE can only travel in a transparent frame: a bare
+    // DLE in a plain frame breaks it at the receiver.
+    const bool transparent = srcStr.find_first_of(std::string_view("\x04\x10", 2)) != std::string::npos;
     const char func = static_cast<char>(srcFunc & 0xFF);
     std::string frame;
     frame.reserve(srcStr.size() * (transparent ? 2 : 1) + 24);

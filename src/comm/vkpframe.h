@@ -29,7 +29,7 @@ inline constexpr char kNak = 21;
 
 // A VKP frame of the data for the unit id (no letters for a negative id), the
 // function character and the port digit (none outside 0 to 9); the frame is
-// transparent when the data hold EOT.
+// transparent when the data hold EOT or DLE.
 std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort);
 
 // The VKP decoder of one port. Completed messages go into the port's 32 slots

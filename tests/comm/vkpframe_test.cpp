@@ -102,6 +102,7 @@ TEST(VkpFrame, BuiltFramesDecodeToTheirFields)
         {"HELLO", 1, 's', 3, {1, 3, 's', false, "HELLO\r"}},
         {"", 1, 'r', 0, {1, 0, 'r', false, ""}},
         {"A\x04" "B", 418, 'w', 1, {418, 1, 'w', true, "A\x04" "B"}},
+        {"A\x10" "B", 418, 'w', 1, {418, 1, 'w', true, "A\x10" "B"}}, // a DLE alone makes it transparent too
         {"x", 4294967295.0, 'g', 9, {4294967295.0, 9, 'g', false, "x\r"}}, // eight letters
         {"\x01\x02\x05\x06\x13\x15", 0, 't', 0, {0, 0, 't', false, "\x01\x02\x05\x06\x13\x15\r"}},
         {allBytes, 180150000, 'z', 7, {180150000, 7, 'z', true, allBytes}},
