@@ -25,12 +25,9 @@
 #include "shell/placeholderform.h"
 #include "shell/programabout.h"
 #include "shell/windowinterfaces.h"
+#include "terminal/formhextext.h"
 
 namespace zelt {
-
-namespace {
-constexpr PlaceholderOptions kSized{.remembersSize = true};
-} // namespace
 
 // One line per window: a window that exists replaces its placeholder with
 // Make<ItsClass>().
@@ -47,13 +44,13 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formDiagFilt", "Diagnostics Filter Window", Make<formDiagFilt>());
     catalog.Add("formTune", "Tune Test Window", Make<formTune>());
     catalog.Add("formUserTest", "User Test Window", Make<formUserTest>());
-    catalog.Add("PrimaryTextTerminal", "Primary Text Window", Placeholder("Primary ASCII Terminal", kSized),
+    catalog.Add("PrimaryTextTerminal", "Primary Text Window", Make<formHexText>(),
                 {{"thisFormType", 0}});
-    catalog.Add("SecondaryTextTerminal", "Secondary Text Window", Placeholder("Secondary ASCII Terminal", kSized),
+    catalog.Add("SecondaryTextTerminal", "Secondary Text Window", Make<formHexText>(),
                 {{"thisFormType", 1}});
-    catalog.Add("PrimaryHexTerminal", "Primary Hex Window", Placeholder("Primary Hex Terminal", kSized),
+    catalog.Add("PrimaryHexTerminal", "Primary Hex Window", Make<formHexText>(),
                 {{"thisFormType", 4}});
-    catalog.Add("SecondaryHexTerminal", "Secondary Hex Window", Placeholder("Secondary Hex Terminal", kSized),
+    catalog.Add("SecondaryHexTerminal", "Secondary Hex Window", Make<formHexText>(),
                 {{"thisFormType", 5}});
     catalog.Add("formProdTest", "Production Test Window", Make<formProdTest>());
     catalog.Add("formProdFreqs", "Production Freq Window", Make<formProdFreqs>());

@@ -181,7 +181,7 @@ public:
 
     // A VKP frame of the data for the unit id (no letters for a negative id),
     // the function character and the port digit (none outside 0 to 9); the
-    // frame is transparent when the data hold EOT. Sent with SendString.
+    // frame is transparent when the data hold EOT or DLE. Sent with SendString.
     static std::string MessVkp(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort);
     // The body of an S-record, without its letter and type: count, address
     // (2 bytes, or 3 when the data would pass address 65535), the first
@@ -200,6 +200,9 @@ public:
     int16_t MessSyncEscRS485(std::span<int16_t> dstBuf, int32_t dstAddr, std::span<const int16_t> srcBuf,
                              int16_t messLen) const;
     void SetExtendedLengthMode(bool tmpExtendedLengthMode) { extendedLengthMode = tmpExtendedLengthMode; }
+    // The most values (opcode and data) one sync/escape frame carries in the
+    // character width and length mode in force.
+    int MaxSyncEscMessageLength() const { return MaxSyncEscMessage(FrameFormat()); }
     int16_t GetCompensatedSyncChar() const { return static_cast<int16_t>(FrameFormat().sync); }
     int16_t GetCompensatedEscChar() const { return static_cast<int16_t>(FrameFormat().esc); }
 

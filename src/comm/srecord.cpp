@@ -32,11 +32,16 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 } // namespace
 
+bool SRecordNeedsWideAddress(int32_t tmpAddr, int messLen)
+{
+    return int64_t{tmpAddr} + std::max(messLen, 0) > 65535;
+}
+
 std::string BuildSRecordBody(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen)
 {
     // A negative length carries no data; elements beyond the buffer count as 0.
     const int length = std::max<int>(messLen, 0);
-    const bool wideAddress = int64_t{tmpAddr} + length > 65535;
+    const bool wideAddress = SRecordNeedsWideAddress(tmpAddr, length);
     const int overhead = wideAddress ? 4 : 3; // address bytes and the checksum
     const int n = std::min(length + overhead, 255);
     std::string record = ByteToHex2(n);

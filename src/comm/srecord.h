@@ -19,6 +19,12 @@ namespace zelt {
 // of dataBuf (at most 252 or 251; elements beyond the buffer count as 0) and
 // the checksum, in upper-case hex.
 std::string BuildSRecordBody(int32_t tmpAddr, std::span<const int16_t> dataBuf, int16_t messLen);
+// Whether a body of that many data bytes from that address has the three-byte
+// address (its record is type 2 then), and the most data bytes one body
+// carries with the two- or the three-byte address.
+bool SRecordNeedsWideAddress(int32_t tmpAddr, int messLen);
+inline constexpr int kSRecordMaxData = 252;
+inline constexpr int kSRecordMaxDataWide = 251;
 
 // The S-record decoder of one port. Completed records go into the port's 32
 // slots of the S-record table, used as a ring; the state, a record under way

@@ -3,6 +3,8 @@
 // or calls a procedure by its name.
 #pragma once
 
+#include <string>
+
 namespace zelt {
 
 // The radio parameter editor.
@@ -17,6 +19,17 @@ public:
 
 protected:
     ~RadioParmsEditor() = default;
+};
+
+// A terminal window: another window writes marker text into its receive
+// display. The four terminals share their class, so a caller takes each one
+// by its name from the catalog (while it is loaded) and casts to this.
+class TerminalWindow {
+public:
+    virtual void RxSpecial(const std::string& text) = 0;
+
+protected:
+    ~TerminalWindow() = default;
 };
 
 } // namespace zelt

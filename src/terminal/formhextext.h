@@ -1,0 +1,143 @@
+// The terminal window: a manual terminal on one serial port. One class serves
+// four instances, set apart by `thisFormType` (0 primary text, 1 secondary
+// text, 4 primary hex, 5 secondary hex). It shows what arrives on its port (as
+// text or as hex pairs) and sends the transmit line (as text with CR LF, or as
+// hex bytes, framed when the port's Tx mode is a sync/escape mode), echoing
+// each sent line into the second display. Text terminals in production mode
+// offer two test modes: the VKP test (lines go out as VKP frames, decoded VKP
+// messages are shown) and the S-record test (decoded S-records are shown).
+#pragma once
+
+#include "comm/commclient.h"
+#include "shell/childform.h"
+#include "shell/textboxview.h"
+#include "shell/windowinterfaces.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace zelt {
+
+class classComm;
+class controlFitwell;
+class Valtrix;
+
+// Shared by the four terminals: the packet number of sent lines and the line
+// number of the numbered VKP receive display.
+inline int32_t TerminalTxCounter = 0;
+inline int32_t TerminalRxCounter = 0;
+
+// The most characters each display keeps; trimming starts at 80 % of it.
+inline constexpr long kTerminalDisplayMaxLength = 256 * 1024;
+// The extra width of the VKP column, and the least window widths, in twips.
+inline constexpr int kVkpColumnWidth = 1260;
+inline constexpr int kTerminalMinWidth = 6135;
+inline constexpr int kTerminalMinWidthVkp = 7395;
+inline constexpr int kTerminalMinHeight = 6210;
+
+class formHexText : public ChildForm, public CommClient, public TerminalWindow {
+    Q_OBJECT
+    Q_PROPERTY(int thisFormType MEMBER thisFormType)
+
+public:
+    formHexText();
+    ~formHexText() override;
+
+    // 0, 1, 4 or 5; set once by the main window before the first load.
+    int thisFormType = 0;
+
+    // Writes text as it stands at the end of the receive display unless
+    // paused (no hex conversion, no trimming).
+    void RxSpecial(const std::string& text) override;
+
+    Q_INVOKABLE void Form_Activate() override;
+
+    // --- the port ---
+    void RxRawData(const std::string& rxStr) override;
+    void RxVkpData(int16_t rxVkpIndex) override;
+    void RxSRecordData(int16_t rxSRecordIndex) override;
+
+    // --- sending ---
+    // Sends the transmit line's text.
+    void SendTxData();
+    // Sends a line as the transmit line's text would be sent; a link that
+    // hands in lines from outside comes in here.
+    void SendLine(const std::string& line);
+
+    // --- what the controls do ---
+    void buttonClearRx_Click();
+    void buttonClearTx_Click();
+    void buttonClose_Click();
+    void checkVkpTest_Click();
+    void checkSRecordTest_Click();
+    // The ruler key: F12 in engineering mode.
+    bool Form_KeyDown(QKeyEvent* event) override;
+
+    // --- state for callers and tests ---
+    bool AsciiMode() const { return asciiMode; }
+    classComm* TerminalPort() const { return terminalPort; }
+    // The displays' texts as bytes (CR LF between lines).
+    std::string RxText() const { return rxView ? rxView->Text() : std::string(); }
+    std::string TxText() const { return txView ? txView->Text() : std::string(); }
+
+    // --- controls ---
+    QLabel* labelRxData = nullptr;
+    QPlainTextEdit* textRxedData = nullptr;
+    QLabel* labelTxData = nullptr;
+    QPlainTextEdit* textTxedData = nullptr;
+    QLineEdit* textTxData = nullptr;
+    QCheckBox* checkDdeEnable = nullptr;
+    QCheckBox* checkSRecordTest = nullptr;
+    QCheckBox* checkVkpTest = nullptr;
+    QCheckBox* checkPacketNumbers = nullptr;
+    QWidget* pictureButtons = nullptr;
+    QCheckBox* checkPause = nullptr;
+    QPushButton* buttonSend = nullptr;
+    QPushButton* buttonClearRx = nullptr;
+    QPushButton* buttonClearTx = nullptr;
+    QPushButton* buttonClose = nullptr;
+    controlFitwell* sizerControl = nullptr;
+    QLabel* labelVkpID = nullptr;
+    Valtrix* textVkpID = nullptr;
+    QLabel* labelVkpPort = nullptr;
+    Valtrix* textVkpPort = nullptr;
+    QLabel* labelVkpFunc = nullptr;
+    Valtrix* textVkpFunc = nullptr;
+    QLabel* labelDdeDst = nullptr;
+    QLabel* labelDdeSrc = nullptr;
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpControls();
+    // The transmit line's keys: Enter sends; hex terminals filter the rest.
+    bool TxDataKeyPress(QKeyEvent* event);
+    void RegroupTxData();
+    void ShowVkpColumn(bool shown);
+    void SetCheckedQuietly(QCheckBox* box, bool checked);
+
+    void SendPlainText(std::string line, int32_t protocol);
+    void SendHex(const std::string& line, int32_t protocol);
+    void SendVkp(const std::string& line);
+    void SendSRecord(const std::string& line);
+
+    bool asciiMode = true;
+    classComm* terminalPort = nullptr;
+    std::string captionText;
+    bool regrouping = false;
+    std::unique_ptr<PlainTextBoxView> rxView;
+    std::unique_ptr<PlainTextBoxView> txView;
+};
+
+} // namespace zelt
