@@ -395,6 +395,21 @@ def zmodem_peer_seeds():
     write("zmodemsession", "empty-file", session_input(9, 0, 0, [], b""))
 
 
+# ---- Terminal lines ----------------------------------------------------------
+
+def terminal_input(caret, flags, line):
+    return struct.pack("<H", caret) + bytes([flags]) + line
+
+
+def terminaltext_seeds():
+    write("terminaltext", "hex-typed", terminal_input(5, 0, b"AB CD"))
+    write("terminaltext", "hex-blanks", terminal_input(2, 0, b"A    BCDEF  0"))
+    write("terminaltext", "srecord", terminal_input(0, 8, b"1234AABB"))
+    write("terminaltext", "srecord-wide", terminal_input(0, 2, b"FFF0" + b"11" * 32))
+    write("terminaltext", "srecord-too-long", terminal_input(0, 0, b"0000" + b"A" * 506))
+    write("terminaltext", "vkp-binary", terminal_input(7, 0x1C, b"H\x00\x10I\r\n"))
+
+
 def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
     syncesc_seeds()
@@ -413,6 +428,7 @@ def main():
     onlinediags_seeds()
     zmodem_seeds()
     zmodem_peer_seeds()
+    terminaltext_seeds()
 
 
 if __name__ == "__main__":

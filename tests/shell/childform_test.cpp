@@ -142,7 +142,7 @@ TEST_F(ChildWindows, MinimizedAtCloseKeepsThePlaceOfBefore)
 
 TEST_F(ChildWindows, TerminalsKeepTheirSizeAndTheirTypeFromCreation)
 {
-    TempDir::WriteFile(settings, "[Primary Hex Window]\nLeft=150\nTop=0\nWidth=7500\nHeight=6000\n");
+    TempDir::WriteFile(settings, "[Primary Hex Window]\nLeft=150\nTop=0\nWidth=7500\nHeight=6300\n");
     catalog().RestoreAll(settings);
     EXPECT_EQ(catalog().Member("PrimaryTextTerminal", "thisFormType").toInt(), 0);
     EXPECT_EQ(catalog().Member("SecondaryTextTerminal", "thisFormType").toInt(), 1);
@@ -151,12 +151,13 @@ TEST_F(ChildWindows, TerminalsKeepTheirSizeAndTheirTypeFromCreation)
 
     catalog().Open("PrimaryHexTerminal");
     ChildForm* terminal = catalog().Form("PrimaryHexTerminal");
-    EXPECT_EQ(terminal->SubWindow()->geometry(), QRect(10, 0, 500, 400));
-    terminal->SubWindow()->resize(520, 410);
+    // (A terminal is at least 6210 twips high.)
+    EXPECT_EQ(terminal->SubWindow()->geometry(), QRect(10, 0, 500, 420));
+    terminal->SubWindow()->resize(520, 430);
     terminal->Unload();
     catalog().SaveAll(settings);
     EXPECT_EQ(Read(settings, "Primary Hex Window", "Width"), "7800");
-    EXPECT_EQ(Read(settings, "Primary Hex Window", "Height"), "6150");
+    EXPECT_EQ(Read(settings, "Primary Hex Window", "Height"), "6450");
     EXPECT_EQ(Read(settings, "Primary Text Window", "Width"), "<missing>");
 }
 
