@@ -10,6 +10,7 @@
 //
 // Input: the caret (2 bytes), flags, then the line.
 #include "comm/srecord.h"
+#include "core/corehelpers.h"
 #include "fuzzsupport.h"
 #include "terminal/terminaltext.h"
 
