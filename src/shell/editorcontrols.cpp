@@ -64,6 +64,27 @@ void MakeDragBox(Valtrix* box)
 }
 
 namespace {
+class DragLineFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick) return false;
+        auto* line = static_cast<QLineEdit*>(watched);
+        line->setFocus(Qt::MouseFocusReason);
+        StartBoxDrag(line);
+        return true;
+    }
+};
+} // namespace
+
+void MakeDragLine(QLineEdit* line)
+{
+    line->installEventFilter(new DragLineFilter(line));
+    BoxDropTarget::Install(line);
+}
+
+namespace {
 class SelectAllFilter : public QObject {
 public:
     using QObject::QObject;

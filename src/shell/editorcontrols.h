@@ -54,6 +54,10 @@ void ResetNumberBox(Valtrix* box, const BoxDesign& design);
 // of the same window on it takes that text in (formatted and bounded by this
 // box) and the focus.
 void MakeDragBox(Valtrix* box);
+// A text line that works like a drag box: a double-click focuses it and
+// starts dragging its text, and a dragged box dropped on it gives it that
+// text and the focus.
+void MakeDragLine(QLineEdit* line);
 // Only the first half: the box's text can be dragged, nothing is dropped on it.
 void MakeDragSource(Valtrix* box);
 

@@ -122,6 +122,7 @@ void formHexText::SetUpControls()
     textTxData->setFont(fixed);
     textTxData->installEventFilter(this);
     SelectAllOnFocus(textTxData);
+    MakeDragLine(textTxData);
     connect(textTxData, &QLineEdit::textChanged, this, [this] { RegroupTxData(); });
     rxView = std::make_unique<PlainTextBoxView>(textRxedData, kTerminalDisplayMaxLength);
     txView = std::make_unique<PlainTextBoxView>(textTxedData, kTerminalDisplayMaxLength);

@@ -5,19 +5,24 @@
 
 #include "comm/classcomm.h"
 #include "core/appmodes.h"
+#include "platform/controlhost/controldrag.h"
 #include "platform/screenmetrics.h"
 #include "support/twoportfixture.h"
 #include "terminal/terminaltext.h"
 #include "valtrix/valtrix.h"
 
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -123,6 +128,24 @@ TEST_F(Terminal, ReceivedBurstShowsAsTextOrHexAndPauseDropsIt)
     line.secondaryEnd.Receive("xy");
     EXPECT_EQ(secondary.RxText(), "xy");
     EXPECT_EQ(text.RxText(), "AB\r\nC");
+}
+
+// The transmit line is a drag source and a drop target like the number boxes:
+// the text of one terminal's line dropped on another's becomes its line.
+TEST_F(Terminal, TransmitLineDragsItsTextAndTakesADroppedOne)
+{
+    formHexText& from = Open("PrimaryTextTerminal");
+    from.textTxData->setText(QStringLiteral("AT&V"));
+    std::unique_ptr<QMimeData> data(BoxDragData(from.textTxData));
+    formHexText& to = Open("SecondaryTextTerminal");
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(to.textTxData, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(to.textTxData, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(to.textTxData->text(), QStringLiteral("AT&V"));
+    EXPECT_EQ(to.focusWidget(), to.textTxData);
 }
 
 TEST_F(Terminal, DisplayIsTrimmedFromTheFrontAtTheLimit)

@@ -17,11 +17,12 @@ namespace zelt {
 
 inline constexpr char kBoxDragFormat[] = "application/x-zelt-box-text";
 
-// What a drag of the box carries: its Text, read by name.
+// What a drag of the box carries: its Text, read by name (a plain line's
+// text where the control has no Text).
 inline QMimeData* BoxDragData(const QObject* source)
 {
     QVariant text;
-    GetPropertyByName(source, "Text", text);
+    if (!GetPropertyByName(source, "Text", text)) GetPropertyByName(source, "text", text);
     auto* data = new QMimeData;
     data->setData(kBoxDragFormat, text.toString().toUtf8());
     return data;
@@ -43,7 +44,7 @@ public:
     // Copies the text in by name and gives the target the focus.
     static void TakeText(QWidget* target, const QString& text)
     {
-        SetPropertyByName(target, "Text", text);
+        if (!SetPropertyByName(target, "Text", text)) SetPropertyByName(target, "text", text);
         target->setFocus(Qt::OtherFocusReason);
     }
 
