@@ -7,11 +7,8 @@
 #include "model/configrecord.h"
 #include "model/eepromimage.h"
 #include "model/modemparameters.h"
-#include "platform/ptypair.h"
-#include "platform/qtticktimer.h"
-#include "platform/serialcommcontrol.h"
+#include "platform/ptywindowfixture.h"
 #include "shell/filenames.h"
-#include "shell/shellfixture.h"
 #include "support/scriptedmodem.h"
 
 #include <QLabel>
@@ -21,16 +18,11 @@
 namespace zelt {
 namespace {
 
-class ReadOverPty : public test::ShellTest {
+class ReadOverPty : public test::PrimaryPortOverPtyTest {
 protected:
-    // The polling timer starts when it is made: the application must exist first.
-    static void SetUpTestSuite() { test::WidgetApplication(); }
     void SetUp() override
     {
-        ShellTest::SetUp();
-        devices.Map(1, pty.slaveName());
-        PrimaryPort().ResetCommState();
-        PrimaryPort().InitCommCtrl(control, 0, 1, timer);
+        PrimaryPortOverPtyTest::SetUp();
         InitModemParameters(ModemParameterTable);
         ModemSoftwareVersion = 0;
         UserParms = ConfigRecord{};
@@ -44,12 +36,6 @@ protected:
         modem.listing = {"LONG_ID 123456 (id)", "COMMENT over the line", "USE_AUTODEV 0"};
         modem.sink = [this](const std::string& reply) { pty.Write(reply); };
     }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        PrimaryPort().ResetCommState();
-        PrimaryPort().ReleaseCommCtrl();
-    }
 
     // Opens the window in read mode and presses OK; null when it does not load.
     formParmsRdWr* StartRead()
@@ -62,10 +48,6 @@ protected:
         return form;
     }
 
-    test::PtyPair pty;
-    test::PortDeviceMap devices;
-    SerialCommControl control;
-    QtTickTimer timer{50};
     test::ScriptedModem modem;
 };
 

@@ -3,10 +3,7 @@
 #include "terminal/formhextext.h"
 
 #include "comm/classcomm.h"
-#include "platform/ptypair.h"
-#include "platform/qtticktimer.h"
-#include "platform/serialcommcontrol.h"
-#include "shell/shellfixture.h"
+#include "platform/ptywindowfixture.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -16,29 +13,7 @@
 namespace zelt {
 namespace {
 
-class TerminalOverPty : public test::ShellTest {
-protected:
-    // The polling timer starts when it is made: the application must exist first.
-    static void SetUpTestSuite() { test::WidgetApplication(); }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        devices.Map(1, pty.slaveName());
-        PrimaryPort().ResetCommState();
-        PrimaryPort().InitCommCtrl(control, 0, 1, timer);
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        PrimaryPort().ResetCommState();
-        PrimaryPort().ReleaseCommCtrl();
-    }
-
-    test::PtyPair pty;
-    test::PortDeviceMap devices;
-    SerialCommControl control;
-    QtTickTimer timer{50};
-};
+using TerminalOverPty = test::PrimaryPortOverPtyTest;
 
 TEST_F(TerminalOverPty, TypedLinesGoOutAndArrivingTextIsShown)
 {
