@@ -25,7 +25,9 @@
 #include "shell/placeholderform.h"
 #include "shell/programabout.h"
 #include "shell/windowinterfaces.h"
+#include "terminal/formcomstats.h"
 #include "terminal/formhextext.h"
+#include "terminal/formporttest.h"
 
 namespace zelt {
 
@@ -37,7 +39,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formMdmTimes", "Modem Timing Window", Make<formMdmTimes>());
     catalog.Add("formVerReqst", "Version Window", Make<formVerReqst>());
     catalog.Add("formPortSettings", "Port Settings Window", Make<formPortSettings>());
-    catalog.Add("formComStats", "Port Stats Window", Placeholder("Port Statistics"));
+    catalog.Add("formComStats", "Port Stats Window", Make<formComStats>());
     catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
     catalog.Add("formOffLine", "Offline Diagnostics Window", Make<formOffLine>());
     catalog.Add("formOnLine", "Online Diagnostics Window", Make<formOnLine>());
@@ -61,7 +63,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));
     catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
     catalog.Add("formDiagTst", "Test Diags Window", Make<formDiagTst>());
-    catalog.Add("formPortTest", "Port Test Window", Placeholder("Port Test"));
+    catalog.Add("formPortTest", "Port Test Window", Make<formPortTest>());
     catalog.Add("formParmsRdWr", "Parms Read/Write Window", Make<formParmsRdWr>());
 
     catalog.Add("formParmsGetCurrent", "", Make<formParmsGetCurrent>());
@@ -80,6 +82,8 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Provide<formDiagFilt>("formDiagFilt");
     catalog.Provide<formDiagTst>("formDiagTst");
     catalog.Provide<formOffLine>("formOffLine");
+    catalog.Provide<formComStats>("formComStats");
+    catalog.Provide<formPortTest>("formPortTest");
 }
 
 } // namespace zelt
