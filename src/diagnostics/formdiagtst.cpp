@@ -80,13 +80,6 @@ void ReadFlag(const std::string& file, const std::string& section, const char* k
     ConvertToFlag(GetIniValue(file, section, key, IniValue(field)), field);
 }
 
-QRadioButton* NewOption(QWidget* parent, const char* name, const char* caption)
-{
-    auto* option = new QRadioButton(QString::fromLatin1(caption), parent);
-    option->setObjectName(QString::fromLatin1(name));
-    return option;
-}
-
 QLineEdit* NewShortIdBox(QWidget* parent, const char* name)
 {
     auto* box = new QLineEdit(parent);
@@ -179,16 +172,16 @@ formDiagTst::formDiagTst()
     // The test, the port, the pause box and the count.
     frameTestSelect = new QGroupBox(QStringLiteral("&Test:"), this);
     frameTestSelect->setObjectName(QStringLiteral("frameTestSelect"));
-    optionOnline = NewOption(frameTestSelect, "optionOnline", "Online");
-    optionOffline = NewOption(frameTestSelect, "optionOffline", "Offline");
+    optionOnline = NewNamedOption(frameTestSelect, "optionOnline", "Online");
+    optionOffline = NewNamedOption(frameTestSelect, "optionOffline", "Offline");
     auto* testLayout = new QVBoxLayout(frameTestSelect);
     testLayout->addWidget(optionOnline);
     testLayout->addWidget(optionOffline);
 
     frameComPort = new QGroupBox(QStringLiteral("Co&m Port:"), this);
     frameComPort->setObjectName(QStringLiteral("frameComPort"));
-    optionPrimaryComm = NewOption(frameComPort, "optionPrimaryComm", "Primary");
-    optionSecondaryComm = NewOption(frameComPort, "optionSecondaryComm", "Secondary");
+    optionPrimaryComm = NewNamedOption(frameComPort, "optionPrimaryComm", "Primary");
+    optionSecondaryComm = NewNamedOption(frameComPort, "optionSecondaryComm", "Secondary");
     auto* portLayout = new QVBoxLayout(frameComPort);
     portLayout->addWidget(optionPrimaryComm);
     portLayout->addWidget(optionSecondaryComm);

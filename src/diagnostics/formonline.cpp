@@ -56,7 +56,6 @@ constexpr std::array<const char*, 14> kHeadings = {"",     "Short ID", "RSSI\n(d
                                                    "Time", ""};
 constexpr int kTwipsPerPixel = 15;
 
-
 int32_t RadioRateBaud(int32_t radioRate)
 {
     switch (radioRate) {
@@ -66,20 +65,6 @@ int32_t RadioRateBaud(int32_t radioRate)
     case 4: return 38400;
     default: return 9600;
     }
-}
-
-QRadioButton* NewOption(QWidget* parent, const char* name, const char* caption)
-{
-    auto* option = new QRadioButton(QString::fromLatin1(caption), parent);
-    option->setObjectName(QString::fromLatin1(name));
-    return option;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
 }
 
 std::string DefaultReportFile() { return ProgramFolder() + "/ondiags.txt"; }
@@ -105,8 +90,8 @@ formOnLine::formOnLine()
 
     frameDisplaySelection = new QGroupBox(QStringLiteral("Displa&y:"), this);
     frameDisplaySelection->setObjectName(QStringLiteral("frameDisplaySelection"));
-    optionDisplaySlot = NewOption(frameDisplaySelection, "optionDisplaySlot", "Slotted (by ID)");
-    optionDisplayScroll = NewOption(frameDisplaySelection, "optionDisplayScroll", "Scroll (by Time)");
+    optionDisplaySlot = NewNamedOption(frameDisplaySelection, "optionDisplaySlot", "Slotted (by ID)");
+    optionDisplayScroll = NewNamedOption(frameDisplaySelection, "optionDisplayScroll", "Scroll (by Time)");
     optionDisplayScroll->setChecked(true);
     auto* display = new QVBoxLayout(frameDisplaySelection);
     display->addWidget(optionDisplaySlot);
@@ -114,9 +99,9 @@ formOnLine::formOnLine()
 
     frameFilterSelection = new QGroupBox(QStringLiteral("Filter:"), this);
     frameFilterSelection->setObjectName(QStringLiteral("frameFilterSelection"));
-    optionIdSelected = NewOption(frameFilterSelection, "optionIdSelected", "Selected ID");
-    optionIdList = NewOption(frameFilterSelection, "optionIdList", "Short ID List");
-    optionIdOff = NewOption(frameFilterSelection, "optionIdOff", "Off (All IDs)");
+    optionIdSelected = NewNamedOption(frameFilterSelection, "optionIdSelected", "Selected ID");
+    optionIdList = NewNamedOption(frameFilterSelection, "optionIdList", "Short ID List");
+    optionIdOff = NewNamedOption(frameFilterSelection, "optionIdOff", "Off (All IDs)");
     optionIdOff->setChecked(true);
     auto* filter = new QVBoxLayout(frameFilterSelection);
     filter->addWidget(optionIdSelected);
@@ -140,9 +125,9 @@ formOnLine::formOnLine()
     panelProgress->setRange(0, 100);
     panelProgress->setValue(0);
     panelProgress->setTextVisible(false);
-    buttonSave = NewButton(this, "buttonSave", "Sa&ve");
-    buttonClear = NewButton(this, "buttonClear", "C&lear");
-    buttonClose = NewButton(this, "buttonClose", "&Close");
+    buttonSave = NewNamedButton(this, "buttonSave", "Sa&ve");
+    buttonClear = NewNamedButton(this, "buttonClear", "C&lear");
+    buttonClose = NewNamedButton(this, "buttonClose", "&Close");
     checkPause = new QCheckBox(QStringLiteral("P&ause"), this);
     checkPause->setObjectName(QStringLiteral("checkPause"));
     labelTestCount = NewValueLabel(this, "labelTestCount", "0");

@@ -57,20 +57,6 @@ QLabel* NewReadingLabel(QWidget* parent, const char* name, const char* design)
     return label;
 }
 
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QRadioButton* NewOption(QWidget* parent, const char* name, const char* caption)
-{
-    auto* option = new QRadioButton(QString::fromLatin1(caption), parent);
-    option->setObjectName(QString::fromLatin1(name));
-    return option;
-}
-
 QLabel* NewCaption(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
 
 std::string DefaultReportFile() { return ProgramFolder() + "/offdiags.txt"; }
@@ -125,11 +111,11 @@ QGroupBox* formOffLine::BuildModemSelect()
 {
     frameRadioModemSource = new QGroupBox(QStringLiteral("Modem Select"), this);
     frameRadioModemSource->setObjectName(QStringLiteral("frameRadioModemSource"));
-    optionLocal = NewOption(frameRadioModemSource, "optionLocal", "&Local ID:");
+    optionLocal = NewNamedOption(frameRadioModemSource, "optionLocal", "&Local ID:");
     optionLocal->setChecked(true);
     textLocalId = NewNumberBox(frameRadioModemSource, QStringLiteral("textLocalId"), kLocalIdBox);
     textLocalId->SetLocked(true);
-    optionRemote = NewOption(frameRadioModemSource, "optionRemote", "&Remote ID:");
+    optionRemote = NewNamedOption(frameRadioModemSource, "optionRemote", "&Remote ID:");
     comboRemoteIDs = new QComboBox(frameRadioModemSource);
     comboRemoteIDs->setObjectName(QStringLiteral("comboRemoteIDs"));
     comboRemoteIDs->setEditable(true);
@@ -143,17 +129,17 @@ QGroupBox* formOffLine::BuildModemSelect()
 
     frameRemoteSelection = new QGroupBox(QStringLiteral("Diagnostic Select:"), frameRadioModemSource);
     frameRemoteSelection->setObjectName(QStringLiteral("frameRemoteSelection"));
-    optionRemoteSelected = NewOption(frameRemoteSelection, "optionRemoteSelected", "Selected Remote ID");
+    optionRemoteSelected = NewNamedOption(frameRemoteSelection, "optionRemoteSelected", "Selected Remote ID");
     optionRemoteSelected->setChecked(true);
     optionRemoteSelected->setEnabled(false);
-    optionRemoteList = NewOption(frameRemoteSelection, "optionRemoteList", "Remote ID List");
+    optionRemoteList = NewNamedOption(frameRemoteSelection, "optionRemoteList", "Remote ID List");
     optionRemoteList->setEnabled(false);
     auto* selection = new QVBoxLayout(frameRemoteSelection);
     selection->addWidget(optionRemoteSelected);
     selection->addWidget(optionRemoteList);
 
-    buttonDiagsStatsGet = NewButton(frameRadioModemSource, "buttonDiagsStatsGet", "Get &Diags / Stats");
-    buttonDiagsStatsStop = NewButton(frameRadioModemSource, "buttonDiagsStatsStop", "St&op");
+    buttonDiagsStatsGet = NewNamedButton(frameRadioModemSource, "buttonDiagsStatsGet", "Get &Diags / Stats");
+    buttonDiagsStatsStop = NewNamedButton(frameRadioModemSource, "buttonDiagsStatsStop", "St&op");
 
     auto* grid = new QGridLayout(frameRadioModemSource);
     grid->addWidget(optionLocal, 0, 0);
@@ -182,7 +168,7 @@ QGroupBox* formOffLine::BuildDiagnostics()
     labelPreambleGood = NewReadingLabel(frameDiags, "labelPreambleGood", "----");
     labelPreambleTotal = NewReadingLabel(frameDiags, "labelPreambleTotal", "----");
     labelPreambleDCD = NewReadingLabel(frameDiags, "labelPreambleDCD", "----");
-    buttonClearDiags = NewButton(frameDiags, "buttonClearDiags", "Clear D&iags");
+    buttonClearDiags = NewNamedButton(frameDiags, "buttonClearDiags", "Clear D&iags");
 
     labelDiagnostics[0] = NewBuddyLabel(frameDiags, "&Select:", comboDiagnosticSelect);
     const std::array<std::pair<const char*, QLabel*>, 9> rows = {{{"RSSI Level:", labelRssiLevel},
@@ -219,7 +205,7 @@ QGroupBox* formOffLine::BuildStatistics()
     labelStatsBatt = NewReadingLabel(frameStats, "labelStatsBatt", "---- V");
     labelStatsFwdPwr = NewReadingLabel(frameStats, "labelStatsFwdPwr", "---- W");
     labelStatsRevPwr = NewReadingLabel(frameStats, "labelStatsRevPwr", "---- W");
-    buttonClearStats = NewButton(frameStats, "buttonClearStats", "Clear S&tats");
+    buttonClearStats = NewNamedButton(frameStats, "buttonClearStats", "Clear S&tats");
 
     labelStatistics[0] = NewBuddyLabel(frameStats, "Re&mote:", comboRemoteSelect);
     const std::array<std::pair<const char*, QLabel*>, 6> rows = {{{"ID Truncated:", labelIDTruncated},
@@ -253,7 +239,7 @@ QWidget* formOffLine::BuildGeneral()
     labelChannelWarning->setMinimumWidth(
         labelChannelWarning->fontMetrics().horizontalAdvance(
             QStringLiteral("Note: No Default Channel is Selected - Using Channel 8.")) + 8);
-    buttonChannelChange = NewButton(panel, "buttonChannelChange", "Chan&ge Default Channel");
+    buttonChannelChange = NewNamedButton(panel, "buttonChannelChange", "Chan&ge Default Channel");
     labelSwitchSetting = new QLabel(panel);
     labelSwitchSetting->setObjectName(QStringLiteral("labelSwitchSetting"));
     labelSwitchSetting->setMinimumWidth(labelSwitchSetting->fontMetrics().horizontalAdvance(
@@ -261,7 +247,7 @@ QWidget* formOffLine::BuildGeneral()
     scrollTxTime = NewScroll(panel, "scrollTxTime", 1, 60, 5, 1);
     scrollTxTime->setMinimumWidth(120);
     labelTxTime = NewReadingLabel(panel, "labelTxTime", "1 S");
-    buttonTxTone = NewButton(panel, "buttonTxTone", "T&x Tone");
+    buttonTxTone = NewNamedButton(panel, "buttonTxTone", "T&x Tone");
     labelCurrentLevel = NewReadingLabel(panel, "labelCurrentLevel", "---- dBm");
     panelCurrentLevel = new QProgressBar(panel);
     panelCurrentLevel->setObjectName(QStringLiteral("panelCurrentLevel"));
@@ -271,8 +257,8 @@ QWidget* formOffLine::BuildGeneral()
     panelProgress->setObjectName(QStringLiteral("panelProgress"));
     panelProgress->setRange(0, 100);
     panelProgress->setValue(0);
-    buttonSave = NewButton(panel, "buttonSave", "Sa&ve");
-    buttonClose = NewButton(panel, "buttonClose", "&Close");
+    buttonSave = NewNamedButton(panel, "buttonSave", "Sa&ve");
+    buttonClose = NewNamedButton(panel, "buttonClose", "&Close");
 
     labelGeneral[0] = NewBuddyLabel(panel, "Ch&annel:", comboChannel);
     labelGeneral[1] = NewBuddyLabel(panel, "T&x Time:", scrollTxTime);

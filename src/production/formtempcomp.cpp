@@ -1,5 +1,7 @@
 #include "production/formtempcomp.h"
 
+#include "shell/editorcontrols.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,33 +10,14 @@
 
 namespace zelt {
 
-namespace {
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const char* tip)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(tip));
-    return button;
-}
-
-} // namespace
-
 formTempComp::formTempComp()
 {
     setObjectName(QStringLiteral("formTempComp"));
     SetCaption(QStringLiteral("RSSI Temp Comp"));
 
-    labelProg = NewLabel(this, "labelProg", "Getting Current Settings...");
-    labelFreqLevel = NewLabel(this, "labelFreqLevel", "Please Wait");
-    labelTempLevel = NewLabel(this, "labelTempLevel", "");
+    labelProg = NewValueLabel(this, "labelProg", "Getting Current Settings...");
+    labelFreqLevel = NewValueLabel(this, "labelFreqLevel", "Please Wait");
+    labelTempLevel = NewValueLabel(this, "labelTempLevel", "");
     labelProg->setMinimumWidth(260);
     QFont bold = labelFreqLevel->font();
     bold.setBold(true);
@@ -42,9 +25,9 @@ formTempComp::formTempComp()
     labelFreqLevel->setFont(bold);
     labelTempLevel->setFont(bold);
 
-    labelSavedA2D = NewLabel(this, "labelSavedA2D", "");
-    labelTemperature = NewLabel(this, "labelTemperature", "0 C");
-    labelRssiA2D = NewLabel(this, "labelRssiA2D", "");
+    labelSavedA2D = NewValueLabel(this, "labelSavedA2D", "");
+    labelTemperature = NewValueLabel(this, "labelTemperature", "0 C");
+    labelRssiA2D = NewValueLabel(this, "labelRssiA2D", "");
     static constexpr const char* kCaptions[3] = {"Saved A/D:", "Temperature:", "RSSI A/D Value:"};
     const std::array<QLabel*, 3> values = {labelSavedA2D, labelTemperature, labelRssiA2D};
     auto* readings = new QGridLayout;
@@ -57,13 +40,13 @@ formTempComp::formTempComp()
     readings->setColumnStretch(0, 1);
     readings->setColumnMinimumWidth(1, labelTemperature->fontMetrics().horizontalAdvance(QStringLiteral("-000 C")));
 
-    buttonOK = NewButton(this, "buttonOK", "&OK",
+    buttonOK = NewNamedButton(this, "buttonOK", "&OK",
                          "Tells Unit to sample the RSSI A/D for the given RSSI / Temperature Point.");
-    buttonSkip = NewButton(this, "buttonSkip", "S&kip", "Skips to next RSSI and/or Temperature Point.");
-    buttonSkipToEnd = NewButton(this, "buttonSkipToEnd", "&Skip to End",
+    buttonSkip = NewNamedButton(this, "buttonSkip", "S&kip", "Skips to next RSSI and/or Temperature Point.");
+    buttonSkipToEnd = NewNamedButton(this, "buttonSkipToEnd", "&Skip to End",
                                 "Skips to End to Build and/or Program Temperature Table.");
-    buttonClear = NewButton(this, "buttonClear", "C&lear", "Clears the Current Temperature Table in the Unit.");
-    buttonCancel = NewButton(this, "buttonCancel", "&Cancel", "Closes this Utility.");
+    buttonClear = NewNamedButton(this, "buttonClear", "C&lear", "Clears the Current Temperature Table in the Unit.");
+    buttonCancel = NewNamedButton(this, "buttonCancel", "&Cancel", "Closes this Utility.");
     connect(buttonCancel, &QPushButton::clicked, this, [this] { buttonCancel_Click(); });
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {buttonOK, buttonSkip, buttonSkipToEnd, buttonClear, buttonCancel})

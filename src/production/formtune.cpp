@@ -40,27 +40,6 @@ constexpr int kFirstVerifyTest = 13;
 // "Test_00" to "Test_14".
 std::string TestKey(int index) { return "Test_" + PatternNumber(index, 2); }
 
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QRadioButton* NewOption(QWidget* parent, const char* name, const char* caption)
-{
-    auto* option = new QRadioButton(QString::fromLatin1(caption), parent);
-    option->setObjectName(QString::fromLatin1(name));
-    return option;
-}
-
 // A borderless box holding two option buttons side by side.
 QFrame* NewOptionPair(QWidget* parent, const char* name, QRadioButton*& first, const char* firstName,
                       const char* firstCaption, QRadioButton*& second, const char* secondName,
@@ -68,8 +47,8 @@ QFrame* NewOptionPair(QWidget* parent, const char* name, QRadioButton*& first, c
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QString::fromLatin1(name));
-    first = NewOption(box, firstName, firstCaption);
-    second = NewOption(box, secondName, secondCaption);
+    first = NewNamedOption(box, firstName, firstCaption);
+    second = NewNamedOption(box, secondName, secondCaption);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(first);
@@ -122,7 +101,7 @@ QWidget* formTune::BuildGeneral()
     comboTxOffset->setObjectName(QStringLiteral("comboTxOffset"));
     scrollTxTime = NewScroll(panel, "scrollTxTime", 1, 60, 5, kTxTimeDesign);
     scrollTxTime->setMinimumWidth(120);
-    labelTxTime = NewLabel(panel, "labelTxTime", "5 S");
+    labelTxTime = NewValueLabel(panel, "labelTxTime", "5 S");
     labelTxTime->setMinimumWidth(labelTxTime->fontMetrics().horizontalAdvance(QStringLiteral("60 S")) + 4);
 
     // What the technician chooses is what the window keeps.
@@ -196,11 +175,11 @@ QWidget* formTune::BuildTests()
 QWidget* formTune::BuildTestSteps()
 {
     auto* panel = new QWidget(this);
-    labelTestTitle = NewLabel(panel, "labelTestTitle", "Test ");
-    labelTestDirections = NewLabel(panel, "labelTestDirections", "Directions ");
-    labelTestDescription = NewLabel(panel, "labelTestDescription", "Descriptions");
-    labelTestState = NewLabel(panel, "labelTestState", "");
-    labelTestIndex = NewLabel(panel, "labelTestIndex", "");
+    labelTestTitle = NewValueLabel(panel, "labelTestTitle", "Test ");
+    labelTestDirections = NewValueLabel(panel, "labelTestDirections", "Directions ");
+    labelTestDescription = NewValueLabel(panel, "labelTestDescription", "Descriptions");
+    labelTestState = NewValueLabel(panel, "labelTestState", "");
+    labelTestIndex = NewValueLabel(panel, "labelTestIndex", "");
     QFont bold = labelTestTitle->font();
     bold.setBold(true);
     labelTestTitle->setFont(bold);
@@ -208,12 +187,12 @@ QWidget* formTune::BuildTestSteps()
 
     frameDiags = new QGroupBox(QStringLiteral("Diagnostics:"), panel);
     frameDiags->setObjectName(QStringLiteral("frameDiags"));
-    labelCurrentDiag = NewLabel(frameDiags, "labelCurrentDiag", "xxxx:");
-    labelCurrentDiagValue = NewLabel(frameDiags, "labelCurrentDiagValue", "");
-    labelCurrentAdj = NewLabel(frameDiags, "labelCurrentAdj", "xxxx Adj:");
-    labelCurrentAdjValue = NewLabel(frameDiags, "labelCurrentAdjValue", "");
-    labelTemperature = NewLabel(frameDiags, "labelTemperature", "0 C");
-    labelBatteryVoltage = NewLabel(frameDiags, "labelBatteryVoltage", "0.0 V");
+    labelCurrentDiag = NewValueLabel(frameDiags, "labelCurrentDiag", "xxxx:");
+    labelCurrentDiagValue = NewValueLabel(frameDiags, "labelCurrentDiagValue", "");
+    labelCurrentAdj = NewValueLabel(frameDiags, "labelCurrentAdj", "xxxx Adj:");
+    labelCurrentAdjValue = NewValueLabel(frameDiags, "labelCurrentAdjValue", "");
+    labelTemperature = NewValueLabel(frameDiags, "labelTemperature", "0 C");
+    labelBatteryVoltage = NewValueLabel(frameDiags, "labelBatteryVoltage", "0.0 V");
     auto* diags = new QGridLayout(frameDiags);
     diags->addWidget(labelCurrentDiag, 0, 0);
     diags->addWidget(labelCurrentDiagValue, 0, 1);
@@ -226,11 +205,11 @@ QWidget* formTune::BuildTestSteps()
     diags->setColumnStretch(1, 1);
     diags->setColumnMinimumWidth(1, labelBatteryVoltage->fontMetrics().horizontalAdvance(QStringLiteral("00.0 V")));
 
-    buttonPrevious = NewButton(panel, "buttonPrevious", "Pre&v Test");
-    buttonNext = NewButton(panel, "buttonNext", "Ne&xt Test");
-    buttonStart = NewButton(panel, "buttonStart", "&Start");
-    buttonOk = NewButton(panel, "buttonOk", "&OK");
-    buttonClose = NewButton(panel, "buttonClose", "&Close");
+    buttonPrevious = NewNamedButton(panel, "buttonPrevious", "Pre&v Test");
+    buttonNext = NewNamedButton(panel, "buttonNext", "Ne&xt Test");
+    buttonStart = NewNamedButton(panel, "buttonStart", "&Start");
+    buttonOk = NewNamedButton(panel, "buttonOk", "&OK");
+    buttonClose = NewNamedButton(panel, "buttonClose", "&Close");
     connect(buttonClose, &QPushButton::clicked, this, [this] { buttonClose_Click(); });
 
     auto* test = new QVBoxLayout;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 
 namespace zelt {
@@ -139,6 +140,21 @@ QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design)
     auto* label = new QLabel(QString::fromLatin1(design), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
+}
+
+QPushButton* NewNamedButton(QWidget* parent, const char* name, const char* caption, const char* tip)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    if (tip != nullptr) button->setToolTip(QString::fromLatin1(tip));
+    return button;
+}
+
+QRadioButton* NewNamedOption(QWidget* parent, const char* name, const char* caption)
+{
+    auto* option = new QRadioButton(QString::fromLatin1(caption), parent);
+    option->setObjectName(QString::fromLatin1(name));
+    return option;
 }
 
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }

@@ -11,6 +11,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QScrollBar;
 class QPushButton;
 
@@ -75,6 +76,10 @@ QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int l
 // A label that shows a value, named so that tests and help can find it, with
 // its design text.
 QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design);
+// A push button (with its tooltip, when given) and an option button, named
+// so that tests and help can find them.
+QPushButton* NewNamedButton(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
+QRadioButton* NewNamedOption(QWidget* parent, const char* name, const char* caption);
 // Modem and file text (one byte a character) as a Qt text.
 QString Latin1(std::string_view text);
 
