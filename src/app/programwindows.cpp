@@ -8,6 +8,7 @@
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
 #include "editors/formradspecs.h"
+#include "linkpacket/formpackettst.h"
 #include "programming/formparmsgetcurrent.h"
 #include "programming/formparmsrdwr.h"
 #include "programming/formswmode.h"
@@ -60,7 +61,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formProgRssi", "RSSI Tune Window", Make<formProgRssi>());
     catalog.Add("formZmodem", "Zmodem Window", Make<formZmodem>());
     catalog.Add("formMemRead", "Memory Read Window", Make<formMemRead>());
-    catalog.Add("formPacketTst", "Packet Test Window", Placeholder("Packet Test"));
+    catalog.Add("formPacketTst", "Packet Test Window", Make<formPacketTst>());
     catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
     catalog.Add("formDiagTst", "Test Diags Window", Make<formDiagTst>());
     catalog.Add("formPortTest", "Port Test Window", Make<formPortTest>());

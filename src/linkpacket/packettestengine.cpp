@@ -179,7 +179,7 @@ void PacketTestEngine::SendHostPacket()
         FinishStop();
         return;
     }
-    if (window_.IsActiveChild()) {
+    if (window_.GateOpen()) {
         if (currentStats.HostTx >= kPacketCounterLimit) {
             StopPacketTest(false);
             return;
@@ -270,7 +270,7 @@ void PacketTestEngine::RemotePacketReceived(std::span<const int16_t> rxData, int
         StopPacketTest(false);
         return;
     }
-    if (!window_.IsActiveChild()) return;
+    if (!window_.GateOpen()) return;
     // Only what the echo buffer holds is kept.
     const int32_t room = std::min<int32_t>(kPacketBufferSize, static_cast<int32_t>(rxData.size()));
     const int32_t kept = std::clamp<int32_t>(rxLength, 0, room);
@@ -294,7 +294,7 @@ void PacketTestEngine::SendRemoteReplyNow()
 
 void PacketTestEngine::SendRemotePacket()
 {
-    if (!window_.IsActiveChild()) return;
+    if (!window_.GateOpen()) return;
     currentStats.RemoteTx += 1;
     ShowCounter(PacketLabel::RemotePacketsTxed, currentStats.RemoteTx);
     if (currentStats.RemoteTx >= kPacketCounterLimit) {

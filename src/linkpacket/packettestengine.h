@@ -87,7 +87,7 @@ public:
     virtual ~PacketTestWindow() = default;
     // The window is the main window's active child: only then does the host
     // send and the remote store and echo.
-    virtual bool IsActiveChild() = 0;
+    virtual bool GateOpen() = 0;
     // A multiple test is selected.
     virtual bool IsMultipleTest() = 0;
     virtual void SetLabel(PacketLabel label, const std::string& text) = 0;

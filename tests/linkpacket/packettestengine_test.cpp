@@ -37,7 +37,7 @@ public:
     int advances = 0;
     std::vector<bool> stops; // the pause flag of each stop
 
-    bool IsActiveChild() override { return active; }
+    bool GateOpen() override { return active; }
     bool IsMultipleTest() override { return multiple; }
     void SetLabel(PacketLabel label, const std::string& text) override { labels[label] = text; }
     void SwitchTimer(PacketTimer timer, bool on) override

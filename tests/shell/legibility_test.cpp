@@ -2,6 +2,7 @@
 // controls whole at the size it opens, and still after Tile Horizontally and
 // Tile Vertically with four windows open. With ZELT_SCREENSHOT_DIR set, each
 // window is also saved there as a PNG, to be looked at.
+#include "core/appmodes.h"
 #include "shell/programicon.h"
 #include "startupfixture.h"
 
@@ -124,6 +125,23 @@ TEST_F(Legibility, EveryWindowShowsEachControlWholeAtItsOpeningSize)
         ExpectLegible(catalog().Existing(name), name);
         if (ChildForm* form = catalog().Existing(name)) form->Unload();
         ProcessEvents();
+        if (name == "formPacketTst") {
+            // In engineering and debug mode it opens larger, with the engineering
+            // controls, and the multiple test adds its frame.
+            const bool engineer = EngineerMode;
+            const bool debug = DebugMode;
+            EngineerMode = true;
+            DebugMode = true;
+            catalog().Open(name);
+            ExpectLegible(catalog().Existing(name), name + "-engineering");
+            if (auto* multiple = catalog().Existing(name)->findChild<QAbstractButton*>("optionMultipleTest"))
+                multiple->setChecked(true);
+            ExpectLegible(catalog().Existing(name), name + "-multiple");
+            catalog().Form(name)->Unload();
+            ProcessEvents();
+            EngineerMode = engineer;
+            DebugMode = debug;
+        }
     }
 }
 
