@@ -65,13 +65,6 @@ QLabel* NewCountLabel(QWidget* parent, const char* name, const char* design, con
     return label;
 }
 
-QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 QGroupBox* NewFrame(QWidget* parent, const char* name, const char* caption)
 {
     auto* frame = new QGroupBox(QString::fromLatin1(caption), parent);
@@ -238,8 +231,8 @@ void formPacketTst::SetUpControls()
     for (QRadioButton* option : {optionTesting, optionStart, optionStop}) startStop->addWidget(option);
     frameStartStop->setEnabled(false);
     frameStartStop->setVisible(false);
-    checkAsciiMode = NewCheck(this, "checkAsciiMode", "ASCII Mode");
-    checkTurnAroundTest = NewCheck(this, "checkTurnAroundTest", "Turn Around Test");
+    checkAsciiMode = NewNamedCheck(this, "checkAsciiMode", "ASCII Mode");
+    checkTurnAroundTest = NewNamedCheck(this, "checkTurnAroundTest", "Turn Around Test");
     labelTestCalculatedTicks = NewCountLabel(this, "labelTestCalculatedTicks", "0", "65535");
     labelTestHostTicks = NewCountLabel(this, "labelTestHostTicks", "0", "9437040");
     labelTestTotalTime = NewCountLabel(this, "labelTestTotalTime", "0", "-86399.00");
@@ -386,18 +379,11 @@ void formPacketTst::Form_Load()
 
 void formPacketTst::ShowWindowSize()
 {
+    FitToContents();
     QWidget* frame = Frame();
-    if (frame == nullptr) return;
-    if (QLayout* own = layout()) own->activate();
-    const QSize least = frame->minimumSizeHint();
-    if (!least.isValid()) return;
-    frame->setMinimumSize(least);
-    if (EngineerMode) {
-        FitToContents();
-        return;
-    }
+    if (EngineerMode || frame == nullptr) return;
     const QSize small(TwipsToPixelsX(kSmallWidthTwips), TwipsToPixelsY(kSmallHeightTwips));
-    frame->resize(small.expandedTo(least));
+    frame->resize(small.expandedTo(frame->minimumSize()));
 }
 
 void formPacketTst::Form_Unload(bool& cancel)

@@ -3,6 +3,7 @@
 #include "model/diagconv.h"
 #include "platform/controlhost/controldrag.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -155,6 +156,13 @@ QRadioButton* NewNamedOption(QWidget* parent, const char* name, const char* capt
     auto* option = new QRadioButton(QString::fromLatin1(caption), parent);
     option->setObjectName(QString::fromLatin1(name));
     return option;
+}
+
+QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
 }
 
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }

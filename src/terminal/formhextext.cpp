@@ -52,13 +52,6 @@ QLabel* NewLabel(QWidget* parent, const char* caption, const char* name)
     return label;
 }
 
-QCheckBox* NewCheck(QWidget* parent, const char* caption, const char* name)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 QPushButton* NewButton(QWidget* parent, const char* caption, const char* name, const char* tip)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -127,10 +120,10 @@ void formHexText::SetUpControls()
     rxView = std::make_unique<PlainTextBoxView>(textRxedData, kTerminalDisplayMaxLength);
     txView = std::make_unique<PlainTextBoxView>(textTxedData, kTerminalDisplayMaxLength);
 
-    checkDdeEnable = NewCheck(this, "&DDE", "checkDdeEnable");
-    checkSRecordTest = NewCheck(this, "S-Record Test", "checkSRecordTest");
-    checkVkpTest = NewCheck(this, "VKP Test", "checkVkpTest");
-    checkPacketNumbers = NewCheck(this, "Packet #'s", "checkPacketNumbers");
+    checkDdeEnable = NewNamedCheck(this, "checkDdeEnable", "&DDE");
+    checkSRecordTest = NewNamedCheck(this, "checkSRecordTest", "S-Record Test");
+    checkVkpTest = NewNamedCheck(this, "checkVkpTest", "VKP Test");
+    checkPacketNumbers = NewNamedCheck(this, "checkPacketNumbers", "Packet #'s");
     for (QCheckBox* box : {checkDdeEnable, checkSRecordTest, checkVkpTest, checkPacketNumbers}) {
         box->setVisible(false);
         box->setEnabled(false);
@@ -160,7 +153,7 @@ void formHexText::SetUpControls()
 
     pictureButtons = new QWidget(this);
     pictureButtons->setObjectName(QStringLiteral("pictureButtons"));
-    checkPause = NewCheck(pictureButtons, "P&ause", "checkPause");
+    checkPause = NewNamedCheck(pictureButtons, "checkPause", "P&ause");
     checkPause->setToolTip(QStringLiteral("Pause the Incoming Rx Data"));
     buttonSend = NewButton(pictureButtons, "&Send", "buttonSend", "Send the Data from the Above Line");
     buttonClearRx = NewButton(pictureButtons, "Clear &Rx", "buttonClearRx", "Clear the Rx Data");

@@ -32,13 +32,6 @@ constexpr std::array<QRgb, 16> kPalette = {
     0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
 };
 
-QCheckBox* NewCheck(QWidget* parent, const char* caption, const char* name)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 QPushButton* NewButton(QWidget* parent, const char* caption, const char* name)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -66,9 +59,9 @@ QGroupBox* formPortTest::NewPortFrame(bool secondary)
 {
     auto* frame = new QGroupBox(QString::fromLatin1(secondary ? "Secondary Port" : "Primary Port"), this);
     frame->setObjectName(QString::fromLatin1(secondary ? "frameSecondaryPort" : "framePrimaryPort"));
-    QCheckBox* rts = NewCheck(frame, "RTS Test", secondary ? "checkSecondaryRTS" : "checkPrimaryRTS");
+    QCheckBox* rts = NewNamedCheck(frame, secondary ? "checkSecondaryRTS" : "checkPrimaryRTS", "RTS Test");
     QPushButton* toggleRts = NewButton(frame, "Toggle", secondary ? "buttonToggleSecondaryRTS" : "buttonTogglePrimaryRTS");
-    QCheckBox* dtr = NewCheck(frame, "DTR Test", secondary ? "checkSecondaryDTR" : "checkPrimaryDTR");
+    QCheckBox* dtr = NewNamedCheck(frame, secondary ? "checkSecondaryDTR" : "checkPrimaryDTR", "DTR Test");
     QPushButton* toggleDtr = NewButton(frame, "Toggle", secondary ? "buttonToggleSecondaryDTR" : "buttonTogglePrimaryDTR");
     QComboBox* mode = NewDropDown(frame, QString::fromLatin1(secondary ? "comboSecondaryTxMode" : "comboPrimaryTxMode"),
                                   {{"No HS", 1}, {"RTS/CTS HS", 3}, {"Flow Control HS", 5}, {"VKP HS", 7}});
@@ -113,7 +106,7 @@ void formPortTest::SetUpControls()
     textToggleTime->setMinimumWidth(textToggleTime->fontMetrics().horizontalAdvance(QStringLiteral("00.00000")) + 12);
     labelGeneral[2] = NewBuddyLabel(this, "Toggle Delay (s):", textToggleTime);
     labelGeneral[2]->setObjectName(QStringLiteral("labelGeneral_2"));
-    checkContinuousToggling = NewCheck(this, "Continuous Toggling", "checkContinuousToggling");
+    checkContinuousToggling = NewNamedCheck(this, "checkContinuousToggling", "Continuous Toggling");
     connect(checkContinuousToggling, &QCheckBox::toggled, this, [this] { checkContinuousToggling_Click(); });
 
     panelTest = new QProgressBar(this);
