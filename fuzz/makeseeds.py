@@ -410,6 +410,30 @@ def terminaltext_seeds():
     write("terminaltext", "vkp-binary", terminal_input(7, 0x1C, b"H\x00\x10I\r\n"))
 
 
+# ---- Packet test engine -----------------------------------------------------
+
+def packettest_event(kind, values=b"", opcode=None):
+    head = bytes([kind]) + (bytes([opcode]) if opcode is not None else b"")
+    if kind in (0, 1, 2):
+        head += struct.pack("<H", len(values))
+    return head + bytes(values)
+
+
+def packettest_seeds():
+    d = "packettest"
+    # Host mode, 16-byte packets (12 values), an echo, ticks and a time-out.
+    write(d, "host-echoes", bytes([1, 2, 0]) + packettest_event(1, range(12)) +
+          packettest_event(3) * 3 + packettest_event(4) * 12 + packettest_event(1, range(11)))
+    # Remote mode with an echo delay, a host frame, ticks of the echo timer.
+    write(d, "remote-delayed", bytes([0, 3, 8]) + packettest_event(0, range(60)) + packettest_event(5) * 9)
+    # Two ports in engineering mode, both kinds of frame, stops and restarts.
+    write(d, "two-ports", bytes([3 | 8, 4, 1]) + packettest_event(0, range(251)) +
+          packettest_event(1, range(251)) + packettest_event(8) + packettest_event(1) + packettest_event(9))
+    # The largest frame the decoder hands over, an odd opcode, CTS events.
+    write(d, "largest-frame", bytes([2 | 16, 6, 0]) + packettest_event(0, [65] * 10241) +
+          packettest_event(2, [1, 2], opcode=77) + packettest_event(6) + packettest_event(7))
+
+
 def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
     syncesc_seeds()
@@ -429,6 +453,7 @@ def main():
     zmodem_seeds()
     zmodem_peer_seeds()
     terminaltext_seeds()
+    packettest_seeds()
 
 
 if __name__ == "__main__":
