@@ -19,18 +19,7 @@ using namespace zelt::fuzz;
 
 void Feed(CrLfSplitter& splitter, std::string_view chunk, std::vector<std::string>& out)
 {
-    size_t offset = 0;
-    while (offset < chunk.size()) {
-        size_t used = 0;
-        const int16_t result = splitter.Decode(chunk.substr(offset), used);
-        const int count = result >> 8;
-        const int first = result & 255;
-        FUZZ_CHECK(result >= 0 && count <= CrLfSplitter::kRingSize && first < CrLfSplitter::kRingSize);
-        FUZZ_CHECK(count > 0 || result == 0);
-        for (int k = 0; k < count; ++k) out.push_back(splitter.Line(first + k));
-        FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
-        offset += used;
-    }
+    FeedCrLfSplitter(splitter, chunk, [&out](const std::string& line) { out.push_back(line); });
 }
 
 std::vector<std::string> Model(std::string_view stream)

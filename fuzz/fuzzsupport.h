@@ -3,6 +3,7 @@
 // fed in, and a scratch folder for the targets that read and write files.
 #pragma once
 
+#include "comm/crlfsplitter.h"
 #include "comm/rxtables.h"
 
 #include <algorithm>
@@ -43,6 +44,25 @@ void FeedRingDecoder(Decoder& decoder, Ring ring, std::string_view chunk, Take t
         FUZZ_CHECK(result >= 0 && count <= kRxRingSize && first < kRxRingSize);
         FUZZ_CHECK(count > 0 || result == 0);
         for (int k = 0; k < count; ++k) take(ring[static_cast<size_t>((first + k) & (kRxRingSize - 1))]);
+        FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
+        offset += used;
+    }
+}
+
+// Feeds a chunk to a CR/LF splitter until all of it is used, handing each
+// completed line to `take` in order; checks what the splitter answers.
+template <typename Take>
+void FeedCrLfSplitter(CrLfSplitter& splitter, std::string_view chunk, Take take)
+{
+    size_t offset = 0;
+    while (offset < chunk.size()) {
+        size_t used = 0;
+        const int16_t result = splitter.Decode(chunk.substr(offset), used);
+        const int count = result >> 8;
+        const int first = result & 255;
+        FUZZ_CHECK(result >= 0 && count <= CrLfSplitter::kRingSize && first < CrLfSplitter::kRingSize);
+        FUZZ_CHECK(count > 0 || result == 0);
+        for (int k = 0; k < count; ++k) take(splitter.Line(first + k));
         FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
         offset += used;
     }

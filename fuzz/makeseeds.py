@@ -432,6 +432,21 @@ def packettest_seeds():
     # The largest frame the decoder hands over, an odd opcode, CTS events.
     write(d, "largest-frame", bytes([2 | 16, 6, 0]) + packettest_event(0, [65] * 10241) +
           packettest_event(2, [1, 2], opcode=77) + packettest_event(6) + packettest_event(7))
+# ---- Link test timing and lines, array test bursts ------------------------
+
+def linktests_input(baud, blocks, delay_ms, index, bar, counter, bursts, stream):
+    return (struct.pack("<iHiiiIB", baud, blocks & 0xFFFF, delay_ms, index, bar, counter, bursts) + stream)
+
+
+def linktests_seeds():
+    pattern = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789"
+    answer = (b"R80200FD\r\n          ASCII DATA TEST\r\n\r\n" + b" 002  " + pattern + b"\r\n"
+              + b" 001  " + pattern[:40] + b"\r\n")
+    d = "linktests"
+    write(d, "ascii-9600", linktests_input(9600, 10, 2000, 0, 2, 998, 3, answer))
+    write(d, "numbers-4800", linktests_input(4800, 6, 0, 1, 200, 0, 2, answer))
+    write(d, "binary-19200", linktests_input(19200, 200, 120000, 2, 256, 255, 2, b"\x00\xff" + answer))
+    write(d, "random-bad-index", linktests_input(0, 1, 500, 7, 0, 2147483646, 4, b"\x00\x80\xff\x01"))
 
 
 def main():
@@ -454,6 +469,7 @@ def main():
     zmodem_peer_seeds()
     terminaltext_seeds()
     packettest_seeds()
+    linktests_seeds()
 
 
 if __name__ == "__main__":

@@ -8,7 +8,9 @@
 #include "editors/formprodfreqs.h"
 #include "editors/formradioparms.h"
 #include "editors/formradspecs.h"
+#include "linkpacket/formlinktst.h"
 #include "linkpacket/formpackettst.h"
+#include "linkpacket/formtstarray.h"
 #include "programming/formparmsgetcurrent.h"
 #include "programming/formparmsrdwr.h"
 #include "programming/formswmode.h"
@@ -23,7 +25,6 @@
 #include "production/formusertest.h"
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
-#include "shell/placeholderform.h"
 #include "shell/programabout.h"
 #include "shell/windowinterfaces.h"
 #include "terminal/formcomstats.h"
@@ -32,8 +33,7 @@
 
 namespace zelt {
 
-// One line per window: a window that exists replaces its placeholder with
-// Make<ItsClass>().
+// One line per window, each made by Make<ItsClass>().
 void RegisterProgramWindows(WindowCatalog& catalog)
 {
     catalog.Add("formRadioParms", "Radio Parms Window", Make<formRadioParms>());
@@ -41,7 +41,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formVerReqst", "Version Window", Make<formVerReqst>());
     catalog.Add("formPortSettings", "Port Settings Window", Make<formPortSettings>());
     catalog.Add("formComStats", "Port Stats Window", Make<formComStats>());
-    catalog.Add("formLinkTst", "Link Test Window", Placeholder("Offline Link Test"));
+    catalog.Add("formLinkTst", "Link Test Window", Make<formLinkTst>());
     catalog.Add("formOffLine", "Offline Diagnostics Window", Make<formOffLine>());
     catalog.Add("formOnLine", "Online Diagnostics Window", Make<formOnLine>());
     catalog.Add("formDiagFilt", "Diagnostics Filter Window", Make<formDiagFilt>());
@@ -62,7 +62,7 @@ void RegisterProgramWindows(WindowCatalog& catalog)
     catalog.Add("formZmodem", "Zmodem Window", Make<formZmodem>());
     catalog.Add("formMemRead", "Memory Read Window", Make<formMemRead>());
     catalog.Add("formPacketTst", "Packet Test Window", Make<formPacketTst>());
-    catalog.Add("formTstArray", "Test Array Window", Placeholder("Array Test"));
+    catalog.Add("formTstArray", "Test Array Window", Make<formTstArray>());
     catalog.Add("formDiagTst", "Test Diags Window", Make<formDiagTst>());
     catalog.Add("formPortTest", "Port Test Window", Make<formPortTest>());
     catalog.Add("formParmsRdWr", "Parms Read/Write Window", Make<formParmsRdWr>());

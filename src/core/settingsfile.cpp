@@ -232,4 +232,24 @@ bool ConvertToFlag(std::string_view text, bool& field)
     return true;
 }
 
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, int16_t& field)
+{
+    ConvertToInt16(GetIniValue(fileName, section, key, IniValue(field)), field);
+}
+
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, int32_t& field)
+{
+    ConvertToInt32(GetIniValue(fileName, section, key, IniValue(field)), field);
+}
+
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, double& field)
+{
+    ConvertToDouble(GetIniValue(fileName, section, key, IniValue(field)), field);
+}
+
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, bool& field)
+{
+    ConvertToFlag(GetIniValue(fileName, section, key, IniValue(field)), field);
+}
+
 } // namespace zelt

@@ -79,4 +79,11 @@ bool ConvertToDouble(std::string_view text, double& field);
 // "True"/"False" in any case, or a number (non-zero is true).
 bool ConvertToFlag(std::string_view text, bool& field);
 
+// One key read into a field, with the field's value as the default: a value
+// that does not convert to the field's type leaves the field as it is.
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, int16_t& field);
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, int32_t& field);
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, double& field);
+void ReadIniField(const std::string& fileName, std::string_view section, std::string_view key, bool& field);
+
 } // namespace zelt

@@ -4,6 +4,7 @@
 #include "core/numtext.h"
 #include "core/settingsfile.h"
 #include "model/configv1record.h"
+#include "model/conversions.h"
 #include "shell/editorcontrols.h"
 #include "valtrix/valtrix.h"
 
@@ -49,47 +50,6 @@ std::string DelayText(int ms)
 bool FitsInt16(int32_t value)
 {
     return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
-}
-
-// A box's value to the nearest whole number of the field's type; a value the
-// type cannot hold leaves the field as it was.
-template <typename Int>
-void TakeWhole(double value, Int& field)
-{
-    const double whole = std::nearbyint(value);
-    if (whole >= std::numeric_limits<Int>::min() && whole <= std::numeric_limits<Int>::max())
-        field = static_cast<Int>(whole);
-}
-
-template <typename Int>
-void ReadWhole(const std::string& file, const std::string& section, const char* key, Int& field)
-{
-    if constexpr (sizeof(Int) == 2)
-        ConvertToInt16(GetIniValue(file, section, key, IniValue(field)), field);
-    else
-        ConvertToInt32(GetIniValue(file, section, key, IniValue(field)), field);
-}
-
-void ReadDouble(const std::string& file, const std::string& section, const char* key, double& field)
-{
-    ConvertToDouble(GetIniValue(file, section, key, IniValue(field)), field);
-}
-
-void ReadFlag(const std::string& file, const std::string& section, const char* key, bool& field)
-{
-    ConvertToFlag(GetIniValue(file, section, key, IniValue(field)), field);
-}
-
-QLineEdit* NewShortIdBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    // Room for the widest short form, "+ 1023".
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("+ 1023")) + 16);
-    box->setMaximumWidth(box->minimumWidth());
-    return box;
 }
 
 } // namespace
@@ -272,23 +232,23 @@ classComm& formDiagTst::ChosenPort() const
 void formDiagTst::RestoreFormParameters(const std::string& Filename, const std::string& sectionName)
 {
     RestorePlacement(Filename, sectionName);
-    ReadWhole(Filename, sectionName, "Packet Delay", packetDelayIndex);
-    ReadWhole(Filename, sectionName, "Packets", packetsToSend);
-    ReadFlag(Filename, sectionName, "Secondary Port", secondaryPort);
-    ReadFlag(Filename, sectionName, "Offline Test", offlineTest);
-    ReadDouble(Filename, sectionName, "Master ID", simulator.masterId);
-    ReadDouble(Filename, sectionName, "Start ID", simulator.startId);
-    ReadDouble(Filename, sectionName, "End ID", simulator.endId);
-    ReadWhole(Filename, sectionName, "Start RSSI", simulator.rssi.startValue);
-    ReadWhole(Filename, sectionName, "End RSSI", simulator.rssi.endValue);
-    ReadWhole(Filename, sectionName, "Start Temp", simulator.temperature.startValue);
-    ReadWhole(Filename, sectionName, "End Temp", simulator.temperature.endValue);
-    ReadWhole(Filename, sectionName, "Start Batt", simulator.battery.startValue);
-    ReadWhole(Filename, sectionName, "End Batt", simulator.battery.endValue);
-    ReadWhole(Filename, sectionName, "Start Fwd Pwr", simulator.forwardPower.startValue);
-    ReadWhole(Filename, sectionName, "End Fwd Pwr", simulator.forwardPower.endValue);
-    ReadWhole(Filename, sectionName, "Start Rev Pwr", simulator.reversePower.startValue);
-    ReadWhole(Filename, sectionName, "End Rev Pwr", simulator.reversePower.endValue);
+    ReadIniField(Filename, sectionName, "Packet Delay", packetDelayIndex);
+    ReadIniField(Filename, sectionName, "Packets", packetsToSend);
+    ReadIniField(Filename, sectionName, "Secondary Port", secondaryPort);
+    ReadIniField(Filename, sectionName, "Offline Test", offlineTest);
+    ReadIniField(Filename, sectionName, "Master ID", simulator.masterId);
+    ReadIniField(Filename, sectionName, "Start ID", simulator.startId);
+    ReadIniField(Filename, sectionName, "End ID", simulator.endId);
+    ReadIniField(Filename, sectionName, "Start RSSI", simulator.rssi.startValue);
+    ReadIniField(Filename, sectionName, "End RSSI", simulator.rssi.endValue);
+    ReadIniField(Filename, sectionName, "Start Temp", simulator.temperature.startValue);
+    ReadIniField(Filename, sectionName, "End Temp", simulator.temperature.endValue);
+    ReadIniField(Filename, sectionName, "Start Batt", simulator.battery.startValue);
+    ReadIniField(Filename, sectionName, "End Batt", simulator.battery.endValue);
+    ReadIniField(Filename, sectionName, "Start Fwd Pwr", simulator.forwardPower.startValue);
+    ReadIniField(Filename, sectionName, "End Fwd Pwr", simulator.forwardPower.endValue);
+    ReadIniField(Filename, sectionName, "Start Rev Pwr", simulator.reversePower.startValue);
+    ReadIniField(Filename, sectionName, "End Rev Pwr", simulator.reversePower.endValue);
 }
 
 void formDiagTst::SaveFormParameters(const std::string& Filename, const std::string& sectionName)
@@ -442,7 +402,7 @@ void formDiagTst::TxComplete() { simulator.TxComplete(); }
 void formDiagTst::TakeBoxValues()
 {
     // A count beyond 32 bits leaves the limit as it was.
-    TakeWhole(valtrixOfPackets->NumVal(), packetsToSend);
+    StoreWhole(valtrixOfPackets->NumVal(), packetsToSend);
     simulator.masterId = textMasterID->NumVal();
     simulator.startId = textStartRemoteID->NumVal();
     simulator.endId = textEndRemoteID->NumVal();
@@ -454,8 +414,8 @@ void formDiagTst::TakeBoxValues()
         {&simulator.reversePower, {textStartRevP, textEndRevP}},
     };
     for (const auto& [reading, boxes] : limits) {
-        TakeWhole(boxes.first->NumVal(), reading->startValue);
-        TakeWhole(boxes.second->NumVal(), reading->endValue);
+        StoreWhole(boxes.first->NumVal(), reading->startValue);
+        StoreWhole(boxes.second->NumVal(), reading->endValue);
     }
 }
 

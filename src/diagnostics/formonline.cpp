@@ -56,17 +56,6 @@ constexpr std::array<const char*, 14> kHeadings = {"",     "Short ID", "RSSI\n(d
                                                    "Time", ""};
 constexpr int kTwipsPerPixel = 15;
 
-int32_t RadioRateBaud(int32_t radioRate)
-{
-    switch (radioRate) {
-    case 0: return 4800;
-    case 2:
-    case 3: return 19200;
-    case 4: return 38400;
-    default: return 9600;
-    }
-}
-
 std::string DefaultReportFile() { return ProgramFolder() + "/ondiags.txt"; }
 
 } // namespace

@@ -116,15 +116,7 @@ QGroupBox* formOffLine::BuildModemSelect()
     textLocalId = NewNumberBox(frameRadioModemSource, QStringLiteral("textLocalId"), kLocalIdBox);
     textLocalId->SetLocked(true);
     optionRemote = NewNamedOption(frameRadioModemSource, "optionRemote", "&Remote ID:");
-    comboRemoteIDs = new QComboBox(frameRadioModemSource);
-    comboRemoteIDs->setObjectName(QStringLiteral("comboRemoteIDs"));
-    comboRemoteIDs->setEditable(true);
-    comboRemoteIDs->setInsertPolicy(QComboBox::NoInsert);
-    comboRemoteIDs->setMinimumContentsLength(10);
-    SelectAllOnFocus(comboRemoteIDs->lineEdit());
-    // Tall enough for its whole text box, as the number box beside it.
-    comboRemoteIDs->setMinimumHeight(
-        std::max(comboRemoteIDs->sizeHint().height(), comboRemoteIDs->lineEdit()->sizeHint().height() + 6));
+    comboRemoteIDs = NewUnitIdCombo(frameRadioModemSource, "comboRemoteIDs");
     comboRemoteIDs->setEnabled(false);
 
     frameRemoteSelection = new QGroupBox(QStringLiteral("Diagnostic Select:"), frameRadioModemSource);

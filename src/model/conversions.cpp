@@ -89,4 +89,15 @@ std::string DecimalText(int64_t value)
     return std::string(buffer, end);
 }
 
+int32_t RadioRateBaud(int32_t radioRate)
+{
+    switch (radioRate) {
+    case 0: return 4800;
+    case 2:
+    case 3: return 19200;
+    case 4: return 38400;
+    default: return 9600;
+    }
+}
+
 } // namespace zelt

@@ -78,4 +78,8 @@ bool ReadModemTruth(std::string_view text, bool& flag);
 // A whole number in decimal digits with a leading "-" when negative.
 std::string DecimalText(int64_t value);
 
+// The radio link rate in baud of a RADIO_RATE setting: 0 is 4800, 2 and 3 are
+// 19200, 4 is 38400 and any other value 9600.
+int32_t RadioRateBaud(int32_t radioRate);
+
 } // namespace zelt

@@ -3,6 +3,8 @@
 #include "model/diagconv.h"
 #include "platform/controlhost/controldrag.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -105,6 +107,29 @@ public:
 void ShowShortId(QLineEdit* shortIdBox, Valtrix* longIdBox)
 {
     shortIdBox->setText(QString::fromStdString(ShortUnitIdText(SplitUnitId(longIdBox->NumVal()))));
+}
+
+QLineEdit* NewShortIdBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("+ 1023")) + 16);
+    box->setMaximumWidth(box->minimumWidth());
+    return box;
+}
+
+QComboBox* NewUnitIdCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumContentsLength(10);
+    SelectAllOnFocus(combo->lineEdit());
+    combo->setMinimumHeight(std::max(combo->sizeHint().height(), combo->lineEdit()->sizeHint().height() + 6));
+    return combo;
 }
 
 void SelectAllOnFocus(QLineEdit* box)

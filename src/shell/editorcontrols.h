@@ -65,6 +65,11 @@ void MakeDragSource(Valtrix* box);
 
 // The short ID of the Long ID box's value ("+ 513", "  517") into the text box.
 void ShowShortId(QLineEdit* shortIdBox, Valtrix* longIdBox);
+// A read-only text box that shows a short ID, as wide as the widest, "+ 1023".
+QLineEdit* NewShortIdBox(QWidget* parent, const char* name);
+// An editable list of unit IDs: typed text is not added to the list, the text
+// is selected whole on focus, and the box is as tall as its text box needs.
+QComboBox* NewUnitIdCombo(QWidget* parent, const char* name);
 
 // The whole text of the box is selected whenever it gains the focus.
 void SelectAllOnFocus(QLineEdit* box);

@@ -70,7 +70,7 @@ protected:
     LoggingForm& Form(const char* name) { return *static_cast<LoggingForm*>(catalog().Form(name)); }
 };
 
-TEST_F(ChildWindows, PlaceholderOpenedMovedAndClosedWritesOnlyItsOwnSection)
+TEST_F(ChildWindows, AWindowOpenedMovedAndClosedWritesOnlyItsOwnSection)
 {
     TempDir::WriteFile(settings, "[Link Test Window]\r\nLeft=300\r\nTop=450\r\nBlocks=7\r\n"
                                  "[Port Stats Window]\r\nLeft=15\r\nTop=abc\r\n");
@@ -214,7 +214,7 @@ TEST_F(ChildWindows, ActivationHooksRunInOrder)
     EXPECT_EQ(hookLog, std::vector<std::string>{"formA activate"});
     EXPECT_FALSE(CallByName(main->ActiveForm(), "NoSuchProcedure"));
     EXPECT_FALSE(CallByName(nullptr, "Form_Activate"));
-    EXPECT_TRUE(catalog().Call("formRadioParms", "Form_Activate")); // placeholders have it too
+    EXPECT_TRUE(catalog().Call("formRadioParms", "Form_Activate"));
 
     // An unloaded window is not deactivated.
     hookLog.clear();

@@ -217,20 +217,20 @@ TEST_F(MenuCommands, WindowListAndArrangements)
 {
     main->resize(1000, 800);
     main->menuUtilsPortStats->trigger();
-    main->menuUtilsLinkTst->trigger();
+    main->menuUtilsArrayTest->trigger();
     main->menuEngMemory->trigger();
 
     main->UpdateWindowList();
     QStringList listed;
     for (QAction* entry : main->WindowListActions())
         if (!entry->isSeparator()) listed << entry->text();
-    EXPECT_EQ(listed, (QStringList{"&1 Port Statistics", "&2 Offline Link Test", "&3 Memory Read"}));
+    EXPECT_EQ(listed, (QStringList{"&1 Port Statistics", "&2 Array Test", "&3 Memory Read"}));
     EXPECT_TRUE(main->WindowListActions().back()->isChecked()) << "the active window is checked";
     main->WindowListActions()[1]->trigger();
     EXPECT_EQ(main->ActiveForm(), Form("formComStats"));
 
     std::vector<QMdiSubWindow*> windows;
-    for (const char* name : {"formComStats", "formLinkTst", "formMemRead"})
+    for (const char* name : {"formComStats", "formTstArray", "formMemRead"})
         windows.push_back(qobject_cast<QMdiSubWindow*>(Form(name)->parentWidget()));
     const QRect area = main->mdiArea->viewport()->rect();
 
