@@ -26,6 +26,7 @@
 #include "shell/formportsettings.h"
 #include "shell/formsplash.h"
 #include "shell/programabout.h"
+#include "shell/windowcatalog.h"
 #include "shell/windowinterfaces.h"
 #include "terminal/formcomstats.h"
 #include "terminal/formhextext.h"
