@@ -165,6 +165,25 @@ def quietersweep_seeds():
     seed("other-line", b"", b"", -61, b"ACK")
 
 
+# ---- Local link frames ------------------------------------------------------
+
+def link_frame(op, name=b"", text=b""):
+    """The body length (4 bytes, big-endian), the kind, the name's length, the name and the text."""
+    body = bytes([op]) + struct.pack(">H", len(name)) + name + text
+    return struct.pack(">I", len(body)) + body
+
+
+def linkmessage_seeds():
+    write("linkmessage", "conversation", cuts(5, 20)
+          + link_frame(1, b"EngTest") + link_frame(3, b"labelDdeSrc")
+          + link_frame(5, b"", b"App=auto Topic=T Item=I Freq=151.625 TXON 0"))
+    write("linkmessage", "replies", cuts(2) + link_frame(6, b"", b"Source") + link_frame(8, b"labelDdeSrc", b"OK Tx")
+          + link_frame(7, b"", b"No item.") + link_frame(9))
+    write("linkmessage", "bytewise", BYTE_AT_A_TIME + link_frame(2, b"labelTest") + link_frame(4, b"x"))
+    write("linkmessage", "bad-kind", cuts() + link_frame(6, b"", b"ok") + link_frame(42, b"x"))
+    write("linkmessage", "name-too-long", cuts() + struct.pack(">I", 5) + bytes([6, 0, 9]) + b"ab")
+
+
 def crlf_seeds():
     write("crlf", "replies", cuts(3) + b"OK\r\nATI\r\nZELT 7204 V3.12\r\n")
     write("crlf", "mixed-ends", cuts(1, 4) + b"a\rb\n\r\nc\x00d\r\n")
@@ -455,6 +474,7 @@ def main():
     vkp_seeds()
     srecord_seeds()
     crlf_seeds()
+    linkmessage_seeds()
     diagsimulator_seeds()
     profile_seeds()
     parmfiles_seeds()

@@ -7,6 +7,7 @@
 #include "core/wait.h"
 #include "platform/busycursor.h"
 #include "platform/controllibraries.h"
+#include "platform/localsocketlink.h"
 #include "platform/qtfiledialog.h"
 #include "platform/qtmessageservice.h"
 #include "shell/mdimain.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -34,6 +37,17 @@ int main(int argc, char* argv[])
     // The arguments without the program's own name, as one text.
     zelt::SetCommandLine(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')).toStdString());
 
+    // The link with other programs: this program's topics under its name,
+    // on its socket; a second copy of the program serves none.
+    std::string service = QCoreApplication::applicationName().toStdString();
+    if (!zelt::IsValidLinkName(service)) service = "zelt";
+    zelt::LinkServer linkServer(service);
+    zelt::LocalSocketLinkTransport linkTransport;
+    zelt::LocalSocketLinkListener linkListener(linkServer);
+    std::string linkError;
+    if (!linkListener.Listen(linkError)) std::fprintf(stderr, "zelt: no link for other programs: %s\n", linkError.c_str());
+    zelt::SetProgramLink(&linkServer, &linkTransport);
+
     int result = 0;
     {
         zelt::MDIMain mainWindow;
@@ -46,6 +60,7 @@ int main(int argc, char* argv[])
         zelt::UninstallBusyPointer();
         zelt::SetMainWindowView(nullptr);
     }
+    zelt::SetProgramLink(nullptr, nullptr);
     zelt::SetFileDialogService(nullptr);
     zelt::SetMessageService(nullptr);
     return result;

@@ -57,6 +57,8 @@ formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurren
 } // namespace
 
 formProdTest::formProdTest()
+    : ddeLink([this](const std::string& text) { DdeDstText(text); }),
+      linkTopic(*this, [this](const std::string& command) { return LinkExecute(command); }, [this] { LinkClose(); })
 {
     setObjectName(QStringLiteral("formProdTest"));
     SetCaption(QStringLiteral("Production Test"));
@@ -94,6 +96,7 @@ formProdTest::formProdTest()
 
 formProdTest::~formProdTest()
 {
+    linkTopic.Stop();
     if (askedReader != nullptr) askedReader->DeRegisterForParms(*this);
 }
 
@@ -363,6 +366,9 @@ void formProdTest::Form_Load()
     FillRadioRangeCombo(ranges, SelectedItemData(comboRadioType));
     rxBytes.fill(0);
     timerDiagnostics.SetEnabled(true);
+    // No link exists when the window loads; peers find its topic from now on.
+    labelTest->clear();
+    linkTopic.Serve("EngTest");
 }
 
 void formProdTest::Form_Unload(bool& cancel)
@@ -380,6 +386,11 @@ void formProdTest::Form_Unload(bool& cancel)
     if (askedReader != nullptr) askedReader->DeRegisterForParms(*this);
     PrimaryPort().DeRegisterForAll(*this);
     PrimaryPort().RestoreSettings(false);
+    // The link back and the peers' conversations end with the window.
+    linkTopic.Stop();
+    ddeLink.SetLinkMode(0);
+    ddeLink.linkTopic.clear();
+    ddeLink.linkItem.clear();
 }
 
 void formProdTest::Form_Deactivate() { wasDeactivated = true; }

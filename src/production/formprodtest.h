@@ -19,6 +19,7 @@
 #include "programming/formparmsgetcurrent.h"
 #include "shell/childform.h"
 #include "shell/formtimer.h"
+#include "shell/windowlink.h"
 
 #include <QPointer>
 
@@ -122,6 +123,17 @@ public:
     void SetTransmitState();
     // "AS" (or "RSSI"), as the status poll sends it.
     void RequestStatus(bool rssi);
+
+    // --- the test-automation link (topic "EngTest") ---
+    // An execute string of a peer: handled like a new text of labelDdeDst.
+    bool LinkExecute(const std::string& command);
+    // A peer ended its conversation with the topic: the link back goes.
+    void LinkClose();
+    // The link back to the automation program's item (`labelDdeDst`).
+    LinkDestination ddeLink;
+    const std::string& DdeApp() const { return ddeApp; }
+    const std::string& DdeTopic() const { return ddeTopic; }
+    const std::string& DdeItem() const { return ddeItem; }
 
     // --- controls ---
     QComboBox* comboRadioType = nullptr;
@@ -237,6 +249,13 @@ private:
     void SaveSettings();
     bool RefusedWhileReadWriteOpen();
 
+    // --- the test-automation link (prodtestlink.cpp) ---
+    void DdeDstText(const std::string& text);
+    void EngTestLink();
+    void DdeConnect();
+    void DdeConnectFailed(const std::string& reason);
+    void SetDdeReply(const std::string& reply);
+
     int32_t state = kPtIdle;
     int16_t retries = 0;
     int16_t eeWriteRepeats = 0;
@@ -264,6 +283,11 @@ private:
     int32_t lastPortNumber = 0;
     // The reader this window has asked, to be left however the window ends.
     QPointer<formParmsGetCurrent> askedReader;
+    // The application, topic and item of the link back.
+    std::string ddeApp;
+    std::string ddeTopic;
+    std::string ddeItem;
+    WindowLinkTopic linkTopic;
 };
 
 } // namespace zelt

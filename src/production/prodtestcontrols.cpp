@@ -170,6 +170,7 @@ void formProdTest::ShowAdjustValues()
     labelFrontEndAdj->setText(Latin1(DecimalText(adjustValues.FrontEndAdjValue)));
     labelModAdj->setText(Latin1(DecimalText(adjustValues.ModAdjValue)));
     labelPwrAdj->setText(Latin1(DecimalText(adjustValues.PowerAdjValue)));
+    linkTopic.LabelsChanged();
 }
 
 void formProdTest::ShowStatusReply()
@@ -187,6 +188,8 @@ void formProdTest::ShowStatusReply()
     ProgressBar1->setValue(SignalQualityPercent(values[7][0]));
     labelXcvrStatus->setText((diagRecord.Status & 1) != 0 ? QStringLiteral("Tx'ing") : QStringLiteral("Rx'ing"));
     labelSynthStatus->setText((diagRecord.Status & 2) != 0 ? QStringLiteral("Locked") : QStringLiteral("Unlocked"));
+    // Peers that advise a reading hear of its change.
+    linkTopic.LabelsChanged();
 }
 
 // --- the adjustments ---

@@ -94,12 +94,14 @@ int32_t TextProtocol(int32_t mode)
 } // namespace
 
 formHexText::formHexText()
+    : ddeLink([this](const std::string& text) { DdeDstText(text); }),
+      linkTopic(*this, [this](const std::string& command) { return LinkExecute(command); }, [this] { LinkClose(); })
 {
     SetRemembersSize(true);
     SetUpControls();
 }
 
-formHexText::~formHexText() = default;
+formHexText::~formHexText() { linkTopic.Stop(); }
 
 void formHexText::SetUpControls()
 {
@@ -130,8 +132,9 @@ void formHexText::SetUpControls()
     }
     connect(checkVkpTest, &QCheckBox::toggled, this, [this] { checkVkpTest_Click(); });
     connect(checkSRecordTest, &QCheckBox::toggled, this, [this] { checkSRecordTest_Click(); });
+    connect(checkDdeEnable, &QCheckBox::toggled, this, [this] { checkDdeEnable_Click(); });
 
-    // Kept for the DDE link; never shown.
+    // The link's labels; never shown.
     labelDdeDst = NewLabel(this, "Destination", "labelDdeDst");
     labelDdeSrc = NewLabel(this, "Source", "labelDdeSrc");
     labelDdeDst->setVisible(false);
@@ -215,6 +218,7 @@ void formHexText::Form_Load()
     ChildForm::Form_Load();
     TerminalRxCounter = 0;
     TerminalTxCounter = 0;
+    ddeSkipNextChange = false;
 
     const bool secondary = thisFormType == 1 || thisFormType == 5;
     asciiMode = thisFormType == 0 || thisFormType == 1;
@@ -244,6 +248,9 @@ void formHexText::Form_Load()
 
     terminalPort->RegisterForRawData(*this, false);
     textTxData->setMaxLength(asciiMode ? 16384 : 24576);
+    // A text and a hex terminal on one port share the topic; the first
+    // loaded serves it.
+    linkTopic.Serve(std::string("EngTerminal") + (secondary ? "Secondary" : "Primary"));
 }
 
 void formHexText::Form_Unload(bool& cancel)
@@ -254,6 +261,9 @@ void formHexText::Form_Unload(bool& cancel)
     if (!minimized && checkVkpTest->isChecked()) formWidth -= kVkpColumnWidth;
     if (terminalPort != nullptr) terminalPort->DeRegisterForAll(*this);
     terminalPort = nullptr;
+    // The links end with the window; the target fields stay.
+    linkTopic.Stop();
+    ddeLink.SetLinkMode(0);
 }
 
 void formHexText::Form_Activate()
@@ -312,7 +322,20 @@ void formHexText::RxSpecial(const std::string& text)
 
 // --- sending ---
 
-void formHexText::SendTxData() { SendLine(Bytes(textTxData->text())); }
+void formHexText::SendTxData()
+{
+    const std::string line = Bytes(textTxData->text());
+    // With a link up the line is the sender's reply, and the relay sends no
+    // empty line.
+    if (ddeLink.LinkMode() != 0) {
+        if (checkDdeEnable->isChecked()) {
+            SetDdeReply(line);
+            return;
+        }
+        if (line.empty()) return;
+    }
+    SendLine(line);
+}
 
 void formHexText::SendLine(const std::string& line)
 {

@@ -12,6 +12,7 @@
 #include "shell/childform.h"
 #include "shell/textboxview.h"
 #include "shell/windowinterfaces.h"
+#include "shell/windowlink.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,8 +79,19 @@ public:
     void buttonClose_Click();
     void checkVkpTest_Click();
     void checkSRecordTest_Click();
+    void checkDdeEnable_Click();
     // The ruler key: F12 in engineering mode.
     bool Form_KeyDown(QKeyEvent* event) override;
+
+    // --- the link with outside programs (topic "EngTerminalPrimary" or
+    // "EngTerminalSecondary") ---
+    // An execute string of a peer: handled like a new text of labelDdeDst.
+    bool LinkExecute(const std::string& command);
+    // A peer ended its conversation with the topic.
+    void LinkClose();
+    // The link of labelDdeDst to an outside program's item.
+    LinkDestination ddeLink;
+    const std::string& LinkTopicName() const { return linkTopic.Topic(); }
 
     // --- state for callers and tests ---
     bool AsciiMode() const { return asciiMode; }
@@ -132,8 +144,22 @@ private:
     void SendVkp(const std::string& line);
     void SendSRecord(const std::string& line);
 
+    // --- the link (terminallink.cpp) ---
+    void DdeDstText(const std::string& text);
+    void SetDdeDstText(const std::string& text);
+    void DdeDstChange();
+    void DdeConnect();
+    void SetDdeReply(const std::string& text);
+
     bool asciiMode = true;
     classComm* terminalPort = nullptr;
+    // The target named by incoming text, and whether the text that asked
+    // for the link is still to be kept from the port.
+    std::string ddeApp;
+    std::string ddeTopic;
+    std::string ddeItem;
+    bool ddeSkipNextChange = false;
+    WindowLinkTopic linkTopic;
     std::string captionText;
     bool regrouping = false;
     std::unique_ptr<PlainTextBoxView> rxView;

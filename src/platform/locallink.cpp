@@ -1,0 +1,322 @@
+#include "platform/locallink.h"
+
+#include <utility>
+
+namespace zelt {
+
+namespace {
+
+LinkServer* programServer = nullptr;
+LinkTransport* programTransport = nullptr;
+
+LinkMessage Refusal(std::string reason) { return {LinkOp::Refuse, {}, std::move(reason)}; }
+LinkMessage Answer(std::string text = {}) { return {LinkOp::Reply, {}, std::move(text)}; }
+
+// An in-process conversation: the requests are the server's calls, what the
+// server sends unasked arrives at once.
+class LocalChannel : public LinkChannel, public LinkPeer {
+public:
+    explicit LocalChannel(LinkServer& server) : server_(&server) { id_ = server.Open(*this); }
+    ~LocalChannel() override
+    {
+        if (server_ != nullptr) server_->Close(id_);
+    }
+
+    std::optional<LinkMessage> Call(const LinkMessage& request) override
+    {
+        if (server_ == nullptr) return std::nullopt;
+        if (request.op == LinkOp::Terminate) {
+            LinkServer* server = std::exchange(server_, nullptr);
+            server->Close(id_);
+            return Answer();
+        }
+        return server_->Handle(id_, request);
+    }
+
+    void Deliver(const LinkMessage& message) override
+    {
+        // The server has ended the conversation: nothing more goes to it.
+        if (message.op == LinkOp::Terminate) server_ = nullptr;
+        if (onMessage) onMessage(message);
+    }
+
+private:
+    LinkServer* server_;
+    int64_t id_ = 0;
+};
+
+} // namespace
+
+// --- the server ---
+
+LinkServer::LinkServer(std::string service) : service_(std::move(service)) {}
+
+LinkServer::~LinkServer()
+{
+    std::vector<LinkPeer*> peers;
+    for (auto& [id, conversation] : conversations_) peers.push_back(conversation.peer);
+    conversations_.clear();
+    for (LinkPeer* peer : peers) peer->Deliver({LinkOp::Terminate, {}, {}});
+    if (programServer == this) programServer = nullptr;
+}
+
+bool LinkServer::AddTopic(const std::string& topic, LinkSource& source)
+{
+    if (!IsValidLinkName(topic)) return false;
+    std::vector<LinkSource*>& sources = topics_[topic];
+    for (LinkSource* each : sources)
+        if (each == &source) return true;
+    sources.push_back(&source);
+    return true;
+}
+
+void LinkServer::RemoveSource(LinkSource& source)
+{
+    for (auto it = topics_.begin(); it != topics_.end();) {
+        std::erase(it->second, &source);
+        it = it->second.empty() ? topics_.erase(it) : std::next(it);
+    }
+    std::vector<LinkPeer*> peers;
+    for (auto it = conversations_.begin(); it != conversations_.end();) {
+        if (SourceOf(it->second.topic) == nullptr && !it->second.topic.empty()) {
+            peers.push_back(it->second.peer);
+            it = conversations_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (LinkPeer* peer : peers) peer->Deliver({LinkOp::Terminate, {}, {}});
+}
+
+LinkSource* LinkServer::SourceOf(const std::string& topic) const
+{
+    const auto it = topics_.find(topic);
+    return it == topics_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void LinkServer::ItemChanged(LinkSource& source, const std::string& item)
+{
+    const std::optional<std::string> text = source.LinkItemText(item);
+    if (!text) return;
+    std::vector<std::pair<int64_t, LinkPeer*>> peers;
+    for (auto& [id, conversation] : conversations_) {
+        if (SourceOf(conversation.topic) != &source) continue;
+        const auto advised = conversation.advised.find(item);
+        if (advised == conversation.advised.end() || advised->second == *text) continue;
+        advised->second = *text;
+        peers.emplace_back(id, conversation.peer);
+    }
+    // A peer may end its conversation while it is told: each is looked up
+    // again before it is told.
+    for (const auto& [id, peer] : peers)
+        if (conversations_.contains(id)) peer->Deliver({LinkOp::Data, item, *text});
+}
+
+int64_t LinkServer::Open(LinkPeer& peer)
+{
+    const int64_t id = nextConversation_++;
+    conversations_[id].peer = &peer;
+    return id;
+}
+
+LinkMessage LinkServer::Handle(int64_t id, const LinkMessage& request)
+{
+    const auto it = conversations_.find(id);
+    if (it == conversations_.end()) return Refusal("The conversation has ended.");
+    Conversation& conversation = it->second;
+    if (request.op == LinkOp::Terminate) {
+        Close(id);
+        return Answer();
+    }
+    if (request.op == LinkOp::Initiate) {
+        if (!conversation.topic.empty()) return Refusal("The conversation already has a topic.");
+        if (!IsValidLinkName(request.name)) return Refusal("Not a valid topic name.");
+        if (SourceOf(request.name) == nullptr) return Refusal("No topic " + request.name + ".");
+        conversation.topic = request.name;
+        return Answer();
+    }
+    LinkSource* source = SourceOf(conversation.topic);
+    if (source == nullptr) return Refusal("No topic.");
+    switch (request.op) {
+    case LinkOp::Request:
+    case LinkOp::Advise: {
+        if (!IsValidLinkName(request.name)) return Refusal("Not a valid item name.");
+        std::optional<std::string> text = source->LinkItemText(request.name);
+        if (!text) return Refusal("No item " + request.name + ".");
+        if (request.op == LinkOp::Advise) conversation.advised[request.name] = *text;
+        return Answer(std::move(*text));
+    }
+    case LinkOp::Unadvise:
+        conversation.advised.erase(request.name);
+        return Answer();
+    case LinkOp::Execute:
+        // The window may end conversations while it handles the string.
+        return source->LinkExecute(request.text) ? Answer() : Refusal("The execute string was refused.");
+    default:
+        return Refusal("Not a request.");
+    }
+}
+
+void LinkServer::Close(int64_t id)
+{
+    const auto it = conversations_.find(id);
+    if (it == conversations_.end()) return;
+    LinkSource* source = it->second.topic.empty() ? nullptr : SourceOf(it->second.topic);
+    conversations_.erase(it);
+    if (source != nullptr) source->LinkClose();
+}
+
+std::unique_ptr<LinkChannel> LinkServer::ConnectLocal() { return std::make_unique<LocalChannel>(*this); }
+
+// --- transports ---
+
+void InProcessLinkTransport::Remove(LinkServer& server)
+{
+    const auto it = servers_.find(server.Service());
+    if (it != servers_.end() && it->second == &server) servers_.erase(it);
+}
+
+std::unique_ptr<LinkChannel> InProcessLinkTransport::Connect(const std::string& service, std::string& error)
+{
+    const auto it = servers_.find(service);
+    if (it == servers_.end()) {
+        error = "The program " + service + " is not running.";
+        return nullptr;
+    }
+    return it->second->ConnectLocal();
+}
+
+void SetProgramLink(LinkServer* server, LinkTransport* transport)
+{
+    programServer = server;
+    programTransport = transport;
+}
+
+LinkServer* ProgramLinkServer() { return programServer; }
+
+std::unique_ptr<LinkChannel> OpenLinkConversation(const std::string& service, const std::string& topic,
+                                                  std::string& error)
+{
+    if (!IsValidLinkName(service) || !IsValidLinkName(topic)) {
+        error = "Not a valid application or topic name.";
+        return nullptr;
+    }
+    std::unique_ptr<LinkChannel> channel;
+    if (programServer != nullptr && programServer->Service() == service) {
+        channel = programServer->ConnectLocal();
+    } else if (programTransport != nullptr) {
+        channel = programTransport->Connect(service, error);
+    } else {
+        error = "The link to other programs is not available.";
+    }
+    if (channel == nullptr) return nullptr;
+    const std::optional<LinkMessage> answer = channel->Call({LinkOp::Initiate, topic, {}});
+    if (!answer || answer->op != LinkOp::Reply) {
+        error = answer ? answer->text : "The program " + service + " did not answer.";
+        return nullptr;
+    }
+    return channel;
+}
+
+std::string TextBeforeBar(const std::string& topic) { return topic.substr(0, topic.find('|')); }
+
+// --- a label's link ---
+
+LinkDestination::LinkDestination(std::function<void(const std::string&)> onText, std::function<void()> onClosed)
+    : onText_(std::move(onText)), onClosed_(std::move(onClosed))
+{
+}
+
+LinkDestination::~LinkDestination()
+{
+    if (channel_) channel_->Call({LinkOp::Terminate, {}, {}});
+}
+
+void LinkDestination::Drop()
+{
+    if (!channel_) return;
+    // It may be the channel whose message is being handled: it is kept
+    // until nothing of it is on the stack.
+    dead_.push_back(std::move(channel_));
+}
+
+void LinkDestination::ReleaseDead()
+{
+    if (depth_ == 0) dead_.clear();
+}
+
+bool LinkDestination::SetLinkMode(int mode, std::string* error)
+{
+    std::string reason;
+    const bool made = MakeLink(mode, reason);
+    if (!made && error != nullptr) *error = reason;
+    ReleaseDead();
+    return made;
+}
+
+bool LinkDestination::MakeLink(int mode, std::string& reason)
+{
+    if (mode == 0) {
+        if (channel_) {
+            channel_->onMessage = nullptr;
+            channel_->Call({LinkOp::Terminate, {}, {}});
+            Drop();
+        }
+        return true;
+    }
+    if (channel_) return true;
+    const size_t bar = linkTopic.find('|');
+    if (bar == std::string::npos) {
+        reason = "The link topic names no application.";
+        return false;
+    }
+    if (!IsValidLinkName(linkItem)) {
+        reason = "Not a valid item name.";
+        return false;
+    }
+    std::unique_ptr<LinkChannel> channel = OpenLinkConversation(linkTopic.substr(0, bar), linkTopic.substr(bar + 1), reason);
+    if (channel == nullptr) return false;
+    const std::optional<LinkMessage> answer = channel->Call({LinkOp::Advise, linkItem, {}});
+    if (!answer || answer->op != LinkOp::Reply) {
+        reason = answer ? answer->text : "The program did not answer.";
+        channel->Call({LinkOp::Terminate, {}, {}});
+        return false;
+    }
+    channel->onMessage = [this](const LinkMessage& message) { Received(message); };
+    channel_ = std::move(channel);
+    // The item's text at once, with the link up.
+    ++depth_;
+    if (onText_) onText_(answer->text);
+    --depth_;
+    return true;
+}
+
+bool LinkDestination::LinkExecute(const std::string& command, std::string* error)
+{
+    if (!channel_) {
+        if (error != nullptr) *error = "No link.";
+        return false;
+    }
+    ++depth_;
+    const std::optional<LinkMessage> answer = channel_->Call({LinkOp::Execute, {}, command});
+    --depth_;
+    ReleaseDead();
+    if (answer && answer->op == LinkOp::Reply) return true;
+    if (error != nullptr) *error = answer ? answer->text : "The program did not answer.";
+    return false;
+}
+
+void LinkDestination::Received(const LinkMessage& message)
+{
+    ++depth_;
+    if (message.op == LinkOp::Data && message.name == linkItem) {
+        if (onText_) onText_(message.text);
+    } else if (message.op == LinkOp::Terminate) {
+        Drop();
+        if (onClosed_) onClosed_();
+    }
+    --depth_;
+    ReleaseDead();
+}
+
+} // namespace zelt

@@ -1,0 +1,172 @@
+// The local link between programs on this PC, in place of dynamic data
+// exchange. A program serves topics under its service name (the program's
+// name, "zelt"); each topic belongs to a window (a LinkSource), whose labels
+// are the topic's items by control name. A peer opens a conversation with a
+// topic and then asks for an item once (request), asks to be told of every
+// change of an item (advise: its text at once, then each new text in order),
+// or sends an execute string, which the window accepts or refuses. A window
+// is told when a peer ends a conversation with its topic.
+//
+// The other way, a window's label links to another program's item
+// (LinkDestination: link topic "app|topic", link item, link mode 0 none or 1
+// automatic) and can send that program an execute string.
+//
+// The program's own service is reached in-process; other programs through
+// the installed transport (the local socket in the program, an in-process
+// registry in tests).
+#pragma once
+
+#include "comm/linkmessage.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelt {
+
+// What a window offers under its topic.
+class LinkSource {
+public:
+    virtual ~LinkSource() = default;
+    // The text of the item named; nullopt when the window has no such item.
+    virtual std::optional<std::string> LinkItemText(const std::string& item) const = 0;
+    // An execute string from a peer; true when it is accepted.
+    virtual bool LinkExecute(const std::string& command) = 0;
+    // A peer ended its conversation with the topic.
+    virtual void LinkClose() = 0;
+};
+
+// The client end of one conversation.
+class LinkChannel {
+public:
+    virtual ~LinkChannel() = default;
+    // Sends a request and returns the answer (Reply or Refuse); nullopt when
+    // the peer is gone or did not answer.
+    virtual std::optional<LinkMessage> Call(const LinkMessage& request) = 0;
+    // What the server sends unasked: Data and Terminate.
+    std::function<void(const LinkMessage&)> onMessage;
+};
+
+// Where the server side of a conversation sends what it sends unasked.
+class LinkPeer {
+public:
+    virtual ~LinkPeer() = default;
+    virtual void Deliver(const LinkMessage& message) = 0;
+};
+
+// One program's topics and the conversations with them.
+class LinkServer {
+public:
+    explicit LinkServer(std::string service);
+    ~LinkServer();
+    LinkServer(const LinkServer&) = delete;
+    LinkServer& operator=(const LinkServer&) = delete;
+
+    const std::string& Service() const { return service_; }
+
+    // A window's topic. A topic already served by another window keeps that
+    // window; this one takes over when that one leaves. False for a bad name.
+    bool AddTopic(const std::string& topic, LinkSource& source);
+    // The window leaves: its conversations end (peers are told).
+    void RemoveSource(LinkSource& source);
+    // An item of the window has a new text: each peer that advises it gets
+    // the text when it differs from the last one it got, in the order of
+    // the changes.
+    void ItemChanged(LinkSource& source, const std::string& item);
+
+    // --- for the transports ---
+    int64_t Open(LinkPeer& peer);
+    // A request of the conversation and its answer.
+    LinkMessage Handle(int64_t conversation, const LinkMessage& request);
+    // The peer went away or ended the conversation.
+    void Close(int64_t conversation);
+    // An in-process conversation with this server (the program's own topics).
+    std::unique_ptr<LinkChannel> ConnectLocal();
+
+private:
+    struct Conversation {
+        LinkPeer* peer = nullptr;
+        std::string topic;
+        // The items advised and the text each was last given.
+        std::map<std::string, std::string> advised;
+    };
+    LinkSource* SourceOf(const std::string& topic) const;
+
+    std::string service_;
+    // Topic -> its windows, the first serving.
+    std::map<std::string, std::vector<LinkSource*>> topics_;
+    std::map<int64_t, Conversation> conversations_;
+    int64_t nextConversation_ = 1;
+};
+
+// The way to other programs' servers.
+class LinkTransport {
+public:
+    virtual ~LinkTransport() = default;
+    // A conversation channel to the service; nullptr with the reason when
+    // it cannot be reached.
+    virtual std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error) = 0;
+};
+
+// Services of this process by name, for tests (and for several servers in
+// one program).
+class InProcessLinkTransport : public LinkTransport {
+public:
+    void Add(LinkServer& server) { servers_[server.Service()] = &server; }
+    void Remove(LinkServer& server);
+    std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error) override;
+
+private:
+    std::map<std::string, LinkServer*> servers_;
+};
+
+// The program's own server and its transport to other programs; either may
+// be absent (no link at all in most tests).
+void SetProgramLink(LinkServer* server, LinkTransport* transport);
+LinkServer* ProgramLinkServer();
+// A conversation with the service's topic: the program's own service
+// in-process, others through the transport. Names are checked first.
+std::unique_ptr<LinkChannel> OpenLinkConversation(const std::string& service, const std::string& topic,
+                                                  std::string& error);
+
+// The link of a label to another program's item.
+class LinkDestination {
+public:
+    // `onText` receives the item's text when the link is made and at every
+    // change; `onClosed` is told when the other program ends the link.
+    explicit LinkDestination(std::function<void(const std::string&)> onText, std::function<void()> onClosed = {});
+    ~LinkDestination();
+
+    std::string linkTopic; // application "|" topic
+    std::string linkItem;
+    int LinkMode() const { return channel_ ? 1 : 0; }
+    // 1 makes the link (the item's text arrives through onText before this
+    // returns); 0 drops it. False, with the reason, when the link cannot be
+    // made; the mode is then 0.
+    bool SetLinkMode(int mode, std::string* error = nullptr);
+    // Sends the linked program an execute string; true when it accepted it.
+    bool LinkExecute(const std::string& command, std::string* error = nullptr);
+
+private:
+    bool MakeLink(int mode, std::string& reason);
+    void Received(const LinkMessage& message);
+    void Drop();
+    void ReleaseDead();
+
+    std::function<void(const std::string&)> onText_;
+    std::function<void()> onClosed_;
+    std::unique_ptr<LinkChannel> channel_;
+    // Channels dropped while one of their messages was being handled.
+    std::vector<std::unique_ptr<LinkChannel>> dead_;
+    int depth_ = 0;
+};
+
+// The application part of a link topic, before the "|".
+std::string TextBeforeBar(const std::string& topic);
+
+} // namespace zelt

@@ -1,0 +1,344 @@
+#include "platform/localsocketlink.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <utility>
+
+namespace zelt {
+
+namespace {
+
+constexpr const char* kFolderName = "zelt-link";
+constexpr int kProbeMs = 1000;
+
+PeerUserCheck& UserCheck()
+{
+    static PeerUserCheck check;
+    return check;
+}
+
+bool OwnerOnly(const std::string& path, bool directory)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    const bool kind = directory ? S_ISDIR(info.st_mode) : S_ISSOCK(info.st_mode);
+    return kind && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
+
+void Write(QLocalSocket& socket, const LinkMessage& message)
+{
+    const std::string frame = EncodeLinkMessage(message);
+    if (frame.empty()) return;
+    socket.write(frame.data(), static_cast<qint64>(frame.size()));
+    socket.flush();
+}
+
+// The client end of a conversation over a socket. A request waits for its
+// answer; what the server sends unasked in the meantime is handed on after
+// the request has returned, in order.
+class SocketChannel : public QObject, public LinkChannel {
+public:
+    SocketChannel(QLocalSocket* socket, int timeoutMs, bool serveWhileWaiting)
+        : socket_(socket), timeoutMs_(timeoutMs), serveWhileWaiting_(serveWhileWaiting)
+    {
+        socket_->setParent(this);
+        connect(socket_, &QLocalSocket::readyRead, this, [this] {
+            if (calling_) return;
+            ReadAvailable();
+            Dispatch();
+        });
+        connect(socket_, &QLocalSocket::disconnected, this, [this] {
+            if (calling_) return;
+            Ended();
+            Dispatch();
+        });
+    }
+
+    std::optional<LinkMessage> Call(const LinkMessage& request) override
+    {
+        if (ended_) return std::nullopt;
+        Write(*socket_, request);
+        if (request.op == LinkOp::Terminate) {
+            ended_ = true;
+            socket_->disconnectFromServer();
+            return LinkMessage{LinkOp::Reply, {}, {}};
+        }
+        calling_ = true;
+        if (serveWhileWaiting_)
+            WaitServing();
+        else
+            while (answers_.empty() && !ended_ && socket_->waitForReadyRead(timeoutMs_)) ReadAvailable();
+        std::optional<LinkMessage> answer;
+        if (!answers_.empty()) {
+            answer = std::move(answers_.front());
+            answers_.pop_front();
+        }
+        if (socket_->state() != QLocalSocket::ConnectedState) Ended();
+        calling_ = false;
+        if (!unasked_.empty()) QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
+        return answer;
+    }
+
+private:
+    void WaitServing()
+    {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(socket_, &QLocalSocket::readyRead, &loop, [this, &loop] {
+            ReadAvailable();
+            if (!answers_.empty() || ended_) loop.quit();
+        });
+        connect(socket_, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+        ReadAvailable();
+        if (!answers_.empty() || ended_ || socket_->state() != QLocalSocket::ConnectedState) return;
+        timer.start(timeoutMs_);
+        loop.exec();
+    }
+
+    void ReadAvailable()
+    {
+        reader_.Append(Bytes(socket_->readAll()));
+        while (std::optional<LinkMessage> message = reader_.Next()) {
+            if (message->op == LinkOp::Reply || message->op == LinkOp::Refuse)
+                answers_.push_back(std::move(*message));
+            else if (message->op == LinkOp::Data)
+                unasked_.push_back(std::move(*message));
+            else if (message->op == LinkOp::Terminate)
+                Ended();
+        }
+        if (reader_.Failed()) {
+            socket_->abort();
+            Ended();
+        }
+    }
+
+    void Ended()
+    {
+        if (ended_ && terminateQueued_) return;
+        ended_ = true;
+        if (!terminateQueued_) unasked_.push_back({LinkOp::Terminate, {}, {}});
+        terminateQueued_ = true;
+    }
+
+    void Dispatch()
+    {
+        while (!unasked_.empty() && !calling_) {
+            const LinkMessage message = std::move(unasked_.front());
+            unasked_.pop_front();
+            if (onMessage) onMessage(message);
+        }
+    }
+
+    QLocalSocket* socket_;
+    int timeoutMs_;
+    bool serveWhileWaiting_;
+    LinkFrameReader reader_;
+    std::deque<LinkMessage> answers_;
+    std::deque<LinkMessage> unasked_;
+    bool calling_ = false;
+    bool ended_ = false;
+    bool terminateQueued_ = false;
+};
+
+// The server end of one peer's conversation.
+class ServerConnection : public QObject, public LinkPeer {
+public:
+    ServerConnection(LinkServer& server, QLocalSocket* socket, QObject* parent)
+        : QObject(parent), server_(server), socket_(socket)
+    {
+        socket_->setParent(this);
+        id_ = server_.Open(*this);
+        connect(socket_, &QLocalSocket::readyRead, this, [this] { ReadAvailable(); });
+        connect(socket_, &QLocalSocket::disconnected, this, [this] { Finish(); });
+    }
+    ~ServerConnection() override
+    {
+        if (open_) server_.Close(id_);
+    }
+
+    void Deliver(const LinkMessage& message) override
+    {
+        Write(*socket_, message);
+        if (message.op == LinkOp::Terminate) {
+            open_ = false;
+            socket_->disconnectFromServer();
+        }
+    }
+
+private:
+    void ReadAvailable()
+    {
+        const QPointer<ServerConnection> alive(this);
+        reader_.Append(Bytes(socket_->readAll()));
+        while (open_) {
+            std::optional<LinkMessage> message = reader_.Next();
+            if (!message) break;
+            if (message->op == LinkOp::Terminate) {
+                Finish();
+                return;
+            }
+            // The window that handles the request may run an event loop (a
+            // message) in which this peer goes away.
+            const LinkMessage answer = server_.Handle(id_, *message);
+            if (alive.isNull()) return;
+            if (open_) Write(*socket_, answer);
+        }
+        if (reader_.Failed()) Finish();
+    }
+
+    void Finish()
+    {
+        if (open_) {
+            open_ = false;
+            server_.Close(id_);
+        }
+        socket_->abort();
+        deleteLater();
+    }
+
+    LinkServer& server_;
+    QLocalSocket* socket_;
+    LinkFrameReader reader_;
+    int64_t id_ = 0;
+    bool open_ = true;
+};
+
+std::string SocketPathOf(const std::string& service, std::string& error)
+{
+    const std::string folder = LinkSocketFolder(error);
+    return folder.empty() ? std::string() : folder + "/" + service;
+}
+
+} // namespace
+
+std::string LinkSocketFolder(std::string& error)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        error = "The user has no runtime folder.";
+        return {};
+    }
+    const std::string folder = QDir(runtime).filePath(QString::fromLatin1(kFolderName)).toStdString();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot make the folder " + folder + ".";
+        return {};
+    }
+    if (!OwnerOnly(folder, true)) {
+        error = "The folder " + folder + " is not the user's only.";
+        return {};
+    }
+    return folder;
+}
+
+void SetPeerUserCheck(PeerUserCheck check) { UserCheck() = std::move(check); }
+
+bool PeerIsOurUser(qintptr descriptor)
+{
+    if (UserCheck()) return UserCheck()(descriptor);
+    struct ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    return credentials.uid == ::geteuid();
+}
+
+std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string& service, std::string& error)
+{
+    if (!IsValidLinkName(service)) {
+        error = "Not a valid application name.";
+        return nullptr;
+    }
+    const std::string path = SocketPathOf(service, error);
+    if (path.empty()) return nullptr;
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(QString::fromStdString(path));
+    if (!socket->waitForConnected(timeoutMs_)) {
+        error = "The program " + service + " is not running.";
+        return nullptr;
+    }
+    if (!PeerIsOurUser(socket->socketDescriptor())) {
+        socket->abort();
+        error = "The program " + service + " runs as another user.";
+        return nullptr;
+    }
+    return std::make_unique<SocketChannel>(socket.release(), timeoutMs_, serveWhileWaiting_);
+}
+
+LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server) : server_(server) {}
+
+LocalSocketLinkListener::~LocalSocketLinkListener()
+{
+    // The conversations end before the socket goes.
+    for (ServerConnection* connection : findChildren<ServerConnection*>(Qt::FindDirectChildrenOnly)) delete connection;
+    delete listener_;
+}
+
+bool LocalSocketLinkListener::Listen(std::string& error)
+{
+    if (listener_ != nullptr) return true;
+    if (!IsValidLinkName(server_.Service())) {
+        error = "Not a valid service name.";
+        return false;
+    }
+    const std::string path = SocketPathOf(server_.Service(), error);
+    if (path.empty()) return false;
+    const QString name = QString::fromStdString(path);
+    auto* listener = new QLocalServer(this);
+    listener->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!listener->listen(name)) {
+        // A socket left behind by a program that ended is taken over; one
+        // that a running program answers on is not.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(kProbeMs)) {
+            probe.abort();
+            delete listener;
+            error = "Another program serves " + server_.Service() + ".";
+            return false;
+        }
+        QLocalServer::removeServer(name);
+        if (!listener->listen(name)) {
+            error = listener->errorString().toStdString();
+            delete listener;
+            return false;
+        }
+    }
+    if (!OwnerOnly(path, false)) {
+        delete listener;
+        error = "The socket " + path + " is not the user's only.";
+        return false;
+    }
+    listener_ = listener;
+    path_ = path;
+    connect(listener_, &QLocalServer::newConnection, this, [this] { Accept(); });
+    return true;
+}
+
+void LocalSocketLinkListener::Accept()
+{
+    while (QLocalSocket* socket = listener_->nextPendingConnection()) {
+        if (!PeerIsOurUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        new ServerConnection(server_, socket, this);
+    }
+}
+
+} // namespace zelt

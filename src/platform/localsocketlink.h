@@ -1,0 +1,68 @@
+// The local link between programs over Qt local sockets. Each program's
+// server listens on a socket named by its service in the folder "zelt-link"
+// of the user's runtime folder ($XDG_RUNTIME_DIR); the folder and the socket
+// are the user's only, and every peer, on either end, must run as the same
+// user as this program. Never a network listener.
+#pragma once
+
+#include "platform/locallink.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+
+namespace zelt {
+
+// The folder of the link sockets, made when missing; empty, with the reason,
+// when it cannot be made or is not the user's only.
+std::string LinkSocketFolder(std::string& error);
+
+// The check of a peer: true when the process at the other end of the socket
+// runs as this program's user (SO_PEERCRED). Tests replace it to play a peer
+// of another user; an empty function puts the real check back.
+using PeerUserCheck = std::function<bool(qintptr descriptor)>;
+void SetPeerUserCheck(PeerUserCheck check);
+bool PeerIsOurUser(qintptr descriptor);
+
+// Other programs' servers through their sockets. A request waits at most
+// `timeoutMs` for its answer: blocked, or, with `serveWhileWaiting`, running
+// the event loop so that this program's own server keeps answering (a peer
+// that serves an item and links the program to it while it asks).
+class LocalSocketLinkTransport : public LinkTransport {
+public:
+    explicit LocalSocketLinkTransport(int timeoutMs = 5000, bool serveWhileWaiting = false)
+        : timeoutMs_(timeoutMs), serveWhileWaiting_(serveWhileWaiting)
+    {
+    }
+    std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error) override;
+
+private:
+    int timeoutMs_;
+    bool serveWhileWaiting_;
+};
+
+// Serves a link server on its socket.
+class LocalSocketLinkListener : public QObject {
+public:
+    explicit LocalSocketLinkListener(LinkServer& server);
+    ~LocalSocketLinkListener() override;
+
+    // Starts listening; false with the reason when the socket cannot be
+    // made (another program of the same name serves it, the folder is not
+    // the user's only, ...).
+    bool Listen(std::string& error);
+    std::string SocketPath() const { return path_; }
+
+private:
+    void Accept();
+
+    LinkServer& server_;
+    QLocalServer* listener_ = nullptr;
+    std::string path_;
+};
+
+} // namespace zelt

@@ -1,0 +1,82 @@
+#include "shell/windowlink.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace zelt {
+
+namespace {
+
+std::string Bytes(const QString& text)
+{
+    const QByteArray latin1 = text.toLatin1();
+    return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
+}
+
+} // namespace
+
+WindowLinkTopic::WindowLinkTopic(QWidget& window, std::function<bool(const std::string&)> onExecute,
+                                 std::function<void()> onClose)
+    : window_(window), onExecute_(std::move(onExecute)), onClose_(std::move(onClose))
+{
+}
+
+WindowLinkTopic::~WindowLinkTopic() { Stop(); }
+
+std::string WindowLinkTopic::Service()
+{
+    const LinkServer* server = ProgramLinkServer();
+    return server == nullptr ? std::string() : server->Service();
+}
+
+void WindowLinkTopic::Serve(const std::string& topic)
+{
+    Stop();
+    LinkServer* server = ProgramLinkServer();
+    if (server == nullptr || !server->AddTopic(topic, *this)) return;
+    server_ = server;
+    topic_ = topic;
+}
+
+void WindowLinkTopic::Stop()
+{
+    // The server may have gone before the window.
+    if (server_ != nullptr && server_ == ProgramLinkServer()) server_->RemoveSource(*this);
+    server_ = nullptr;
+}
+
+void WindowLinkTopic::SetLabelText(QLabel* label, const std::string& text)
+{
+    label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    if (server_ != nullptr && server_ == ProgramLinkServer()) server_->ItemChanged(*this, Bytes(label->objectName()));
+}
+
+void WindowLinkTopic::LabelsChanged()
+{
+    if (server_ == nullptr || server_ != ProgramLinkServer()) return;
+    for (const QLabel* label : window_.findChildren<QLabel*>())
+        if (!label->objectName().isEmpty()) server_->ItemChanged(*this, Bytes(label->objectName()));
+}
+
+void WindowLinkTopic::SetReply(QLabel* label, const std::string& reply)
+{
+    if (reply == lastReply_) SetLabelText(label, "");
+    lastReply_ = reply;
+    SetLabelText(label, reply);
+}
+
+std::optional<std::string> WindowLinkTopic::LinkItemText(const std::string& item) const
+{
+    const QLabel* label = window_.findChild<QLabel*>(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+    if (label == nullptr) return std::nullopt;
+    return Bytes(label->text());
+}
+
+bool WindowLinkTopic::LinkExecute(const std::string& command) { return onExecute_ ? onExecute_(command) : false; }
+
+void WindowLinkTopic::LinkClose()
+{
+    if (onClose_) onClose_();
+}
+
+} // namespace zelt

@@ -1,0 +1,56 @@
+// A window's topic on the program's link server: its labels are the topic's
+// items by control name; execute strings and the end of a peer's
+// conversation go to the window's handlers. Without a program link server
+// (most tests) the window simply serves nothing.
+#pragma once
+
+#include "platform/locallink.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QWidget;
+
+namespace zelt {
+
+class WindowLinkTopic : public LinkSource {
+public:
+    WindowLinkTopic(QWidget& window, std::function<bool(const std::string&)> onExecute,
+                    std::function<void()> onClose);
+    ~WindowLinkTopic() override;
+    WindowLinkTopic(const WindowLinkTopic&) = delete;
+    WindowLinkTopic& operator=(const WindowLinkTopic&) = delete;
+
+    // Serves the topic from now on (a window that loads), or no longer (one
+    // that unloads: its peers' conversations end).
+    void Serve(const std::string& topic);
+    void Stop();
+    const std::string& Topic() const { return topic_; }
+    // The program's service name, the application peers link to; empty
+    // without a link server.
+    static std::string Service();
+
+    // A label's new text; the peers that advise it are told.
+    void SetLabelText(QLabel* label, const std::string& text);
+    // Every label may have changed: the peers that advise one are told.
+    void LabelsChanged();
+    // A reply on a label: a reply equal to the one before is preceded by an
+    // empty text, so that the peer sees it as a change.
+    void SetReply(QLabel* label, const std::string& reply);
+
+    std::optional<std::string> LinkItemText(const std::string& item) const override;
+    bool LinkExecute(const std::string& command) override;
+    void LinkClose() override;
+
+private:
+    QWidget& window_;
+    std::function<bool(const std::string&)> onExecute_;
+    std::function<void()> onClose_;
+    std::string topic_;
+    LinkServer* server_ = nullptr;
+    std::string lastReply_;
+};
+
+} // namespace zelt

@@ -1,0 +1,121 @@
+// The terminal's link with outside programs. As a relay (the "&DDE" box
+// unchecked) the window serves its topic: an execute string that names an
+// application, topic and item links labelDdeDst to that item; any other
+// string, and every new text of the linked item, goes out of the port like a
+// typed line. As a sender ("&DDE" checked) the window links to the outside
+// program "Sortel", tells it where to link back, and the lines the
+// technician sends become the reply item labelDdeSrc instead of going to the
+// port.
+#include "terminal/formhextext.h"
+
+#include "shell/editorcontrols.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zelt {
+
+namespace {
+
+constexpr const char* kSenderTopic = "Sortel|EngTerminal";
+constexpr const char* kReplyItem = "labelDdeSrc";
+
+std::string LabelBytes(const QLabel* label)
+{
+    const QByteArray latin1 = label->text().toLatin1();
+    return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
+}
+
+} // namespace
+
+bool formHexText::LinkExecute(const std::string& command)
+{
+    DdeDstText(command);
+    return true;
+}
+
+void formHexText::LinkClose()
+{
+    ddeApp.clear();
+    ddeTopic.clear();
+    ddeItem.clear();
+    ddeSkipNextChange = false;
+    ddeLink.SetLinkMode(0);
+    ddeLink.linkTopic.clear();
+    ddeLink.linkItem.clear();
+    SetDdeDstText("");
+    checkDdeEnable->setChecked(false);
+}
+
+void formHexText::checkDdeEnable_Click()
+{
+    if (checkDdeEnable->isChecked()) {
+        ddeLink.linkTopic = kSenderTopic;
+        ddeLink.linkItem = kReplyItem;
+        // Sortel not running or refusing: no message, the box stays checked
+        // and lines keep going to the port.
+        if (!ddeLink.SetLinkMode(1)) return;
+        const std::string whereToLink =
+            "App=" + WindowLinkTopic::Service() + " Topic=" + linkTopic.Topic() + " Item=" + kReplyItem;
+        // Without its link back nothing would read the replies.
+        if (!ddeLink.LinkExecute(whereToLink)) ddeLink.SetLinkMode(0);
+        return;
+    }
+    ddeLink.SetLinkMode(0);
+    ddeLink.linkTopic.clear();
+    ddeLink.linkItem.clear();
+    SetDdeDstText("");
+}
+
+// Text from outside: an execute string or the linked item's new text, each
+// handled as a change.
+void formHexText::DdeDstText(const std::string& text)
+{
+    labelDdeDst->setText(Latin1(text));
+    DdeDstChange();
+}
+
+// The window's own assignment: a change only when the text differs.
+void formHexText::SetDdeDstText(const std::string& text)
+{
+    if (LabelBytes(labelDdeDst) == text) return;
+    DdeDstText(text);
+}
+
+void formHexText::DdeDstChange()
+{
+    if (checkDdeEnable->isChecked()) return;
+    const std::string text = LabelBytes(labelDdeDst);
+    const std::pair<const char*, std::string*> keys[] = {{"App=", &ddeApp}, {"Topic=", &ddeTopic}, {"Item=", &ddeItem}};
+    for (const auto& [key, field] : keys) {
+        if (const std::optional<std::string> value = LinkWordValue(text, key)) {
+            *field = *value;
+            DdeConnect();
+        }
+    }
+    if (ddeSkipNextChange) {
+        ddeSkipNextChange = false;
+        return;
+    }
+    textTxData->setText(Latin1(text));
+    SendTxData();
+}
+
+void formHexText::DdeConnect()
+{
+    if (ddeLink.LinkMode() != 0 || ddeApp.empty() || ddeTopic.empty() || ddeItem.empty()) return;
+    ddeLink.linkTopic = ddeApp + "|" + ddeTopic;
+    ddeLink.linkItem = ddeItem;
+    // A link that cannot be made is not reported.
+    ddeLink.SetLinkMode(1);
+    ddeSkipNextChange = true;
+}
+
+void formHexText::SetDdeReply(const std::string& text)
+{
+    if (ddeLink.LinkMode() == 0) return;
+    linkTopic.SetReply(labelDdeSrc, text);
+}
+
+} // namespace zelt
