@@ -9,6 +9,8 @@
 //             [--request ITEM]... [--count N] [--timeout S]
 //             [--serve APP|TOPIC --item ITEM]
 //
+// With --serve, the end of the input ends the program.
+//
 // Exit status: 0 done, 1 bad arguments, 2 no conversation, 3 a request
 // refused, 4 the time ran out before N values had come.
 #include "platform/localsocketlink.h"
@@ -105,6 +107,7 @@ void PrintLine(const std::string& text)
 class StdinItem : public LinkSource {
 public:
     StdinItem(LinkServer& server, std::string item) : server_(server), item_(std::move(item)) {}
+    ~StdinItem() override { server_.RemoveSource(*this); }
     std::optional<std::string> LinkItemText(const std::string& item) const override
     {
         if (item != item_) return std::nullopt;
@@ -161,9 +164,11 @@ int main(int argc, char* argv[])
     };
 
     LocalSocketLinkTransport transport(5000, true);
+    // Gone in the opposite order: the socket's conversations end before the
+    // item, the item leaves the server.
     std::unique_ptr<LinkServer> server;
-    std::unique_ptr<LocalSocketLinkListener> listener;
     std::unique_ptr<StdinItem> item;
+    std::unique_ptr<LocalSocketLinkListener> listener;
     std::unique_ptr<QSocketNotifier> input;
     if (!options.serve.empty()) {
         const size_t bar = options.serve.find('|');
@@ -188,8 +193,8 @@ int main(int argc, char* argv[])
                 return;
             }
             input->setEnabled(false);
-            // Serving alone ends with the input.
-            if (options.topic.empty()) finish(0);
+            // Serving ends with the input.
+            finish(status);
         });
     }
     SetProgramLink(server.get(), &transport);

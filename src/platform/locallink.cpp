@@ -229,7 +229,9 @@ LinkDestination::LinkDestination(std::function<void(const std::string&)> onText,
 
 LinkDestination::~LinkDestination()
 {
-    if (channel_) channel_->Call({LinkOp::Terminate, {}, {}});
+    if (!channel_) return;
+    channel_->onMessage = nullptr;
+    channel_->Call({LinkOp::Terminate, {}, {}});
 }
 
 void LinkDestination::Drop()
@@ -316,7 +318,8 @@ void LinkDestination::Received(const LinkMessage& message)
         if (onClosed_) onClosed_();
     }
     --depth_;
-    ReleaseDead();
+    // The channel that delivered the message is still on the stack: what
+    // was dropped goes at the next request of the window.
 }
 
 } // namespace zelt

@@ -73,7 +73,10 @@ public:
         if (ended_) return std::nullopt;
         Write(*socket_, request);
         if (request.op == LinkOp::Terminate) {
+            // Our own end: nothing more is handed on.
             ended_ = true;
+            terminateQueued_ = true;
+            unasked_.clear();
             socket_->disconnectFromServer();
             return LinkMessage{LinkOp::Reply, {}, {}};
         }
@@ -284,8 +287,10 @@ LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server) : server_(s
 LocalSocketLinkListener::~LocalSocketLinkListener()
 {
     // The conversations end before the socket goes.
-    for (ServerConnection* connection : findChildren<ServerConnection*>(Qt::FindDirectChildrenOnly)) delete connection;
     delete listener_;
+    listener_ = nullptr;
+    const QObjectList children = this->children();
+    for (QObject* child : children) delete dynamic_cast<ServerConnection*>(child);
 }
 
 bool LocalSocketLinkListener::Listen(std::string& error)

@@ -1,0 +1,274 @@
+// The terminals' link with outside programs: as a relay, execute strings and
+// the linked item's texts go out of the port like typed lines, and a string
+// naming application, topic and item makes the link; as a sender ("&DDE"
+// checked) the window links to Sortel and its lines become replies. Then the
+// relay through the real local socket with zelt-link as the outside program,
+// and a peer of another user refused.
+#include "terminal/formhextext.h"
+
+#include "core/appmodes.h"
+#include "platform/localsocketlink.h"
+#include "support/linkpeers.h"
+#include "support/runtimefolder.h"
+#include "support/twoportfixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace zelt {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class TerminalLink : public test::TwoPortWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::TwoPortWindowTest::SetUp();
+        modes = {ProductionMode, DebugMode};
+    }
+    void TearDown() override
+    {
+        test::TwoPortWindowTest::TearDown();
+        ProductionMode = modes[0];
+        DebugMode = modes[1];
+    }
+
+    formHexText& Open(const char* name)
+    {
+        catalog().Open(name);
+        ProcessEvents();
+        auto* form = qobject_cast<formHexText*>(catalog().Existing(name));
+        EXPECT_NE(form, nullptr);
+        Sent();
+        return *form;
+    }
+
+    std::string Sent()
+    {
+        std::string sent = line.primaryEnd.wire.substr(seen);
+        seen = line.primaryEnd.wire.size();
+        return sent;
+    }
+
+    std::array<bool, 2> modes{};
+    size_t seen = 0;
+};
+
+class TerminalInProcess : public TerminalLink {
+protected:
+    bool Execute(const std::string& command) { return test::ProgramLink::Execute(*peer, command); }
+
+    test::ProgramLink link;
+    std::unique_ptr<LinkChannel> peer;
+};
+
+TEST_F(TerminalInProcess, RelaySendsExecuteStringsAndTheLinkedItemOutOfThePort)
+{
+    formHexText& form = Open("PrimaryTextTerminal");
+    EXPECT_EQ(form.LinkTopicName(), "EngTerminalPrimary");
+    peer = link.Converse("EngTerminalPrimary");
+    ASSERT_NE(peer, nullptr);
+
+    form.checkPacketNumbers->setChecked(true);
+    TerminalTxCounter = 5;
+    EXPECT_TRUE(Execute("ATZ"));
+    EXPECT_EQ(Sent(), "005 ATZ\r\n");
+    EXPECT_EQ(form.TxText(), "\r\n005 ATZ");
+    form.checkPacketNumbers->setChecked(false);
+
+    // A string short of one name makes no link and goes out whole; the
+    // three names make it and the string itself stays off the port.
+    test::OutsideProgram outside(link.transport, "X", "Y", "Z");
+    outside.value = "first";
+    EXPECT_TRUE(Execute("App=X Topic=Y"));
+    EXPECT_EQ(Sent(), "App=X Topic=Y\r\n");
+    EXPECT_TRUE(Execute("Item=Z"));
+    EXPECT_EQ(form.ddeLink.LinkMode(), 1);
+    EXPECT_EQ(form.ddeLink.linkTopic, "X|Y");
+    // The item's text comes at once and goes out.
+    EXPECT_EQ(Sent(), "first\r\n");
+
+    outside.SetItem("AT&V");
+    outside.SetItem("");
+    outside.SetItem("ATI");
+    EXPECT_EQ(Sent(), "AT&V\r\nATI\r\n"); // an empty text is not sent over a link
+    // Further names make no second link and go out like any line.
+    EXPECT_TRUE(Execute("App=Q Topic=R Item=S"));
+    EXPECT_EQ(Sent(), "App=Q Topic=R Item=S\r\n");
+    EXPECT_EQ(form.ddeLink.linkTopic, "X|Y");
+
+    // The peer ends its conversation: the link goes; the text held is
+    // emptied, which sends an empty line.
+    peer->Call({LinkOp::Terminate, {}, {}});
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent(), "\r\n");
+    outside.SetItem("lost");
+    EXPECT_EQ(Sent(), "");
+}
+
+// The names are whole words: a word that only contains a key is text.
+TEST_F(TerminalInProcess, KeysAreWholeWordsAndBadNamesMakeNoLink)
+{
+    formHexText& form = Open("PrimaryTextTerminal");
+    peer = link.Converse("EngTerminalPrimary");
+    test::OutsideProgram outside(link.transport, "X", "Y", "Z");
+    EXPECT_TRUE(Execute("XApp=X Topic=Y Item=Z"));
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    Sent();
+    EXPECT_TRUE(Execute("App=X/.. Topic=Y Item=Z"));
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    // The skip flag kept the string asking for the failed link off the port.
+    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TerminalInProcess, SenderHandsTheTechniciansLinesToSortel)
+{
+    ProductionMode = true;
+    DebugMode = true;
+    formHexText& form = Open("PrimaryTextTerminal");
+    ASSERT_TRUE(form.checkDdeEnable->isVisible());
+
+    // Sortel not running: the box stays checked and lines go to the port.
+    form.checkDdeEnable->setChecked(true);
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    form.textTxData->setText(QStringLiteral("AT"));
+    form.SendTxData();
+    EXPECT_EQ(Sent(), "AT\r\n");
+    form.checkDdeEnable->setChecked(false);
+    Sent();
+
+    test::OutsideProgram sortel(link.transport, "Sortel", "EngTerminal", "labelDdeSrc");
+    form.checkDdeEnable->setChecked(true);
+    ASSERT_EQ(form.ddeLink.LinkMode(), 1);
+    EXPECT_EQ(sortel.executes, Texts{"App=zelt Topic=EngTerminalPrimary Item=labelDdeSrc"});
+    auto replies = link.Advise("EngTerminalPrimary", "labelDdeSrc");
+    ASSERT_NE(replies, nullptr);
+    for (const char* typed : {"one", "one", "two"}) {
+        form.textTxData->setText(QString::fromLatin1(typed));
+        form.SendTxData();
+    }
+    EXPECT_EQ(replies->heard, (Texts{"Source", "one", "", "one", "two"}));
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(form.TxText(), "\r\nAT");
+    // Text arriving from Sortel is neither handled nor sent.
+    sortel.SetItem("App=A Topic=B Item=C");
+    EXPECT_EQ(Sent(), "");
+
+    // Unchecking drops the link; the emptied text goes out as an empty line.
+    form.checkDdeEnable->setChecked(false);
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent(), "\r\n");
+    EXPECT_EQ(sortel.closes, 1);
+}
+
+// A text and a hex terminal on one port share the topic: the first loaded
+// serves it, the other when the first goes.
+TEST_F(TerminalInProcess, TerminalsOfOnePortShareTheirTopic)
+{
+    formHexText& text = Open("PrimaryTextTerminal");
+    formHexText& hex = Open("PrimaryHexTerminal");
+    peer = link.Converse("EngTerminalPrimary");
+    EXPECT_TRUE(Execute("41 42"));
+    EXPECT_EQ(Sent(), "41 42\r\n");
+    text.Unload();
+    peer = link.Converse("EngTerminalPrimary");
+    EXPECT_TRUE(Execute("41 42"));
+    EXPECT_EQ(Sent(), "AB");
+    EXPECT_EQ(hex.TxText(), "\r\n41 42 ");
+}
+
+// --- through the real socket ---
+
+class TerminalOverSocket : public TerminalLink {
+protected:
+    void SetUp() override
+    {
+        TerminalLink::SetUp();
+        std::string error;
+        ASSERT_TRUE(listener.Listen(error)) << error;
+        SetProgramLink(&server, &transport);
+    }
+    void TearDown() override
+    {
+        SetPeerUserCheck(nullptr);
+        TerminalLink::TearDown();
+        SetProgramLink(nullptr, nullptr);
+    }
+
+    // Runs zelt-link with the arguments and the input, serving the link
+    // while it runs; its exit status.
+    int RunZeltLink(const QStringList& arguments, const QByteArray& input = {})
+    {
+        QProcess peer;
+        peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelt-link"), arguments);
+        EXPECT_TRUE(peer.waitForStarted());
+        peer.write(input);
+        peer.closeWriteChannel();
+        // A safety net only: the peer ends on its own.
+        const QDeadlineTimer limit(60000);
+        while (peer.state() != QProcess::NotRunning && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished();
+        }
+        output = peer.readAllStandardOutput().toStdString();
+        errors = peer.readAllStandardError().toStdString();
+        return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
+    }
+
+    test::ScopedRuntimeFolder runtime;
+    LinkServer server{"zelt"};
+    LocalSocketLinkTransport transport{5000};
+    LocalSocketLinkListener listener{server};
+    std::string output;
+    std::string errors;
+};
+
+TEST_F(TerminalOverSocket, ZeltLinkExecutesRequestsAndServesTheItemTheTerminalRelays)
+{
+    formHexText& form = Open("PrimaryTextTerminal");
+    EXPECT_EQ(RunZeltLink({"--topic", "EngTerminalPrimary", "--execute", "ATZ", "--request", "labelDdeSrc"}), 0)
+        << errors;
+    EXPECT_EQ(output, "Source\n");
+    // The line, then the empty line of the label emptied when the peer left.
+    EXPECT_EQ(Sent(), "ATZ\r\n\r\n");
+
+    // zelt-link as the outside program: the terminal links back to the item
+    // it serves, and the lines of its input go out of the port.
+    EXPECT_EQ(RunZeltLink({"--serve", "auto|Script", "--item", "Command", "--topic", "EngTerminalPrimary",
+                           "--execute", "App=auto Topic=Script Item=Command"},
+                          "AT1\n"),
+              0)
+        << errors;
+    const std::string sent = Sent();
+    EXPECT_EQ(sent.rfind("AT1\r\n", 0), 0u) << sent;
+    EXPECT_EQ(sent.find("App="), std::string::npos);
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+
+    // A topic nobody serves.
+    EXPECT_EQ(RunZeltLink({"--topic", "EngTerminalSecondary", "--execute", "ATZ"}), 2);
+}
+
+TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
+{
+    Open("PrimaryTextTerminal");
+    SetPeerUserCheck([](qintptr) { return false; });
+    EXPECT_EQ(RunZeltLink({"--topic", "EngTerminalPrimary", "--execute", "ATZ"}), 2);
+    EXPECT_EQ(Sent(), "");
+    // Nor does the program link to a program of another user.
+    std::string error;
+    EXPECT_EQ(transport.Connect("zelt", error), nullptr);
+    EXPECT_EQ(error, "The program zelt runs as another user.");
+}
+
+} // namespace
+} // namespace zelt
