@@ -67,12 +67,12 @@ std::optional<LinkMessage> LinkFrameReader::Next()
         failed_ = true;
         return std::nullopt;
     }
+    if (available < kLengthBytes + kHeaderBytes) return std::nullopt;
     const uint8_t op = byteAt(kLengthBytes);
     if (!KnownOp(op)) {
         failed_ = true;
         return std::nullopt;
     }
-    if (available < kLengthBytes + kHeaderBytes) return std::nullopt;
     const size_t nameLength = (static_cast<size_t>(byteAt(kLengthBytes + 1)) << 8) | byteAt(kLengthBytes + 2);
     if (nameLength > body - kHeaderBytes) {
         failed_ = true;

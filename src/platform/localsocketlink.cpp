@@ -303,25 +303,24 @@ bool LocalSocketLinkListener::Listen(std::string& error)
     const std::string path = SocketPathOf(server_.Service(), error);
     if (path.empty()) return false;
     const QString name = QString::fromStdString(path);
-    auto* listener = new QLocalServer(this);
-    listener->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!listener->listen(name)) {
-        // A socket left behind by a program that ended is taken over; one
-        // that a running program answers on is not.
+    // A program that answers on the socket keeps it; a socket left behind
+    // by a program that ended is taken over.
+    {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(kProbeMs)) {
             probe.abort();
-            delete listener;
             error = "Another program serves " + server_.Service() + ".";
             return false;
         }
-        QLocalServer::removeServer(name);
-        if (!listener->listen(name)) {
-            error = listener->errorString().toStdString();
-            delete listener;
-            return false;
-        }
+    }
+    QLocalServer::removeServer(name);
+    auto* listener = new QLocalServer(this);
+    listener->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!listener->listen(name)) {
+        error = listener->errorString().toStdString();
+        delete listener;
+        return false;
     }
     if (!OwnerOnly(path, false)) {
         delete listener;

@@ -1,0 +1,176 @@
+// The local link's server and a label's link, in-process; and the socket's
+// folder and listener: the user's only, one program per name, a socket left
+// behind taken over.
+#include "platform/localsocketlink.h"
+
+#include "support/linkpeers.h"
+#include "support/runtimefolder.h"
+#include "support/widgetapp.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace zelt {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class LinkServerTest : public ::testing::Test {
+protected:
+    test::ProgramLink link;
+    test::OutsideProgram window{link.transport, "other", "Topic", "labelValue"};
+
+    std::unique_ptr<LinkChannel> Converse(const std::string& topic)
+    {
+        std::string error;
+        return OpenLinkConversation("other", topic, error);
+    }
+};
+
+// A peer hears the item's text at once and then each change, in order; a
+// text equal to the last one it heard is no change.
+TEST_F(LinkServerTest, AdviseDeliversTheTextAtOnceThenEachChangeInOrder)
+{
+    window.value = "start";
+    std::vector<std::string> heard;
+    bool closed = false;
+    LinkDestination label([&](const std::string& text) { heard.push_back(text); }, [&] { closed = true; });
+    label.linkTopic = "other|Topic";
+    label.linkItem = "labelValue";
+    ASSERT_TRUE(label.SetLinkMode(1));
+    EXPECT_EQ(label.LinkMode(), 1);
+    for (const char* text : {"a", "a", "", "a", "b"}) window.SetItem(text);
+    EXPECT_EQ(heard, (Texts{"start", "a", "", "a", "b"}));
+
+    // Execute strings reach the window, which accepts or refuses them.
+    EXPECT_TRUE(label.LinkExecute("RUN"));
+    window.acceptExecutes = false;
+    std::string error;
+    EXPECT_FALSE(label.LinkExecute("STOP", &error));
+    EXPECT_EQ(error, "The execute string was refused.");
+    EXPECT_EQ(window.executes, (Texts{"RUN", "STOP"}));
+
+    // Dropping the link ends the conversation: the window is told.
+    ASSERT_TRUE(label.SetLinkMode(0));
+    EXPECT_EQ(window.closes, 1);
+    window.SetItem("c");
+    EXPECT_EQ(heard.back(), "b");
+    EXPECT_FALSE(closed);
+
+    // The window leaving ends the link from its side.
+    ASSERT_TRUE(label.SetLinkMode(1));
+    window.server.RemoveSource(window);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(label.LinkMode(), 0);
+}
+
+TEST_F(LinkServerTest, BadNamesAndMissingTopicsAndItemsAreRefused)
+{
+    std::string error;
+    EXPECT_EQ(OpenLinkConversation("other", "No Topic", error), nullptr);
+    EXPECT_EQ(OpenLinkConversation("other/..", "Topic", error), nullptr);
+    EXPECT_EQ(OpenLinkConversation("other", "Missing", error), nullptr);
+    EXPECT_EQ(error, "No topic Missing.");
+    EXPECT_EQ(OpenLinkConversation("nobody", "Topic", error), nullptr);
+    EXPECT_EQ(error, "The program nobody is not running.");
+
+    std::unique_ptr<LinkChannel> channel = Converse("Topic");
+    ASSERT_NE(channel, nullptr);
+    const std::pair<LinkMessage, std::string> refusals[] = {
+        {{LinkOp::Request, "label Value", {}}, "Not a valid item name."},
+        {{LinkOp::Advise, std::string(65, 'a'), {}}, "Not a valid item name."},
+        {{LinkOp::Request, "labelOther", {}}, "No item labelOther."},
+        {{LinkOp::Initiate, "Topic", {}}, "The conversation already has a topic."},
+        {{LinkOp::Data, "labelValue", "x"}, "Not a request."},
+    };
+    for (const auto& [request, reason] : refusals) {
+        const std::optional<LinkMessage> answer = channel->Call(request);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->op, LinkOp::Refuse);
+        EXPECT_EQ(answer->text, reason);
+    }
+    // A window cannot serve a bad topic name either.
+    EXPECT_FALSE(window.server.AddTopic("a|b", window));
+
+    LinkDestination label([](const std::string&) {});
+    label.linkTopic = "other";
+    label.linkItem = "labelValue";
+    EXPECT_FALSE(label.SetLinkMode(1, &error));
+    EXPECT_EQ(error, "The link topic names no application.");
+    label.linkTopic = "other|Topic";
+    label.linkItem = "label/Value";
+    EXPECT_FALSE(label.SetLinkMode(1, &error));
+    EXPECT_EQ(label.LinkMode(), 0);
+}
+
+// --- the socket ---
+
+class LinkSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::WidgetApplication(); }
+    test::ScopedRuntimeFolder runtime;
+};
+
+TEST_F(LinkSocketTest, TheFolderAndTheSocketAreTheUsersOnly)
+{
+    LinkServer server("zelt");
+    LocalSocketLinkListener listener(server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    EXPECT_EQ(listener.SocketPath(), runtime.folder.path() + "/zelt-link/zelt");
+    struct stat folder{}, socket{};
+    ASSERT_EQ(::stat((runtime.folder.path() + "/zelt-link").c_str(), &folder), 0);
+    ASSERT_EQ(::stat(listener.SocketPath().c_str(), &socket), 0);
+    EXPECT_EQ(folder.st_mode & 077, 0u);
+    EXPECT_EQ(socket.st_mode & 077, 0u);
+    EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+
+    // A second program of the same name serves nothing.
+    LinkServer second("zelt");
+    LocalSocketLinkListener secondListener(second);
+    EXPECT_FALSE(secondListener.Listen(error));
+    EXPECT_EQ(error, "Another program serves zelt.");
+
+    // A peer of another user is cut off before it is heard.
+    SetPeerUserCheck([](qintptr) { return false; });
+    QLocalSocket peer;
+    peer.connectToServer(QString::fromStdString(listener.SocketPath()));
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    for (int i = 0; i < 1000 && peer.state() == QLocalSocket::ConnectedState; ++i) {
+        QCoreApplication::processEvents();
+        peer.waitForDisconnected(10);
+    }
+    EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState);
+    SetPeerUserCheck(nullptr);
+}
+
+TEST_F(LinkSocketTest, AFolderOthersMayEnterIsRefusedAndALeftSocketIsTakenOver)
+{
+    const std::string folder = runtime.folder.path() + "/zelt-link";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    std::string error;
+    EXPECT_EQ(LinkSocketFolder(error), "");
+    EXPECT_EQ(error, "The folder " + folder + " is not the user's only.");
+    LinkServer server("zelt");
+    {
+        LocalSocketLinkListener refused(server);
+        EXPECT_FALSE(refused.Listen(error));
+    }
+
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    // A socket file whose program has gone.
+    {
+        LocalSocketLinkListener gone(server);
+        ASSERT_TRUE(gone.Listen(error)) << error;
+    }
+    LocalSocketLinkListener listener(server);
+    EXPECT_TRUE(listener.Listen(error)) << error;
+}
+
+} // namespace
+} // namespace zelt
