@@ -293,6 +293,13 @@ bool LinkDestination::MakeLink(int mode, std::string& reason)
     return true;
 }
 
+void LinkDestination::Clear()
+{
+    SetLinkMode(0);
+    linkTopic.clear();
+    linkItem.clear();
+}
+
 bool LinkDestination::LinkExecute(const std::string& command, std::string* error)
 {
     if (!channel_) {

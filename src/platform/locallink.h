@@ -149,6 +149,8 @@ public:
     // returns); 0 drops it. False, with the reason, when the link cannot be
     // made; the mode is then 0.
     bool SetLinkMode(int mode, std::string* error = nullptr);
+    // No link, no link topic, no link item.
+    void Clear();
     // Sends the linked program an execute string; true when it accepted it.
     bool LinkExecute(const std::string& command, std::string* error = nullptr);
 

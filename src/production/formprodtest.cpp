@@ -388,9 +388,7 @@ void formProdTest::Form_Unload(bool& cancel)
     PrimaryPort().RestoreSettings(false);
     // The link back and the peers' conversations end with the window.
     linkTopic.Stop();
-    ddeLink.SetLinkMode(0);
-    ddeLink.linkTopic.clear();
-    ddeLink.linkItem.clear();
+    ddeLink.Clear();
 }
 
 void formProdTest::Form_Deactivate() { wasDeactivated = true; }

@@ -131,9 +131,8 @@ public:
     void LinkClose();
     // The link back to the automation program's item (`labelDdeDst`).
     LinkDestination ddeLink;
-    const std::string& DdeApp() const { return ddeApp; }
-    const std::string& DdeTopic() const { return ddeTopic; }
-    const std::string& DdeItem() const { return ddeItem; }
+    // The application, topic and item of the link back.
+    const LinkTarget& DdeTarget() const { return ddeTarget; }
 
     // --- controls ---
     QComboBox* comboRadioType = nullptr;
@@ -283,10 +282,7 @@ private:
     int32_t lastPortNumber = 0;
     // The reader this window has asked, to be left however the window ends.
     QPointer<formParmsGetCurrent> askedReader;
-    // The application, topic and item of the link back.
-    std::string ddeApp;
-    std::string ddeTopic;
-    std::string ddeItem;
+    LinkTarget ddeTarget;
     WindowLinkTopic linkTopic;
 };
 

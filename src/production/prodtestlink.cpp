@@ -23,7 +23,7 @@ namespace {
 
 // The words of an execute string, found as whole words.
 struct EngTestRequest {
-    std::optional<std::string> app, topic, item, freq;
+    std::optional<std::string> freq;
     bool adjust = false;
     bool transmit = false;
     char transmitMode = 0; // the first character of the word after "TXON"
@@ -35,9 +35,6 @@ struct EngTestRequest {
 EngTestRequest ParseEngTest(const std::string& text)
 {
     EngTestRequest request;
-    request.app = LinkWordValue(text, "App=");
-    request.topic = LinkWordValue(text, "Topic=");
-    request.item = LinkWordValue(text, "Item=");
     request.freq = LinkWordValue(text, "Freq=");
     request.adjust = LinkWordValue(text, "Adjust").has_value();
     request.transmit = HasLinkWord(text, "TXON");
@@ -67,12 +64,8 @@ bool formProdTest::LinkExecute(const std::string& command)
 
 void formProdTest::LinkClose()
 {
-    ddeApp.clear();
-    ddeTopic.clear();
-    ddeItem.clear();
-    ddeLink.SetLinkMode(0);
-    ddeLink.linkTopic.clear();
-    ddeLink.linkItem.clear();
+    ddeTarget.Clear();
+    ddeLink.Clear();
     labelTest->setText(QStringLiteral("Link Closed!!!"));
 }
 
@@ -86,19 +79,9 @@ void formProdTest::DdeDstText(const std::string& text)
 void formProdTest::EngTestLink()
 {
     const QByteArray latin1 = labelDdeDst->text().toLatin1();
-    const EngTestRequest request = ParseEngTest(std::string(latin1.constData(), static_cast<size_t>(latin1.size())));
-    if (request.app) {
-        ddeApp = *request.app;
-        DdeConnect();
-    }
-    if (request.topic) {
-        ddeTopic = *request.topic;
-        DdeConnect();
-    }
-    if (request.item) {
-        ddeItem = *request.item;
-        DdeConnect();
-    }
+    const std::string text(latin1.constData(), static_cast<size_t>(latin1.size()));
+    ddeTarget.Take(text, [this] { DdeConnect(); });
+    const EngTestRequest request = ParseEngTest(text);
     if (request.transmit) {
         // The transmit mode: the first entry whose value is the digit, or
         // the first entry.
@@ -140,23 +123,19 @@ void formProdTest::EngTestLink()
 
 void formProdTest::DdeConnect()
 {
-    if (ddeLink.LinkMode() != 0 || ddeApp.empty() || ddeTopic.empty() || ddeItem.empty()) return;
-    ddeLink.linkTopic = ddeApp + "|" + ddeTopic;
-    ddeLink.linkItem = ddeItem;
+    if (ddeLink.LinkMode() != 0 || !ddeTarget.Complete()) return;
     std::string reason;
-    if (!ddeLink.SetLinkMode(1, &reason)) {
+    if (!ddeTarget.Connect(ddeLink, &reason)) {
         DdeConnectFailed(reason);
         return;
     }
-    labelTest->setText(Latin1("App=" + ddeApp + " Topic=" + ddeTopic + " Item=" + ddeItem));
+    labelTest->setText(Latin1("App=" + ddeTarget.app + " Topic=" + ddeTarget.topic + " Item=" + ddeTarget.item));
 }
 
 void formProdTest::DdeConnectFailed(const std::string& reason)
 {
     const std::string application = TextBeforeBar(ddeLink.linkTopic);
-    ddeLink.SetLinkMode(0);
-    ddeLink.linkTopic.clear();
-    ddeLink.linkItem.clear();
+    ddeLink.Clear();
     ShowMessage("Unable to Connect to " + application + "!\r\n" + reason);
 }
 

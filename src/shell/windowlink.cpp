@@ -15,6 +15,32 @@ std::string Bytes(const QString& text)
 
 } // namespace
 
+void LinkTarget::Clear()
+{
+    app.clear();
+    topic.clear();
+    item.clear();
+}
+
+void LinkTarget::Take(const std::string& text, const std::function<void()>& named)
+{
+    const std::pair<const char*, std::string*> keys[] = {{"App=", &app}, {"Topic=", &topic}, {"Item=", &item}};
+    for (const auto& [key, field] : keys) {
+        if (std::optional<std::string> value = LinkWordValue(text, key)) {
+            *field = std::move(*value);
+            named();
+        }
+    }
+}
+
+bool LinkTarget::Connect(LinkDestination& link, std::string* reason) const
+{
+    if (link.LinkMode() != 0 || !Complete()) return true;
+    link.linkTopic = app + "|" + topic;
+    link.linkItem = item;
+    return link.SetLinkMode(1, reason);
+}
+
 WindowLinkTopic::WindowLinkTopic(QWidget& window, std::function<bool(const std::string&)> onExecute,
                                  std::function<void()> onClose)
     : window_(window), onExecute_(std::move(onExecute)), onClose_(std::move(onClose))

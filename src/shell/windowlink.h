@@ -15,6 +15,23 @@ class QWidget;
 
 namespace zelt {
 
+// The application, topic and item that incoming text names for a window's
+// link back ("App=", "Topic=", "Item=" words).
+struct LinkTarget {
+    std::string app;
+    std::string topic;
+    std::string item;
+
+    bool Complete() const { return !app.empty() && !topic.empty() && !item.empty(); }
+    void Clear();
+    // Takes each of the three words the text holds, in that order, and
+    // calls `named` after each.
+    void Take(const std::string& text, const std::function<void()>& named);
+    // Makes the link to the target unless one is up or the target is not
+    // complete: false only when making it failed, with the reason.
+    bool Connect(LinkDestination& link, std::string* reason = nullptr) const;
+};
+
 class WindowLinkTopic : public LinkSource {
 public:
     WindowLinkTopic(QWidget& window, std::function<bool(const std::string&)> onExecute,

@@ -263,7 +263,7 @@ void formHexText::Form_Unload(bool& cancel)
     terminalPort = nullptr;
     // The links end with the window; the target fields stay.
     linkTopic.Stop();
-    ddeLink.SetLinkMode(0);
+    ddeLink.Clear();
 }
 
 void formHexText::Form_Activate()

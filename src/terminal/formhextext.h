@@ -155,9 +155,7 @@ private:
     classComm* terminalPort = nullptr;
     // The target named by incoming text, and whether the text that asked
     // for the link is still to be kept from the port.
-    std::string ddeApp;
-    std::string ddeTopic;
-    std::string ddeItem;
+    LinkTarget ddeTarget;
     bool ddeSkipNextChange = false;
     WindowLinkTopic linkTopic;
     std::string captionText;

@@ -37,13 +37,9 @@ bool formHexText::LinkExecute(const std::string& command)
 
 void formHexText::LinkClose()
 {
-    ddeApp.clear();
-    ddeTopic.clear();
-    ddeItem.clear();
+    ddeTarget.Clear();
     ddeSkipNextChange = false;
-    ddeLink.SetLinkMode(0);
-    ddeLink.linkTopic.clear();
-    ddeLink.linkItem.clear();
+    ddeLink.Clear();
     SetDdeDstText("");
     checkDdeEnable->setChecked(false);
 }
@@ -62,9 +58,7 @@ void formHexText::checkDdeEnable_Click()
         if (!ddeLink.LinkExecute(whereToLink)) ddeLink.SetLinkMode(0);
         return;
     }
-    ddeLink.SetLinkMode(0);
-    ddeLink.linkTopic.clear();
-    ddeLink.linkItem.clear();
+    ddeLink.Clear();
     SetDdeDstText("");
 }
 
@@ -87,13 +81,7 @@ void formHexText::DdeDstChange()
 {
     if (checkDdeEnable->isChecked()) return;
     const std::string text = LabelBytes(labelDdeDst);
-    const std::pair<const char*, std::string*> keys[] = {{"App=", &ddeApp}, {"Topic=", &ddeTopic}, {"Item=", &ddeItem}};
-    for (const auto& [key, field] : keys) {
-        if (const std::optional<std::string> value = LinkWordValue(text, key)) {
-            *field = *value;
-            DdeConnect();
-        }
-    }
+    ddeTarget.Take(text, [this] { DdeConnect(); });
     if (ddeSkipNextChange) {
         ddeSkipNextChange = false;
         return;
@@ -104,11 +92,9 @@ void formHexText::DdeDstChange()
 
 void formHexText::DdeConnect()
 {
-    if (ddeLink.LinkMode() != 0 || ddeApp.empty() || ddeTopic.empty() || ddeItem.empty()) return;
-    ddeLink.linkTopic = ddeApp + "|" + ddeTopic;
-    ddeLink.linkItem = ddeItem;
+    if (ddeLink.LinkMode() != 0 || !ddeTarget.Complete()) return;
     // A link that cannot be made is not reported.
-    ddeLink.SetLinkMode(1);
+    ddeTarget.Connect(ddeLink);
     ddeSkipNextChange = true;
 }
 

@@ -171,7 +171,7 @@ TEST_F(ProdTestLink, ALinkBackThatCannotBeMadeIsReportedAndTriedAgain)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Unable to Connect to ../x!\r\n", 0), 0u);
     EXPECT_TRUE(form.ddeLink.linkTopic.empty());
-    EXPECT_EQ(form.DdeTopic(), "Script");
+    EXPECT_EQ(form.DdeTarget().topic, "Script");
 
     EXPECT_TRUE(Execute("App=" + std::string(65, 'a')));
     EXPECT_TRUE(Execute("App=gone"));
@@ -195,8 +195,8 @@ TEST_F(ProdTestLink, TheEndOfTheConversationClosesTheLinkBack)
     peer->Call({LinkOp::Terminate, {}, {}});
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);
     EXPECT_EQ(form.labelTest->text(), "Link Closed!!!");
-    EXPECT_EQ(form.DdeApp(), "");
-    EXPECT_EQ(form.DdeItem(), "");
+    EXPECT_EQ(form.DdeTarget().app, "");
+    EXPECT_EQ(form.DdeTarget().item, "");
 
     // The window's labels are items; one it does not have is refused.
     const std::optional<LinkMessage> status = link.Converse("EngTest")->Call({LinkOp::Request, "labelXcvrStatus", {}});
