@@ -13,6 +13,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -115,6 +117,43 @@ Qt::CursorShape CursorShapeOf(int pointer)
     return pointer >= 0 && pointer < static_cast<int>(std::size(kShapes)) ? kShapes[pointer] : Qt::IBeamCursor;
 }
 
+// While a cancelled validation puts the focus back, the focus events this
+// causes are no focus changes of any box.
+int focusRestoring = 0;
+
+// Whether a focus widget belongs to a control whose CausesValidation is true:
+// the control is the widget whose focus proxy it is (a box's inner entry
+// belongs to the box); a control without the property causes validation.
+bool CausesValidationOf(const QWidget* focus)
+{
+    const QWidget* control = focus;
+    while (control->parentWidget() != nullptr && control->parentWidget()->focusProxy() == control)
+        control = control->parentWidget();
+    const QVariant causes = control->property("CausesValidation");
+    return !causes.isValid() || causes.toBool();
+}
+
+// Drops the mouse press that is being delivered, so that a click that could
+// not take the focus does nothing else either; gone once control returns to
+// the event loop.
+class PressDropper : public QObject {
+public:
+    PressDropper() : QObject(QCoreApplication::instance())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        QCoreApplication::instance()->removeEventFilter(this);
+        return true;
+    }
+};
+
 QFont DesignFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -132,6 +171,20 @@ public:
 
     // The control is going: from here on the box calls nothing of it.
     void Detach() { owner_ = nullptr; }
+
+    // The text box's own settings that the control shows: whether the
+    // selection is hidden while the box does not have the focus (the design
+    // value, never changed), and a flat one-line border in place of the
+    // style's three-dimensional frame.
+    bool HideSelection() const { return hideSelection_; }
+    bool HasFocusNow() const { return focused_; }
+    void SetFlatBorder(bool flat)
+    {
+        flatBorder_ = flat;
+        setTextMargins(flat ? QMargins(1, 1, 1, 1) : QMargins());
+        update();
+    }
+    bool FlatBorder() const { return flatBorder_; }
 
 protected:
     bool event(QEvent* event) override
@@ -161,13 +214,31 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QLineEdit::focusInEvent(event);
-        if (owner_ != nullptr && MovedWithinWindow(event)) owner_->OnGotFocus();
+        focused_ = true;
+        if (owner_ == nullptr) return;
+        owner_->ApplyColors();
+        if (focusRestoring == 0 && MovedWithinWindow(event)) owner_->OnGotFocus();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
+        const bool moved = owner_ != nullptr && focusRestoring == 0 && MovedWithinWindow(event);
+        // A cancelled validation has put the focus back already: the box was never left.
+        if (moved && owner_->ValidationCancelled(event->reason())) return;
         QLineEdit::focusOutEvent(event);
-        if (owner_ != nullptr && MovedWithinWindow(event)) owner_->OnLostFocus();
+        focused_ = false;
+        if (owner_ == nullptr) return;
+        owner_->ApplyColors();
+        if (moved) owner_->OnLostFocus();
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!flatBorder_) return;
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -196,6 +267,9 @@ private:
 
     Valtrix* owner_;
     bool afterDoubleClick_ = false;
+    bool hideSelection_ = true;
+    bool focused_ = false;
+    bool flatBorder_ = false;
 };
 
 Valtrix::Valtrix(QWidget* parent) : QWidget(parent), alive_(ValtrixServer())
@@ -264,7 +338,10 @@ void Valtrix::SetForeColor(uint color)
 
 void Valtrix::ApplyLook()
 {
-    textEntry_->setFrame(borderStyle_ != None);
+    // A single border is the style's sunken frame in three dimensions, a
+    // plain line when flat.
+    textEntry_->setFrame(borderStyle_ != None && appearance_ != Flat);
+    textEntry_->SetFlatBorder(borderStyle_ != None && appearance_ == Flat);
     const Qt::Alignment horizontal = alignment_ == 1 ? Qt::AlignRight : alignment_ == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
     textEntry_->setAlignment(horizontal | Qt::AlignVCenter);
 }
@@ -272,9 +349,19 @@ void Valtrix::ApplyLook()
 void Valtrix::ApplyColors()
 {
     QPalette palette = textEntry_->palette();
-    palette.setColor(QPalette::Base, ColorOf(backColor_));
-    palette.setColor(QPalette::Text, ColorOf(foreColor_));
-    textEntry_->setPalette(palette);
+    const QColor back = ColorOf(backColor_);
+    const QColor fore = ColorOf(foreColor_);
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Text, fore);
+    // A hidden selection is drawn as the rest of the text.
+    const bool hide = textEntry_->HideSelection() && !textEntry_->HasFocusNow();
+    const QPalette system = QApplication::palette(textEntry_);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, hide ? back : system.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::HighlightedText,
+                         hide ? fore : system.color(group, QPalette::HighlightedText));
+    }
+    if (palette != textEntry_->palette()) textEntry_->setPalette(palette);
 }
 
 bool Valtrix::Enabled() const
@@ -321,6 +408,7 @@ void Valtrix::SetAppearance(int appearance)
 {
     if (!site_.AskLeave("Appearance")) return;
     appearance_ = static_cast<int16_t>(appearance);
+    ApplyLook();
     site_.Notify("Appearance");
 }
 
@@ -329,6 +417,11 @@ void Valtrix::SetCausesValidation(bool causes)
     if (!site_.AskLeave("CausesValidation")) return;
     causesValidation_ = causes;
     site_.Notify("CausesValidation");
+}
+
+bool Valtrix::HideSelection() const
+{
+    return textEntry_->HideSelection();
 }
 
 bool Valtrix::Locked() const
@@ -604,6 +697,22 @@ void Valtrix::OnGotFocus()
 {
     SelectAll();
     emit GotFocus();
+}
+
+bool Valtrix::ValidationCancelled(Qt::FocusReason reason)
+{
+    // The focus has moved already; its new place decides.
+    QWidget* next = QApplication::focusWidget();
+    if (next == nullptr || next == textEntry_ || next->window() != window() || !CausesValidationOf(next))
+        return false;
+    bool cancel = false;
+    emit Validate(cancel);
+    if (!cancel) return false;
+    ++focusRestoring;
+    textEntry_->setFocus(Qt::OtherFocusReason);
+    --focusRestoring;
+    if (reason == Qt::MouseFocusReason) new PressDropper;
+    return true;
 }
 
 void Valtrix::OnLostFocus()

@@ -88,7 +88,7 @@ public:
     void SetAppearance(int appearance);
     bool CausesValidation() const { return causesValidation_; }
     void SetCausesValidation(bool causes);
-    bool HideSelection() const { return true; }
+    bool HideSelection() const;
     bool Locked() const;
     void SetLocked(bool locked);
     QPixmap MouseIcon() const { return mouseIcon_; }
@@ -148,6 +148,10 @@ signals:
     // The container's focus events, after the control's own focus handling.
     void GotFocus();
     void LostFocus();
+    // The container's validation: raised when the focus leaves the box for a
+    // control of the same window whose CausesValidation is true, before the
+    // box's own leaving; a handler that sets Cancel keeps the focus in the box.
+    void Validate(bool& Cancel);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -162,6 +166,9 @@ private:
     void OnTextChanged();
     void OnGotFocus();
     void OnLostFocus();
+    // Raises Validate when the focus has gone to a control that causes
+    // validation; true when the handler cancelled and the focus is back here.
+    bool ValidationCancelled(Qt::FocusReason reason);
     void SelectAll();
     void FormatBox();
     bool HostPreviewsKeys() const;

@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace zelt {
 namespace {
@@ -363,6 +365,148 @@ TEST_F(ValtrixProperties, ABoxDestroyedWithTheFocusReportsNothing)
     QApplication::processEvents();
     EXPECT_EQ(reports, 0);
     other->setFocus();
+}
+
+// The border as painted: the style's frame in three dimensions, a one-line
+// border in the text colour when flat, none without a border style.
+TEST_F(ValtrixProperties, AppearanceAndBorderStylePaintTheFrame)
+{
+    struct Row {
+        int border;
+        int appearance;
+        bool styleFrame;
+        bool line;
+    };
+    const Row rows[] = {{1, 1, true, false}, {1, 0, false, true}, {0, 1, false, false}, {0, 0, false, false}};
+    for (const Row& row : rows) {
+        auto box = NewBox(DecimalByte);
+        box->resize(80, 22);
+        box->SetBorderStyle(row.border);
+        box->SetAppearance(row.appearance);
+        EXPECT_EQ(box->Appearance(), row.appearance);
+        EXPECT_EQ(box->TextEntry()->hasFrame(), row.styleFrame) << row.border << row.appearance;
+        const QImage image = box->grab().toImage();
+        const QColor lineColor = box->TextEntry()->palette().color(QPalette::WindowText);
+        const QColor back = box->TextEntry()->palette().color(QPalette::Base);
+        for (const QPoint edge : {QPoint(0, 11), QPoint(79, 11), QPoint(40, 0), QPoint(40, 21)}) {
+            const QColor painted = image.pixelColor(edge);
+            if (row.line) {
+                EXPECT_EQ(painted, lineColor) << row.border << row.appearance;
+            } else if (!row.styleFrame) {
+                EXPECT_EQ(painted, back) << row.border << row.appearance;
+            }
+        }
+    }
+
+    // A stored flat box is painted flat when it loads.
+    PropertyBag bag;
+    bag.Append("appearance", QVariant::fromValue<short>(0));
+    Valtrix loaded;
+    loaded.ReadProperties(bag);
+    EXPECT_EQ(loaded.Appearance(), Valtrix::Flat);
+    EXPECT_FALSE(loaded.TextEntry()->hasFrame());
+}
+
+// A box hides its selection while it does not have the focus, and says so.
+TEST_F(ValtrixProperties, HideSelectionIsTheBoxsAndHidesTheSelectionWithoutTheFocus)
+{
+    auto box = NewBox(DecimalInteger);
+    EXPECT_TRUE(box->HideSelection());
+    EXPECT_TRUE(box->property("HideSelection").toBool());
+    box->SetText(QStringLiteral("1234"));
+    box->SetSelStart(1);
+    box->SetSelLength(2);
+    const QPalette unfocused = box->TextEntry()->palette();
+    EXPECT_EQ(box->SelText(), QStringLiteral("23")); // kept, only not shown
+    EXPECT_EQ(unfocused.color(QPalette::Active, QPalette::Highlight), unfocused.color(QPalette::Base));
+    EXPECT_EQ(unfocused.color(QPalette::Inactive, QPalette::HighlightedText), unfocused.color(QPalette::Text));
+    Focus(*box, QEvent::FocusIn);
+    const QPalette focused = box->TextEntry()->palette();
+    EXPECT_EQ(focused.color(QPalette::Active, QPalette::Highlight),
+              QApplication::palette(box->TextEntry()).color(QPalette::Active, QPalette::Highlight));
+    EXPECT_NE(focused.color(QPalette::Active, QPalette::Highlight), focused.color(QPalette::Base));
+}
+
+// Two boxes and a button on one window, the first box with the focus.
+class ValtrixValidation : public ValtrixBoxTest {
+protected:
+    void SetUp() override
+    {
+        ValtrixBoxTest::SetUp();
+        layout = new QVBoxLayout(&window);
+        first = NewBox(DecimalByte, &window).release();
+        second = NewBox(DecimalByte, &window).release();
+        button = new QPushButton(QStringLiteral("OK"), &window);
+        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), static_cast<QWidget*>(button)})
+            layout->addWidget(w);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        first->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QObject::connect(first, &Valtrix::Validate, &window, [this](bool& cancel) {
+            events.push_back("validate " + first->Text().toStdString());
+            cancel = cancelNext;
+            cancelNext = false;
+        });
+        QObject::connect(first, &Valtrix::LostFocus, &window, [this] { events.push_back("first lost"); });
+        QObject::connect(second, &Valtrix::GotFocus, &window, [this] { events.push_back("second got"); });
+        QObject::connect(button, &QPushButton::clicked, &window, [this] { events.push_back("clicked"); });
+        first->TextEntry()->setText(QStringLiteral("300")); // typed, not yet formatted
+    }
+
+    QWidget window;
+    QVBoxLayout* layout = nullptr;
+    Valtrix* first = nullptr;
+    Valtrix* second = nullptr;
+    QPushButton* button = nullptr;
+    bool cancelNext = false;
+    std::vector<std::string> events;
+};
+
+TEST_F(ValtrixValidation, LeavingRaisesValidateFirstAndACancelKeepsTheFocus)
+{
+    cancelNext = true;
+    second->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(events, (std::vector<std::string>{"validate 300"}));
+    EXPECT_EQ(QApplication::focusWidget(), first->TextEntry());
+    EXPECT_EQ(Shown(*first), "300"); // never left, so not formatted
+
+    events.clear();
+    second->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(events, (std::vector<std::string>{"validate 300", "first lost", "second got"}));
+    EXPECT_EQ(QApplication::focusWidget(), second->TextEntry());
+    EXPECT_EQ(Shown(*first), "255");
+}
+
+TEST_F(ValtrixValidation, AControlThatCausesNoValidationIsReachedWithoutIt)
+{
+    second->SetCausesValidation(false);
+    EXPECT_FALSE(second->CausesValidation());
+    cancelNext = true;
+    second->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(events, (std::vector<std::string>{"first lost", "second got"}));
+    EXPECT_EQ(QApplication::focusWidget(), second->TextEntry());
+
+    // Any other control causes validation unless it says otherwise.
+    first->setFocus(Qt::TabFocusReason);
+    button->setProperty("CausesValidation", false);
+    events.clear();
+    button->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(events, (std::vector<std::string>{"first lost"}));
+}
+
+TEST_F(ValtrixValidation, AClickOnAButtonThatCannotTakeTheFocusDoesNotClickIt)
+{
+    cancelNext = true;
+    const QPoint centre = button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(events, (std::vector<std::string>{"validate 300"}));
+    EXPECT_EQ(QApplication::focusWidget(), first->TextEntry());
+    QApplication::processEvents();
+
+    events.clear();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(events, (std::vector<std::string>{"validate 300", "first lost", "clicked"}));
 }
 
 } // namespace
