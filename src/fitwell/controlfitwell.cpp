@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,7 @@ void controlFitwell::UnhookParent(bool restoreLimits)
 {
     if (hooked_ == nullptr) return;
     hooked_->removeEventFilter(this);
+    if (host_ != nullptr && host_ != hooked_) host_->removeEventFilter(this);
     hooked_ = nullptr;
     if (host_ != nullptr && restoreLimits) {
         host_->setMinimumSize(hostMinimum_);
@@ -110,13 +112,31 @@ void controlFitwell::UnhookParent(bool restoreLimits)
 
 bool controlFitwell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == hooked_) HandleParentMessage(event);
+    if (watched == hooked_ || (watched == host_ && host_ != nullptr)) HandleParentMessage(event);
     return false; // every event goes on to the window as before
 }
 
 void controlFitwell::HandleParentMessage(QEvent* event)
 {
-    if (event->type() == QEvent::Show && host_ == nullptr) ResolveLimitedWindow();
+    switch (event->type()) {
+    case QEvent::Show:
+        if (host_ == nullptr) ResolveLimitedWindow();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A top-level window's frame is known once the window system shows
+        // it; a maximized subwindow is fitted to its area again on every
+        // change of the area.
+        if (host_ != nullptr && FrameExtra() != appliedFrame_) ApplyLimits();
+        ApplyMaximized();
+        break;
+    case QEvent::WindowStateChange:
+        // The window is placed for its new state after this event.
+        QTimer::singleShot(0, this, [this] { ApplyMaximized(); });
+        break;
+    default:
+        break;
+    }
 }
 
 void controlFitwell::ResolveLimitedWindow()
@@ -128,27 +148,58 @@ void controlFitwell::ResolveLimitedWindow()
         }
     }
     if (host_ == nullptr) return;
+    if (host_ != hooked_) host_->installEventFilter(this);
     hostMinimum_ = host_->minimumSize();
     hostMaximum_ = host_->maximumSize();
     ApplyLimits();
 }
 
+QSize controlFitwell::FrameExtra() const
+{
+    if (host_ == nullptr || !host_->isWindow()) return QSize(0, 0);
+    const QSize extra = host_->frameGeometry().size() - host_->size();
+    return extra.expandedTo(QSize(0, 0));
+}
+
 void controlFitwell::ApplyLimits()
 {
     if (host_ == nullptr) return;
-    // The window's own values stand for the system's; the maximized size and
-    // position have no counterpart for a Qt window and are left to the window system.
+    // The window's own values stand for the system's. The query is of the
+    // whole window; a top-level window's own limits are of its client area.
+    const QSize frame = FrameExtra();
+    appliedFrame_ = frame;
+    const auto outer = [](int client, int extra) {
+        return client >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : std::min(client + extra, QWIDGETSIZE_MAX);
+    };
+    const auto inner = [](int32_t whole, int extra) {
+        return whole >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : std::clamp(whole - extra, 0, QWIDGETSIZE_MAX);
+    };
     MinMaxInfo info;
-    info.ptMinTrackSize = {hostMinimum_.width(), hostMinimum_.height()};
-    info.ptMaxTrackSize = {hostMaximum_.width(), hostMaximum_.height()};
+    info.ptMinTrackSize = {outer(hostMinimum_.width(), frame.width()), outer(hostMinimum_.height(), frame.height())};
+    info.ptMaxTrackSize = {outer(hostMaximum_.width(), frame.width()), outer(hostMaximum_.height(), frame.height())};
     const ScreenTwips screen = ScreenTwipsOf(host_);
     ApplySizeLimits(sizes_, screen.TwipsPerPixelX, screen.TwipsPerPixelY, info);
-    const QSize minimum(std::clamp(info.ptMinTrackSize.x, 0, QWIDGETSIZE_MAX),
-                        std::clamp(info.ptMinTrackSize.y, 0, QWIDGETSIZE_MAX));
-    const QSize maximum(std::clamp(info.ptMaxTrackSize.x, minimum.width(), QWIDGETSIZE_MAX),
-                        std::clamp(info.ptMaxTrackSize.y, minimum.height(), QWIDGETSIZE_MAX));
+    const QSize minimum(inner(info.ptMinTrackSize.x, frame.width()), inner(info.ptMinTrackSize.y, frame.height()));
+    const QSize maximum(std::max(inner(info.ptMaxTrackSize.x, frame.width()), minimum.width()),
+                        std::max(inner(info.ptMaxTrackSize.y, frame.height()), minimum.height()));
     host_->setMinimumSize(minimum);
     host_->setMaximumSize(maximum);
+    ApplyMaximized();
+}
+
+void controlFitwell::ApplyMaximized()
+{
+    // The place the area gave the maximized subwindow stands for the
+    // system's; each maximized size above 0 replaces its part of it.
+    if (host_ == nullptr || host_->isWindow() || !host_->isMaximized() || host_->isMinimized()) return;
+    const QRect given = host_->geometry();
+    MinMaxInfo info;
+    info.ptMaxSize = {given.width(), given.height()};
+    info.ptMaxPosition = {given.x(), given.y()};
+    const ScreenTwips screen = ScreenTwipsOf(host_);
+    ApplySizeLimits(sizes_, screen.TwipsPerPixelX, screen.TwipsPerPixelY, info);
+    const QRect wanted(info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x, info.ptMaxSize.y);
+    if (wanted != given) host_->setGeometry(wanted);
 }
 
 } // namespace zelt

@@ -5,6 +5,13 @@
 // else the top-level window) and gives it the limits as its minimum and
 // maximum size, again on every property put.
 //
+// The limits are of the whole window: a subwindow's frame is part of the
+// subwindow, and a top-level window's client area is held to the limits less
+// its frame. A maximized subwindow takes the maximized size and position
+// (within the MDI area) in place of the area's. A top-level window is
+// maximized by the window manager, which has no request for another size or
+// place: there the four maximized sizes are kept and not applied.
+//
 // The eight sizes are in twips; 0 leaves the window's own value.
 #pragma once
 
@@ -81,6 +88,9 @@ private:
     void HandleParentMessage(QEvent* event);
     void ResolveLimitedWindow();
     void ApplyLimits();
+    void ApplyMaximized();
+    // The width and height of a top-level window's frame around its client area.
+    QSize FrameExtra() const;
 
     LiveObjectToken alive_;
     SiteLink site_;
@@ -89,6 +99,7 @@ private:
     QPointer<QWidget> host_;   // the window that is sized
     QSize hostMinimum_;        // the window's own limits, the "system values"
     QSize hostMaximum_;
+    QSize appliedFrame_{0, 0}; // FrameExtra() when the limits were last applied
 };
 
 } // namespace zelt

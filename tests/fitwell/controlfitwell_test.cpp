@@ -19,6 +19,10 @@ namespace {
 class FitwellControl : public ::testing::Test {
 protected:
     void SetUp() override { test::WidgetApplication(); }
+    static void ProcessEvents()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
     test::RecordingSite site;
 };
 
@@ -78,32 +82,84 @@ TEST_F(FitwellControl, LoadedValuesStandAsStoredAndOnlyChangesAreWritten)
     EXPECT_EQ(fresh.MinTrackHeight(), 600);
 }
 
-TEST_F(FitwellControl, AMainWindowCannotBeMadeSmallerThanItsMinimum)
+TEST_F(FitwellControl, AMainWindowsFrameCannotBeMadeSmallerThanItsMinimum)
 {
     QMainWindow window;
     auto* control = new controlFitwell(&window);
     control->ReadProperties(MinimumBag(9400, 7560));
     EXPECT_EQ(control->LimitedWindow(), nullptr); // found when the window is first shown
     window.show();
+    ProcessEvents();
     ASSERT_EQ(control->LimitedWindow(), &window);
+    const QSize frame = window.frameGeometry().size() - window.size();
+    ASSERT_GT(frame.width(), 0) << "the window system gives the window a frame";
     const ScreenTwips screen = ScreenTwipsOf(&window);
     const QSize minimum(TwipsToPixels(9400, screen.TwipsPerPixelX), TwipsToPixels(7560, screen.TwipsPerPixelY));
     window.resize(100, 100);
-    EXPECT_EQ(window.size(), minimum);
+    EXPECT_EQ(window.frameGeometry().size(), minimum); // the whole window, its frame included
+    EXPECT_EQ(window.size(), minimum - frame);
     EXPECT_FALSE(control->isVisible());
 
     // A put applies at once, before the next resize.
     control->SetMinTrackWidth(6135);
     window.resize(100, 100);
-    EXPECT_EQ(window.width(), TwipsToPixels(6135, screen.TwipsPerPixelX));
+    EXPECT_EQ(window.frameGeometry().width(), TwipsToPixels(6135, screen.TwipsPerPixelX));
     control->SetMaxTrackWidth(7000);
     window.resize(2000, 100);
-    EXPECT_EQ(window.width(), TwipsToPixels(7000, screen.TwipsPerPixelX));
+    EXPECT_EQ(window.frameGeometry().width(), TwipsToPixels(7000, screen.TwipsPerPixelX));
 
     // Without its control the window has its own limits again.
     delete control;
     window.resize(100, 100);
-    EXPECT_LT(window.width(), minimum.width());
+    EXPECT_LT(window.width(), minimum.width() - frame.width());
+}
+
+TEST_F(FitwellControl, AMaximizedSubwindowTakesTheMaximizedSizeAndPlaceAndZeroKeepsTheAreas)
+{
+    QMdiArea area;
+    area.resize(700, 560);
+    auto* form = new QWidget;
+    auto* control = new controlFitwell(form);
+    control->InitProperties();
+    QMdiSubWindow* sub = area.addSubWindow(form);
+    area.show();
+    form->show();
+    ProcessEvents();
+    ASSERT_EQ(control->LimitedWindow(), sub);
+    const ScreenTwips screen = ScreenTwipsOf(sub);
+    const auto px = [&](int twips) { return TwipsToPixels(twips, screen.TwipsPerPixelX); };
+    const auto py = [&](int twips) { return TwipsToPixels(twips, screen.TwipsPerPixelY); };
+    const QRect areaRect = area.viewport()->rect();
+
+    // Nothing set: the area's own maximized place.
+    sub->showMaximized();
+    ProcessEvents();
+    EXPECT_EQ(sub->geometry(), areaRect);
+    sub->showNormal();
+    ProcessEvents();
+    const QRect normal = sub->geometry();
+
+    control->SetMaximizedWidth(6000);
+    control->SetMaximizedTop(450);
+    sub->showMaximized();
+    ProcessEvents();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), QRect(areaRect.x(), py(450), px(6000), areaRect.height()));
+
+    // A put while maximized applies at once; so does the area's new size.
+    control->SetMaximizedLeft(300);
+    control->SetMaximizedHeight(3000);
+    EXPECT_EQ(sub->geometry(), QRect(px(300), py(450), px(6000), py(3000)));
+    control->SetMaximizedHeight(0);
+    area.resize(760, 600);
+    ProcessEvents();
+    EXPECT_EQ(sub->geometry(), QRect(px(300), py(450), px(6000), area.viewport()->height()));
+
+    // Restored, the subwindow has its normal place again.
+    sub->showNormal();
+    ProcessEvents();
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), normal);
 }
 
 TEST_F(FitwellControl, AChildFormLimitsItsMdiSubwindow)
