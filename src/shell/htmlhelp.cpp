@@ -99,6 +99,11 @@ void ShowHelpContents(QWidget* mainWindow)
     DisplayHelp(helpOwner.isNull() ? mainWindow : helpOwner.data(), HelpContentsContext(mainWindow));
 }
 
+void ShowHelpContext(QWidget* mainWindow, int context)
+{
+    DisplayHelp(helpOwner.isNull() ? mainWindow : helpOwner.data(), context);
+}
+
 HelpWindow* CurrentHelpWindow() { return HelpWindowHandle.data(); }
 
 } // namespace zelt

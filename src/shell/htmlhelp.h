@@ -26,6 +26,9 @@ void CloseHtmlHelp();
 // window (the focused control's topic, else the active window's, else the
 // table of contents).
 void ShowHelpContents(QWidget* mainWindow);
+// The topic of a help context number (0 or a number the help file lacks: the
+// table of contents), as F1 in an open menu shows that menu's topic.
+void ShowHelpContext(QWidget* mainWindow, int context);
 
 // The help context Help Contents opens for the main window: the focused
 // control's number, else the active child window's, else 0 (the table of

@@ -1,9 +1,12 @@
 // The main window's menu tree with its design-time states, and the menus that
 // follow the operating mode.
 #include "core/appmodes.h"
+#include "shell/htmlhelp.h"
 #include "shell/mdimain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -149,6 +152,32 @@ void MDIMain::CreateMenus()
     menuHelpContents = Entry(menuHelp, "menuHelpContents", "Help &Contents", QKeySequence(Qt::Key_F1));
     menuHelpBar0 = Bar(menuHelp, "menuHelpBar0");
     menuHelpAbout = Entry(menuHelp, "menuHelpAbout", "&About");
+
+    for (QMenu* menu : bar->findChildren<QMenu*>()) menu->installEventFilter(this);
+}
+
+bool MDIMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto* menu = qobject_cast<QMenu*>(watched);
+    const bool plainF1 = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+                         (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (menu == nullptr || !plainF1) return QMainWindow::eventFilter(watched, event);
+    // The key is the menu's, not Help Contents' shortcut.
+    event->accept();
+    if (event->type() == QEvent::ShortcutOverride) return true;
+    // A submenu has the number of the menu bar's menu it opens from.
+    const QWidget* top = menu;
+    while (top != nullptr && !top->property("HelpContextID").isValid()) top = top->parentWidget();
+    const int context = top != nullptr ? top->property("HelpContextID").toInt() : 0;
+    // The open menus close, innermost first, before the help window shows.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr;) {
+        popup->close();
+        QWidget* next = QApplication::activePopupWidget();
+        popup = next != popup ? next : nullptr;
+    }
+    ShowHelpContext(this, context);
+    return true;
 }
 
 void MDIMain::ShowModeMenus()
