@@ -10,9 +10,12 @@ namespace zelt {
 
 formSplash::formSplash() : ChildForm(false)
 {
+    InitArtwork();
     SetCaption(QStringLiteral("Splash Screen"));
-    static_cast<VersionLabels&>(*this) = AddVersionLabels(this, 13.5, 12, 9.75);
     setFixedSize(545, 361); // 8175 x 5415 twips at 15 twips per pixel
+    // The texts from 3990, 1575 twips, 4110 twips wide.
+    static_cast<VersionLabels&>(*this) =
+        AddVersionLabels(this, QStringLiteral(":/artwork/splash.png"), QRect(266, 100, 274, 240), 13.5, 12, 9.75);
     timerSplash.SetOnTimer([this] { Unload(); });
 }
 

@@ -30,8 +30,12 @@ QKeyCombination ParseKeys(const std::string& text)
 
 formAbout::formAbout(const VersionInfo& version) : ChildForm(false), version_(version)
 {
+    InitArtwork();
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    static_cast<VersionLabels&>(*this) = AddVersionLabels(this, 13.5, 12, 8.25);
+    setFixedSize(566, 368); // 8490 x 5520 twips
+    // The texts from 4200, 1365 twips, 4110 twips wide.
+    static_cast<VersionLabels&>(*this) =
+        AddVersionLabels(this, QStringLiteral(":/artwork/about.png"), QRect(280, 91, 274, 220), 13.5, 12, 8.25);
     buttonOk = new QPushButton(QStringLiteral("&OK"), this);
     buttonOk->setObjectName(QStringLiteral("buttonOk"));
     buttonOk->setToolTip(QStringLiteral("Close the About Box"));
@@ -41,7 +45,6 @@ formAbout::formAbout(const VersionInfo& version) : ChildForm(false), version_(ve
     buttonOk->setGeometry(385 + 71 - okWidth, 322, okWidth, 25);
     buttonOk->installEventFilter(this);
     connect(buttonOk, &QPushButton::clicked, this, [this] { Unload(); });
-    setFixedSize(566, 368); // 8490 x 5520 twips
 }
 
 void formAbout::Form_Load()

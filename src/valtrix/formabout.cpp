@@ -7,8 +7,7 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,24 +24,6 @@ std::string Digits(int value, size_t atLeast)
     std::string digits = ec == std::errc() ? std::string(buffer, end) : std::string("0");
     if (digits.size() < atLeast) digits.insert(0, atLeast - digits.size(), '0');
     return digits;
-}
-
-// The banner across the top of the box.
-QPixmap Banner()
-{
-    QPixmap banner(360, 56);
-    QPainter painter(&banner);
-    QLinearGradient gradient(0, 0, banner.width(), 0);
-    gradient.setColorAt(0, QColor(0, 0, 128));
-    gradient.setColorAt(1, QColor(96, 140, 210));
-    painter.fillRect(banner.rect(), gradient);
-    QFont font = painter.font();
-    font.setPointSize(20);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(banner.rect().adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("VALTRIX"));
-    return banner;
 }
 
 QLabel* AboutLabel(QWidget* parent, const char* name, double points)
@@ -88,7 +69,7 @@ formAbout::formAbout(QWidget* parent) : QDialog(parent), alive_(ValtrixServer())
     frameOstrel->setFrameShape(QFrame::Box);
     imageOstrel = new QLabel(frameOstrel);
     imageOstrel->setObjectName(QStringLiteral("imageOstrel"));
-    imageOstrel->setPixmap(Banner());
+    imageOstrel->setPixmap(QPixmap(QStringLiteral(":/valtrix/valtrixlogo.png")));
     imageOstrel->setAlignment(Qt::AlignHCenter);
     labelTitle = AboutLabel(frameOstrel, "labelTitle", 13.5);
     labelRevision = AboutLabel(frameOstrel, "labelRevision", 12);

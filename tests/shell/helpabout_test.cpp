@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -150,6 +152,37 @@ TEST_F(HelpAndAbout, TheHelpWindowFollowsOnlyLinksInsideTheHelpFile)
     EXPECT_EQ(help.CurrentPage().fileName(), QStringLiteral("window-about.html"));
 }
 
+TEST_F(HelpAndAbout, F1InAnOpenMenuShowsThatMenusTopic)
+{
+    struct Row {
+        QMenu* open; // opened from the menu bar, or from the menu before it
+        QMenu* sub;
+        const char* page;
+    };
+    const Row rows[] = {
+        {main->menuFile, nullptr, "menu-file.html"},
+        {main->menuHelp, nullptr, "menu-help.html"}, // not Help Contents' own shortcut
+        {main->menuUtils, main->menuUtilsText, "menu-utilities.html"},
+    };
+    TestWindow().Show(); // a window with a topic of its own is active behind the menus
+    TestWindow().setProperty("HelpContextID", 1030);
+    for (const Row& row : rows) {
+        row.open->popup(QPoint(0, 0));
+        if (row.sub != nullptr) row.sub->popup(QPoint(20, 20));
+        ProcessEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_EQ(popup, row.sub != nullptr ? row.sub : row.open) << row.page;
+        QTest::keyClick(popup, Qt::Key_F1);
+        ProcessEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << row.page;
+        HelpWindow* help = CurrentHelpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->CurrentPage().fileName(), QString::fromLatin1(row.page));
+    }
+    // With the menus closed, F1 is Help Contents again.
+    EXPECT_EQ(F1(), QStringLiteral("window-versionrequest.html"));
+}
+
 TEST_F(HelpAndAbout, AboutShowsTheVersionUnderAnyLocaleAndClosesWithEnterOrEsc)
 {
     const VersionInfo version{"ZELT", "ZELT Programmer", "70-4500-0", "Maker", "Notice", 3, 1, 0};
@@ -166,6 +199,8 @@ TEST_F(HelpAndAbout, AboutShowsTheVersionUnderAnyLocaleAndClosesWithEnterOrEsc)
             EXPECT_EQ(about.labelPartNumber->text(), QString::fromStdString(PartNumberText));
             EXPECT_EQ(about.labelCopyright->text(), QStringLiteral("Notice"));
             EXPECT_EQ(about.labelCompanyName->text(), QStringLiteral("Maker"));
+            const auto* picture = about.findChild<QLabel*>(QStringLiteral("imagePicture"));
+            EXPECT_TRUE(picture != nullptr && !picture->pixmap().isNull());
             checked = true;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QCoreApplication::sendEvent(about.buttonOk, &press);
@@ -222,6 +257,8 @@ TEST(Splash, AClickOnALabelClosesItAsOnTheWindow)
 {
     test::WidgetApplication();
     formSplash splash;
+    const auto* picture = splash.findChild<QLabel*>(QStringLiteral("imagePicture"));
+    ASSERT_TRUE(picture != nullptr && !picture->pixmap().isNull());
     for (QWidget* target : {static_cast<QWidget*>(splash.labelRevision), static_cast<QWidget*>(&splash)}) {
         QTimer::singleShot(0, &splash, [&] {
             QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,

@@ -84,7 +84,8 @@ void SaveScreenshot(QWidget* window, const std::string& name)
     const QByteArray folder = qgetenv("ZELT_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
     QDir().mkpath(QString::fromLocal8Bit(folder));
-    QWidget* shown = window->parentWidget() != nullptr ? window->parentWidget() : window;
+    // A child window with its frame; a dialog on its own.
+    QWidget* shown = !window->isWindow() && window->parentWidget() != nullptr ? window->parentWidget() : window;
     shown->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png");
 }
 

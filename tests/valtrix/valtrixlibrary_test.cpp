@@ -208,8 +208,9 @@ TEST_F(ValtrixLibrary, AboutBoxShowsTheVersionWithTheLocaleSeparator)
     EXPECT_EQ(partNumber.toStdString(), version.Comments);
     EXPECT_EQ(title.toStdString(), version.ProductName);
 
-    // Esc closes it as well.
+    // Esc closes it as well. The logo is the library's own picture.
     formAbout about;
+    EXPECT_FALSE(about.imageOstrel->pixmap().isNull());
     about.show();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&about, &escape);
