@@ -711,6 +711,8 @@ bool Valtrix::ValidationCancelled(Qt::FocusReason reason)
     ++focusRestoring;
     textEntry_->setFocus(Qt::OtherFocusReason);
     --focusRestoring;
+    // A box that cannot have the focus back (hidden or disabled meanwhile) is left.
+    if (QApplication::focusWidget() != textEntry_) return false;
     if (reason == Qt::MouseFocusReason) new PressDropper;
     return true;
 }

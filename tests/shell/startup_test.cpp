@@ -315,7 +315,8 @@ TEST_F(StartedProgram, TheMainWindowCannotBeMadeSmallerThanItsMinimum)
 {
     Start();
     main->resize(100, 100);
-    EXPECT_EQ(main->size(), QSize(627, 504)); // 9400 x 7560 twips at 15 twips per pixel
+    // 9400 x 7560 twips at 15 twips per pixel, the window's frame included.
+    EXPECT_EQ(main->frameGeometry().size(), QSize(627, 504));
 }
 
 TEST(ControlLibraries, RegisterTheirClassesThroughTheirOwnEntryPoints)

@@ -433,7 +433,9 @@ protected:
     void SetUp() override
     {
         ValtrixBoxTest::SetUp();
-        layout = new QVBoxLayout(&window);
+        owner = std::make_unique<QWidget>();
+        QWidget& window = *owner;
+        auto* layout = new QVBoxLayout(&window);
         first = NewBox(DecimalByte, &window).release();
         second = NewBox(DecimalByte, &window).release();
         button = new QPushButton(QStringLiteral("OK"), &window);
@@ -454,8 +456,7 @@ protected:
         first->TextEntry()->setText(QStringLiteral("300")); // typed, not yet formatted
     }
 
-    QWidget window;
-    QVBoxLayout* layout = nullptr;
+    std::unique_ptr<QWidget> owner; // the window, made once the application is
     Valtrix* first = nullptr;
     Valtrix* second = nullptr;
     QPushButton* button = nullptr;
