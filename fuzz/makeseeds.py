@@ -412,6 +412,10 @@ def zmodem_peer_seeds():
     write("zmodemsession", "damaged", session_input(1, 5, 8, [(40, 0x04), (300, 0x01), (20, 0x81)],
                                                     bytes(range(256)) * 4))
     write("zmodemsession", "empty-file", session_input(9, 0, 0, [], b""))
+    # A zero added just ahead of the file information, which goes with a
+    # CRC-16: the check holds and the name reads as empty.
+    write("zmodemsession", "offer-name-lost", session_input(8, 9, 5, [(37, 0x02)],
+                                                            b"\x28\x00\x04\x2c\x41\x01\x14\x00\x81"))
 
 
 # ---- Terminal lines ----------------------------------------------------------

@@ -45,6 +45,14 @@ void Receiver::BeginFile(std::string_view info)
     // The name up to its NUL, then the length in decimal (the rest is not used).
     const size_t nul = info.find('\0');
     const std::string_view sentName = info.substr(0, nul);
+    // Every sender names its file. An offer without a name was damaged on the
+    // line in the one way a CRC-16 cannot see: zeros added ahead of the
+    // subpacket leave its register, which starts from 0, at 0. Ask for the
+    // offer again rather than save the file as "download".
+    if (sentName.empty()) {
+        OnBadFrame(true);
+        return;
+    }
     int64_t length = -1;
     if (nul != std::string_view::npos) {
         const std::string_view rest = info.substr(nul + 1);

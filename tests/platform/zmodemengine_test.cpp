@@ -323,6 +323,31 @@ TEST(ZmodemReceiver, FilesLandUnderTheirBaseNameAndNeverReplaceAnything)
     EXPECT_EQ(FolderNames(target.path()).size(), 10u); // the eight, the old file and the link
 }
 
+TEST(ZmodemReceiver, AnOfferWhoseNameWasLostOnTheLineIsAskedForAgain)
+{
+    TempDir target;
+    MemoryLink link;
+    Receiver receiver(link, Options{}, target.path());
+    receiver.Start();
+    link.Take();
+
+    // A zero the line added ahead of the file information: the CRC-16 does
+    // not see it, and the name reads as empty.
+    Encoder encoder;
+    std::string damaged;
+    encoder.AppendBinaryHeader(damaged, Header::WithFlags(ZFILE, ZCBIN), false);
+    damaged += '\0';
+    encoder.AppendSubpacket(damaged, std::string("data.bin") + '\0' + "1 0 0 0 1" + '\0', ZCRCW, false);
+    receiver.Receive(damaged);
+    EXPECT_EQ(HeadersOf(link.Take(), ZNAK), 1);
+
+    receiver.Receive(Offer("data.bin", "1"));
+    receiver.Receive(Fin());
+    EXPECT_EQ(receiver.status(), kStatusFinished) << receiver.error();
+    EXPECT_EQ(receiver.savedFiles(), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(FolderNames(target.path()), std::set<std::string>{"data.bin"});
+}
+
 TEST(ZmodemReceiver, AFolderThatCannotBeOpenedFailsAtOnce)
 {
     MemoryLink link;
