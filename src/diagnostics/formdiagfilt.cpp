@@ -77,8 +77,7 @@ formDiagFilt::formDiagFilt()
     SetCaption(QString::fromLatin1(kCaption));
 
     // --- alarms and filters ---
-    frameLimits = new QGroupBox(QStringLiteral("Alarms and Filters"), this);
-    frameLimits->setObjectName(QStringLiteral("frameLimits"));
+    frameLimits = NewNamedFrame(this, "frameLimits", "Alarms and Filters");
     optionAlarmSelect = new QRadioButton(QStringLiteral("Ala&rms"), frameLimits);
     optionAlarmSelect->setObjectName(QStringLiteral("optionAlarmSelect"));
     optionAlarmSelect->setChecked(true);
@@ -122,8 +121,7 @@ formDiagFilt::formDiagFilt()
     limits->addWidget(labelNote);
 
     // --- ID entry and list ---
-    frameIds = new QGroupBox(QStringLiteral("ID Entry and List"), this);
-    frameIds->setObjectName(QStringLiteral("frameIds"));
+    frameIds = NewNamedFrame(this, "frameIds", "ID Entry and List");
     textFilterID = NewNumberBox(frameIds, QStringLiteral("textFilterID"), kFilterIdBox);
     textFilterID->setToolTip(QStringLiteral("Enter ID to be Added to List"));
     MakeDragBox(textFilterID);

@@ -130,16 +130,14 @@ formDiagTst::formDiagTst()
     left->addStretch();
 
     // The test, the port, the pause box and the count.
-    frameTestSelect = new QGroupBox(QStringLiteral("&Test:"), this);
-    frameTestSelect->setObjectName(QStringLiteral("frameTestSelect"));
+    frameTestSelect = NewNamedFrame(this, "frameTestSelect", "&Test:");
     optionOnline = NewNamedOption(frameTestSelect, "optionOnline", "Online");
     optionOffline = NewNamedOption(frameTestSelect, "optionOffline", "Offline");
     auto* testLayout = new QVBoxLayout(frameTestSelect);
     testLayout->addWidget(optionOnline);
     testLayout->addWidget(optionOffline);
 
-    frameComPort = new QGroupBox(QStringLiteral("Co&m Port:"), this);
-    frameComPort->setObjectName(QStringLiteral("frameComPort"));
+    frameComPort = NewNamedFrame(this, "frameComPort", "Co&m Port:");
     optionPrimaryComm = NewNamedOption(frameComPort, "optionPrimaryComm", "Primary");
     optionSecondaryComm = NewNamedOption(frameComPort, "optionSecondaryComm", "Secondary");
     auto* portLayout = new QVBoxLayout(frameComPort);

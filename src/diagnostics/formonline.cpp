@@ -77,8 +77,7 @@ formOnLine::formOnLine()
     for (int c = 0; c < 14; ++c)
         gridRxData->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kHeadings[c])));
 
-    frameDisplaySelection = new QGroupBox(QStringLiteral("Displa&y:"), this);
-    frameDisplaySelection->setObjectName(QStringLiteral("frameDisplaySelection"));
+    frameDisplaySelection = NewNamedFrame(this, "frameDisplaySelection", "Displa&y:");
     optionDisplaySlot = NewNamedOption(frameDisplaySelection, "optionDisplaySlot", "Slotted (by ID)");
     optionDisplayScroll = NewNamedOption(frameDisplaySelection, "optionDisplayScroll", "Scroll (by Time)");
     optionDisplayScroll->setChecked(true);
@@ -86,8 +85,7 @@ formOnLine::formOnLine()
     display->addWidget(optionDisplaySlot);
     display->addWidget(optionDisplayScroll);
 
-    frameFilterSelection = new QGroupBox(QStringLiteral("Filter:"), this);
-    frameFilterSelection->setObjectName(QStringLiteral("frameFilterSelection"));
+    frameFilterSelection = NewNamedFrame(this, "frameFilterSelection", "Filter:");
     optionIdSelected = NewNamedOption(frameFilterSelection, "optionIdSelected", "Selected ID");
     optionIdList = NewNamedOption(frameFilterSelection, "optionIdList", "Short ID List");
     optionIdOff = NewNamedOption(frameFilterSelection, "optionIdOff", "Off (All IDs)");

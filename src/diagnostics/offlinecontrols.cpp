@@ -109,8 +109,7 @@ formOffLine::formOffLine()
 
 QGroupBox* formOffLine::BuildModemSelect()
 {
-    frameRadioModemSource = new QGroupBox(QStringLiteral("Modem Select"), this);
-    frameRadioModemSource->setObjectName(QStringLiteral("frameRadioModemSource"));
+    frameRadioModemSource = NewNamedFrame(this, "frameRadioModemSource", "Modem Select");
     optionLocal = NewNamedOption(frameRadioModemSource, "optionLocal", "&Local ID:");
     optionLocal->setChecked(true);
     textLocalId = NewNumberBox(frameRadioModemSource, QStringLiteral("textLocalId"), kLocalIdBox);
@@ -119,8 +118,7 @@ QGroupBox* formOffLine::BuildModemSelect()
     comboRemoteIDs = NewUnitIdCombo(frameRadioModemSource, "comboRemoteIDs");
     comboRemoteIDs->setEnabled(false);
 
-    frameRemoteSelection = new QGroupBox(QStringLiteral("Diagnostic Select:"), frameRadioModemSource);
-    frameRemoteSelection->setObjectName(QStringLiteral("frameRemoteSelection"));
+    frameRemoteSelection = NewNamedFrame(frameRadioModemSource, "frameRemoteSelection", "Diagnostic Select:");
     optionRemoteSelected = NewNamedOption(frameRemoteSelection, "optionRemoteSelected", "Selected Remote ID");
     optionRemoteSelected->setChecked(true);
     optionRemoteSelected->setEnabled(false);
@@ -147,8 +145,7 @@ QGroupBox* formOffLine::BuildModemSelect()
 
 QGroupBox* formOffLine::BuildDiagnostics()
 {
-    frameDiags = new QGroupBox(QStringLiteral("Diagnostics:"), this);
-    frameDiags->setObjectName(QStringLiteral("frameDiags"));
+    frameDiags = NewNamedFrame(this, "frameDiags", "Diagnostics:");
     comboDiagnosticSelect = NewDropDown(frameDiags, QStringLiteral("comboDiagnosticSelect"),
                                         {{"Current", 0}, {"Low", 1}, {"High", 2}});
     labelRssiLevel = NewReadingLabel(frameDiags, "labelRssiLevel", "---- dBm");
@@ -186,8 +183,7 @@ QGroupBox* formOffLine::BuildDiagnostics()
 
 QGroupBox* formOffLine::BuildStatistics()
 {
-    frameStats = new QGroupBox(QStringLiteral("Network Statistics"), this);
-    frameStats->setObjectName(QStringLiteral("frameStats"));
+    frameStats = NewNamedFrame(this, "frameStats", "Network Statistics");
     comboRemoteSelect = new QComboBox(frameStats);
     comboRemoteSelect->setObjectName(QStringLiteral("comboRemoteSelect"));
     comboRemoteSelect->setMinimumContentsLength(8);

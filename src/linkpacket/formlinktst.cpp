@@ -74,8 +74,7 @@ formLinkTst::~formLinkTst()
 
 void formLinkTst::BuildControls()
 {
-    frameRadioModemSource = new QGroupBox(QStringLiteral("Remote Select:"), this);
-    frameRadioModemSource->setObjectName(QStringLiteral("frameRadioModemSource"));
+    frameRadioModemSource = NewNamedFrame(this, "frameRadioModemSource", "Remote Select:");
     textLocalId = NewNumberBox(frameRadioModemSource, QStringLiteral("textLocalId"), kLongIdBoxDesign);
     textLocalId->SetLocked(true);
     textLocalShortId = NewShortIdBox(frameRadioModemSource, "textLocalShortId");

@@ -65,13 +65,6 @@ QLabel* NewCountLabel(QWidget* parent, const char* name, const char* design, con
     return label;
 }
 
-QGroupBox* NewFrame(QWidget* parent, const char* name, const char* caption)
-{
-    auto* frame = new QGroupBox(QString::fromLatin1(caption), parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    return frame;
-}
-
 } // namespace
 
 // --- the receive light ---
@@ -173,7 +166,7 @@ void formPacketTst::SetUpControls()
     settings->addWidget(labelPacketDelay, 3, 1);
     settings->addWidget(scrollPacketDelay, 4, 0, 1, 2);
 
-    frameHostRemote = NewFrame(this, "frameHostRemote", "H&ost / Remote:");
+    frameHostRemote = NewNamedFrame(this, "frameHostRemote", "H&ost / Remote:");
     optionRemote = NewNamedOption(frameHostRemote, "optionRemote", "Remote (Primary Port)");
     optionHost = NewNamedOption(frameHostRemote, "optionHost", "Host (Primary Port)");
     optionHostRemote1Port = NewNamedOption(frameHostRemote, "optionHostRemote1Port", "Host / Remote (1 Port Using Y-Cable) ");
@@ -215,14 +208,14 @@ void formPacketTst::SetUpControls()
     // debug mode also the turn-around test and the timing figures.
     labelCtsFailuresLabel = NewValueLabel(this, "labelCtsFailuresLabel", "CTS Failures:");
     labelCtsFailures = NewCountLabel(this, "labelCtsFailures", "0", "2147483647");
-    frameTestType = NewFrame(this, "frameTestType", "Test Type");
+    frameTestType = NewNamedFrame(this, "frameTestType", "Test Type");
     optionSingleTest = NewNamedOption(frameTestType, "optionSingleTest", "Single");
     optionMultipleTest = NewNamedOption(frameTestType, "optionMultipleTest", "Multiple");
     optionSingleTest->setChecked(true);
     auto* types = new QVBoxLayout(frameTestType);
     types->addWidget(optionSingleTest);
     types->addWidget(optionMultipleTest);
-    frameStartStop = NewFrame(this, "frameStartStop", "Start/Stop");
+    frameStartStop = NewNamedFrame(this, "frameStartStop", "Start/Stop");
     optionTesting = NewNamedOption(frameStartStop, "optionTesting", "Testing");
     optionStart = NewNamedOption(frameStartStop, "optionStart", "Start");
     optionStop = NewNamedOption(frameStartStop, "optionStop", "Stop");

@@ -99,8 +99,7 @@ void formTstArray::BuildControls()
     grid->addWidget(labelPacketsTxed, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    frameComPort = new QGroupBox(QStringLiteral("Co&m Port:"), this);
-    frameComPort->setObjectName(QStringLiteral("frameComPort"));
+    frameComPort = NewNamedFrame(this, "frameComPort", "Co&m Port:");
     optionPrimaryCom = NewNamedOption(frameComPort, "optionPrimaryCom", "Primary");
     optionSecondaryCom = NewNamedOption(frameComPort, "optionSecondaryCom", "Secondary");
     optionPrimaryCom->setChecked(true);

@@ -46,8 +46,7 @@ formMemRead::formMemRead()
     setObjectName(QStringLiteral("formMemRead"));
     SetCaption(QStringLiteral("Memory Read"));
 
-    frameSelect = new QGroupBox(QStringLiteral("Eepro&m/Ram:"), this);
-    frameSelect->setObjectName(QStringLiteral("frameSelect"));
+    frameSelect = NewNamedFrame(this, "frameSelect", "Eepro&m/Ram:");
     optionEeprom = new QRadioButton(QStringLiteral("Eeprom"), frameSelect);
     optionEeprom->setObjectName(QStringLiteral("optionEeprom"));
     optionRam = new QRadioButton(QStringLiteral("Ram"), frameSelect);

@@ -172,8 +172,7 @@ QWidget* formProdTest::BuildSettings()
 
 QGroupBox* formProdTest::BuildAdjustments()
 {
-    frameAdjustments = new QGroupBox(QStringLiteral("Adjustments:"), this);
-    frameAdjustments->setObjectName(QStringLiteral("frameAdjustments"));
+    frameAdjustments = NewNamedFrame(this, "frameAdjustments", "Adjustments:");
     static constexpr const char* kOptions[4] = {"Power Ad&j:", "Mod Flatness Ad&j:", "Front-End Ad&j:",
                                                 "Tx Deviation Ad&j:"};
     labelPwrAdj = NewValueLabel(frameAdjustments, "labelPwrAdj", "0");
@@ -209,8 +208,7 @@ QGroupBox* formProdTest::BuildAdjustments()
 
 QGroupBox* formProdTest::BuildDiagnostics()
 {
-    frameDiags = new QGroupBox(QStringLiteral("Diagnostics:"), this);
-    frameDiags->setObjectName(QStringLiteral("frameDiags"));
+    frameDiags = NewNamedFrame(this, "frameDiags", "Diagnostics:");
     comboDiagnosticSelect = NewDropDown(frameDiags, QStringLiteral("comboDiagnosticSelect"),
                                         {{"Current", 0}, {"Low", 1}, {"High", 2}});
     connect(comboDiagnosticSelect, &QComboBox::currentIndexChanged, this, [this] { comboDiagnosticSelect_Click(); });

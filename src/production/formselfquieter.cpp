@@ -115,8 +115,7 @@ formSelfQuieterZELT::formSelfQuieterZELT()
     textMainResults->setMinimumHeight(120);
     resultsView = std::make_unique<PlainTextBoxView>(textMainResults);
 
-    frameDiagnostics = new QGroupBox(QStringLiteral("Diagnostics"), this);
-    frameDiagnostics->setObjectName(QStringLiteral("frameDiagnostics"));
+    frameDiagnostics = NewNamedFrame(this, "frameDiagnostics", "Diagnostics");
     labelRxFreq = NewLabel(frameDiagnostics, "0.000000 MHz", "labelRxFreq");
     labelRssiVolts = NewLabel(frameDiagnostics, "0.0 V", "labelRssiVolts");
     labelRssiDBM = NewLabel(frameDiagnostics, "0 dBm", "labelRssiDBM");

@@ -142,12 +142,9 @@ QWidget* formTune::BuildGeneral()
 QWidget* formTune::BuildTests()
 {
     auto* panel = new QWidget(this);
-    frameTxTuneTests = new QGroupBox(QStringLiteral("Tx Tuning:"), panel);
-    frameTxTuneTests->setObjectName(QStringLiteral("frameTxTuneTests"));
-    frameRxTuneTests = new QGroupBox(QStringLiteral("Rx Tuning:"), panel);
-    frameRxTuneTests->setObjectName(QStringLiteral("frameRxTuneTests"));
-    frameVerifyTuneTests = new QGroupBox(QStringLiteral("Verification Tests:"), panel);
-    frameVerifyTuneTests->setObjectName(QStringLiteral("frameVerifyTuneTests"));
+    frameTxTuneTests = NewNamedFrame(panel, "frameTxTuneTests", "Tx Tuning:");
+    frameRxTuneTests = NewNamedFrame(panel, "frameRxTuneTests", "Rx Tuning:");
+    frameVerifyTuneTests = NewNamedFrame(panel, "frameVerifyTuneTests", "Verification Tests:");
     auto* txTests = new QVBoxLayout(frameTxTuneTests);
     auto* rxTests = new QVBoxLayout(frameRxTuneTests);
     auto* verifyTests = new QVBoxLayout(frameVerifyTuneTests);
@@ -185,8 +182,7 @@ QWidget* formTune::BuildTestSteps()
     labelTestTitle->setFont(bold);
     for (QLabel* label : {labelTestDirections, labelTestDescription}) label->setWordWrap(true);
 
-    frameDiags = new QGroupBox(QStringLiteral("Diagnostics:"), panel);
-    frameDiags->setObjectName(QStringLiteral("frameDiags"));
+    frameDiags = NewNamedFrame(panel, "frameDiags", "Diagnostics:");
     labelCurrentDiag = NewValueLabel(frameDiags, "labelCurrentDiag", "xxxx:");
     labelCurrentDiagValue = NewValueLabel(frameDiags, "labelCurrentDiagValue", "");
     labelCurrentAdj = NewValueLabel(frameDiags, "labelCurrentAdj", "xxxx Adj:");

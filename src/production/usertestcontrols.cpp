@@ -85,8 +85,7 @@ formUserTest::formUserTest()
 
 QGroupBox* formUserTest::BuildChannel()
 {
-    frameChannel = new QGroupBox(QStringLiteral("Channel"), this);
-    frameChannel->setObjectName(QStringLiteral("frameChannel"));
+    frameChannel = NewNamedFrame(this, "frameChannel", "Channel");
     QGroupBox* f = frameChannel;
     comboChannelOverride = NewDropDown(f, QStringLiteral("comboChannelOverride"),
                                        {{"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"7", 7},
@@ -166,8 +165,7 @@ QGroupBox* formUserTest::BuildChannel()
 
 QGroupBox* formUserTest::BuildDiagnostics()
 {
-    frameDiags = new QGroupBox(QStringLiteral("Diagnostics:"), this);
-    frameDiags->setObjectName(QStringLiteral("frameDiags"));
+    frameDiags = NewNamedFrame(this, "frameDiags", "Diagnostics:");
     QGroupBox* f = frameDiags;
     comboDiagnosticSelect = NewDropDown(f, QStringLiteral("comboDiagnosticSelect"),
                                         {{"Current", 0}, {"Low", 1}, {"High", 2}});

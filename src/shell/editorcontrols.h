@@ -9,6 +9,7 @@
 #include <QComboBox>
 
 class QCheckBox;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -82,11 +83,12 @@ QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int l
 // A label that shows a value, named so that tests and help can find it, with
 // its design text.
 QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design);
-// A push button (with its tooltip, when given), an option button and a check box, named
-// so that tests and help can find them.
+// A push button (with its tooltip, when given), an option button, a check box and a
+// frame (a captioned group box), named so that tests and help can find them.
 QPushButton* NewNamedButton(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
 QRadioButton* NewNamedOption(QWidget* parent, const char* name, const char* caption);
 QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption);
+QGroupBox* NewNamedFrame(QWidget* parent, const char* name, const char* caption);
 // Modem and file text (one byte a character) as a Qt text.
 QString Latin1(std::string_view text);
 

@@ -54,8 +54,7 @@ QGroupBox* formComStats::NewPortFrame(bool secondary)
 {
     const std::string side = secondary ? "Secondary" : "Primary";
     const char* frameCaption = secondary ? "Secondary Port - Com2" : "Primary Port - Com1";
-    auto* frame = new QGroupBox(QString::fromLatin1(frameCaption), this);
-    frame->setObjectName(QString::fromStdString("frame" + side + "Port"));
+    QGroupBox* frame = NewNamedFrame(this, ("frame" + side + "Port").c_str(), frameCaption);
 
     auto& labels = secondary ? labelSecondary : labelPrimary;
     const char* captions[4] = {"Baud Rate:", "Bytes Tx'ed:", "Bytes Rx'ed:", "Framing Errors:"};

@@ -57,8 +57,8 @@ formPortTest::~formPortTest() = default;
 
 QGroupBox* formPortTest::NewPortFrame(bool secondary)
 {
-    auto* frame = new QGroupBox(QString::fromLatin1(secondary ? "Secondary Port" : "Primary Port"), this);
-    frame->setObjectName(QString::fromLatin1(secondary ? "frameSecondaryPort" : "framePrimaryPort"));
+    QGroupBox* frame = NewNamedFrame(this, secondary ? "frameSecondaryPort" : "framePrimaryPort",
+                                     secondary ? "Secondary Port" : "Primary Port");
     QCheckBox* rts = NewNamedCheck(frame, secondary ? "checkSecondaryRTS" : "checkPrimaryRTS", "RTS Test");
     QPushButton* toggleRts = NewButton(frame, "Toggle", secondary ? "buttonToggleSecondaryRTS" : "buttonTogglePrimaryRTS");
     QCheckBox* dtr = NewNamedCheck(frame, secondary ? "checkSecondaryDTR" : "checkPrimaryDTR", "DTR Test");
