@@ -42,9 +42,6 @@ constexpr int kEngineerColumn = 13;
 constexpr int16_t kScrollRowsMax = 2048;
 constexpr double kDisplayCountWrap = 4000000000.0;
 constexpr const char* kReportTitle = "Save Diagnostics Text File As";
-constexpr const char* kReportChoices = "Click Yes to Over-Write.\r\n"
-                                       "Click No to Append data to end of file.\r\n"
-                                       "Click Cancel to do nothing.";
 constexpr const char* kNothingToSave = "There is no Online Diagnostics to save yet!";
 constexpr const char* kNotRawDiags = "Modem is not Programmed with 'Output Raw Diagnostic Data Only'.";
 constexpr const char* kNote = "Note:  Fwd and Rev Power diagnostics are only available from K58SR modems.  "
@@ -442,7 +439,7 @@ void formOnLine::buttonSave_Click()
         ShowMessage(kNothingToSave);
         return;
     }
-    const auto mode = AskReportWriteMode(chosen, kReportTitle, kReportChoices);
+    const auto mode = AskReportWriteMode(chosen, kReportTitle, kReportWriteChoices);
     if (!mode) return;
     // The rows in use as the writing starts.
     const int rows = usedRows;

@@ -39,9 +39,6 @@ constexpr BoxDesign kPacketsBox{.numType = DecimalLong, .numMin = 0, .numMax = 4
                                 .text = "0", .stepUpDn = 1, .stepPageUpDn = 10, .stepCtrlUpDn = 100,
                                 .stepCtrlPageUpDn = 1000};
 constexpr const char* kReportTitle = "Save Packet Test File As";
-constexpr const char* kReportChoices = "Click Yes to Over-Write.\r\n"
-                                       "Click No to Append data to end of file.\r\n"
-                                       "Click Cancel to do nothing.";
 // Outside engineering mode the window shows the counters, the settings, the
 // buttons and the modes only: this size, or more where the controls need it.
 constexpr double kSmallWidthTwips = 4680;
@@ -809,7 +806,7 @@ void formPacketTst::buttonSave_Click()
 {
     const std::string chosen = ChooseReportFile(kReportTitle, packetTestFile);
     if (chosen.empty()) return;
-    const auto writeMode = AskReportWriteMode(chosen, kReportTitle, kReportChoices);
+    const auto writeMode = AskReportWriteMode(chosen, kReportTitle, kReportWriteChoices);
     if (!writeMode) return;
     BusyPointer busy;
     WriteReportFile(chosen, PacketTestReport(), *writeMode); // a failed write gives no message

@@ -31,4 +31,9 @@ std::string ChooseReportFile(const std::string& title, std::string& rememberedPa
 std::optional<ReportWriteMode> AskReportWriteMode(const std::string& path, const std::string& title,
                                                   const std::string& choices);
 
+// The usual `choices` of that question: what each of its buttons does.
+inline constexpr const char* kReportWriteChoices = "Click Yes to Over-Write.\r\n"
+                                                   "Click No to Append data to end of file.\r\n"
+                                                   "Click Cancel to do nothing.";
+
 } // namespace zelt
