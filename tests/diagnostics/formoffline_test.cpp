@@ -63,18 +63,11 @@ protected:
     // parameter reader is dismissed and its answer given by hand.
     formOffLine& Open(uint32_t localId, std::initializer_list<double> filterIds = {})
     {
-        FilterIds.fill(-1);
-        size_t n = 0;
-        for (double id : filterIds) FilterIds[n++] = id;
-        FilterIdCount = static_cast<int16_t>(n);
+        SetFilterIds(filterIds);
         catalog().Open("formOffLine");
         ProcessEvents();
         formOffLine& form = Window();
-        auto* reader = qobject_cast<formParmsGetCurrent*>(catalog().Form("formParmsGetCurrent"));
-        reader->DeRegisterForParms(form);
-        reader->Unload();
-        form.Show();
-        ProcessEvents();
+        DismissParmsReader(form);
         EXPECT_TRUE(form.IsActiveChild());
         line.Pump();
         UserParms.Flash.LongId = localId;

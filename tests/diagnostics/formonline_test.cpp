@@ -51,11 +51,7 @@ protected:
         catalog().Open("formOnLine");
         ProcessEvents();
         formOnLine& form = Window();
-        auto* reader = qobject_cast<formParmsGetCurrent*>(catalog().Form("formParmsGetCurrent"));
-        reader->DeRegisterForParms(form);
-        reader->Unload();
-        form.Show();
-        ProcessEvents();
+        DismissParmsReader(form);
         EXPECT_TRUE(form.IsActiveChild());
         EXPECT_EQ(form.LinkState(), kLinkWaitingParms);
         UserParms.Flash.RadioRate = radioRate;
@@ -177,9 +173,7 @@ TEST_F(OnLineWindow, ReportLinesAreExactWithAFixedClock)
 TEST_F(OnLineWindow, FiltersPauseAndSilence)
 {
     formOnLine& form = Open(1);
-    FilterIds.fill(-1);
-    FilterIds[0] = 1501;
-    FilterIdCount = 1;
+    SetFilterIds({1501});
     BuildShortIdLists();
     Generate(6);
     ASSERT_EQ(form.UsedRows(), 6);

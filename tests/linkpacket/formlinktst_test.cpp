@@ -51,19 +51,13 @@ protected:
     // it starts is dismissed.
     formLinkTst& OpenReading(std::initializer_list<double> filterIds = {1234, 1200, 77})
     {
-        FilterIds.fill(-1);
-        size_t n = 0;
-        for (double id : filterIds) FilterIds[n++] = id;
-        FilterIdCount = static_cast<int16_t>(n);
+        SetFilterIds(filterIds);
         catalog().Open("formLinkTst");
         ProcessEvents();
         formLinkTst& form = Window();
         EXPECT_EQ(form.State(), kLinkTestParmsRequested);
         EXPECT_TRUE(Reader().loaded);
-        Reader().DeRegisterForParms(form);
-        Reader().Unload();
-        form.Show();
-        ProcessEvents();
+        DismissParmsReader(form);
         EXPECT_TRUE(form.IsActiveChild());
         return form;
     }
@@ -276,10 +270,7 @@ TEST_F(LinkTestWindow, APortChangeReadsTheParametersAgain)
     EXPECT_EQ(form.State(), kLinkTestParmsRequested);
     EXPECT_TRUE(Reader().loaded);
     EXPECT_FALSE(form.buttonStart->isEnabled()) << "the buttons keep their running state";
-    Reader().DeRegisterForParms(form);
-    Reader().Unload();
-    form.Show();
-    ProcessEvents();
+    DismissParmsReader(form);
     UserParms.Flash.LongId = 1300;
     form.UpdateParms(true);
     EXPECT_EQ(form.State(), kLinkTestIdle);

@@ -5,10 +5,15 @@
 #pragma once
 
 #include "comm/classcomm.h"
+#include "model/alarmfilter.h"
+#include "programming/formparmsgetcurrent.h"
 #include "shell/formtimer.h"
 #include "shell/shellfixture.h"
 #include "support/fakecommcontrol.h"
 #include "support/nullmodemline.h"
+
+#include <cstddef>
+#include <initializer_list>
 
 namespace zelt::test {
 
@@ -31,6 +36,31 @@ protected:
             port->ReleaseCommCtrl();
         }
         FormTimer::SetTicksByHandOnly(false);
+    }
+
+    // Takes the current-parameters reader that opening `form` started off the
+    // screen unanswered, and shows `form` again: the test then gives the
+    // reader's answer by hand through the window's UpdateParms.
+    template <class Form>
+    void DismissParmsReader(Form& form)
+    {
+        auto* reader = qobject_cast<formParmsGetCurrent*>(catalog().Form("formParmsGetCurrent"));
+        reader->DeRegisterForParms(form);
+        reader->Unload();
+        form.Show();
+        ProcessEvents();
+    }
+
+    // The filter ID list holds these unit IDs and nothing else.
+    static void SetFilterIds(std::initializer_list<double> ids)
+    {
+        FilterIds.fill(-1);
+        size_t n = 0;
+        for (double id : ids) {
+            if (n == kFilterIdCapacity) break;
+            FilterIds[n++] = id;
+        }
+        FilterIdCount = static_cast<int16_t>(n);
     }
 
     NullModemLine line;
