@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zelt {
 
@@ -47,17 +46,13 @@ std::string DelayText(int ms)
            std::to_string(thousandths / 10 % 10) + std::to_string(thousandths % 10);
 }
 
-bool FitsInt16(int32_t value)
-{
-    return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
-}
-
 } // namespace
 
 formDiagTst::formDiagTst()
 {
     setObjectName(QStringLiteral("formDiagTst"));
     SetCaption(QStringLiteral("Online/Offline Diagnostics Test"));
+    SetPositionIn16Bits(true);
 
     // The simulated unit: IDs, packet count and delay.
     auto* ids = new QGridLayout;
@@ -341,13 +336,8 @@ void formDiagTst::Form_Load()
 
 void formDiagTst::Form_Unload(bool& cancel)
 {
-    const int32_t keptLeft = formLeft;
-    const int32_t keptTop = formTop;
     ChildForm::Form_Unload(cancel); // placement recorded, `loaded` cleared
     if (cancel) return;
-    // The settings keep the position in 16 bits: one beyond them is not kept.
-    if (!FitsInt16(formLeft)) formLeft = keptLeft;
-    if (!FitsInt16(formTop)) formTop = keptTop;
     simulator.diagTestState = kDiagTestIdle;
     timerTestTx.SetEnabled(false);
     timerActive.SetEnabled(false);

@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace zelt {
 
@@ -49,11 +48,6 @@ constexpr QRgb kLightOn = 0x00FF00;
 constexpr QRgb kLightOff = 0x000000;
 
 std::string DefaultReportFile() { return ProgramFolder() + "/PacktTst.txt"; }
-
-bool FitsInt16(int32_t value)
-{
-    return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
-}
 
 QLabel* NewCountLabel(QWidget* parent, const char* name, const char* design, const char* widest)
 {
@@ -100,6 +94,7 @@ formPacketTst::formPacketTst() : engine(PrimaryPort(), SecondaryPort(), *this)
 {
     setObjectName(QStringLiteral("formPacketTst"));
     SetCaption(QStringLiteral("Packet Test"));
+    SetPositionIn16Bits(true);
     packetTestFile = DefaultReportFile();
     SetUpControls();
     timerTestTx.SetOnTimer([this] { engine.timerTestTx_Timer(); });
@@ -378,13 +373,8 @@ void formPacketTst::ShowWindowSize()
 
 void formPacketTst::Form_Unload(bool& cancel)
 {
-    const int32_t keptLeft = formLeft;
-    const int32_t keptTop = formTop;
     ChildForm::Form_Unload(cancel); // placement recorded, `loaded` cleared
     if (cancel) return;
-    // The settings keep the position in 16 bits: one beyond them is not kept.
-    if (!FitsInt16(formLeft)) formLeft = keptLeft;
-    if (!FitsInt16(formTop)) formTop = keptTop;
     engine.Shutdown();
     PrimaryPort().DeRegisterForAll(engine);
     SecondaryPort().DeRegisterForAll(engine);

@@ -115,8 +115,12 @@ void ChildForm::RecordPlacement()
 {
     if (IsMinimized()) return;
     placementKnown_ = true;
-    formLeft = WholeTwips(Left());
-    formTop = WholeTwips(Top());
+    const auto fits = [this](int32_t twips) {
+        return !positionIn16Bits_ ||
+               (twips >= std::numeric_limits<int16_t>::min() && twips <= std::numeric_limits<int16_t>::max());
+    };
+    if (const int32_t left = WholeTwips(Left()); fits(left)) formLeft = left;
+    if (const int32_t top = WholeTwips(Top()); fits(top)) formTop = top;
     if (!remembersSize_) return;
     formWidth = WholeTwips(Width());
     formHeight = WholeTwips(Height());

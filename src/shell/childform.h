@@ -167,6 +167,9 @@ protected:
     void MarkOpened() { wasOpened = true; }
     // Windows that remember Width and Height as well (set before restoring).
     void SetRemembersSize(bool remembers) { remembersSize_ = remembers; }
+    // Windows whose settings keep the position in 16 bits: a recorded
+    // position beyond them leaves the one remembered before.
+    void SetPositionIn16Bits(bool in16Bits) { positionIn16Bits_ = in16Bits; }
     // "Left", "Top" (and "Width", "Height") read into and written from the fields.
     void RestorePlacement(const std::string& Filename, const std::string& sectionName);
     void WritePlacement(IniWriter& writer, const std::string& sectionName) const;
@@ -192,6 +195,7 @@ private:
     QPointer<QMdiSubWindow> subWindow_;
     bool mdiChild_;
     bool remembersSize_ = false;
+    bool positionIn16Bits_ = false;
     bool placementKnown_ = false; // read from the settings file, or recorded
     bool formLoaded_ = false;
     bool unloading_ = false;
