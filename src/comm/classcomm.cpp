@@ -203,22 +203,31 @@ void classComm::RestoreSettings(bool tmpExtendedLengthMode)
                    "Could Not Restore Baud Rate For Com Port ");
 }
 
-void classComm::ChangeTxMode(int32_t newTxMode, const std::string& failureLead)
+CommStatus classComm::ChangeTxMode(int32_t newTxMode)
 {
-    if (!comPortOpen || newTxMode == workingTxMode) return;
+    if (!comPortOpen || newTxMode == workingTxMode) return CommStatus();
     workingTxMode = newTxMode;
-    const CommStatus status = ApplyTxMode(workingTxMode);
-    if (!status) ShowPortError(failureLead, status.error());
+    // Each line is set even when one before it failed.
+    return ApplyTxMode(workingTxMode);
 }
 
 void classComm::OverrideHandshaking(int32_t newTxMode, bool tmpSimulatedVkpProtocol, int16_t tmpSimulatedVkpFunction)
 {
-    ChangeTxMode(newTxMode, "Could Not Override Handshaking For Com Port ");
+    if (const CommStatus status = ChangeTxMode(newTxMode); !status && !overrideFailureTold) {
+        overrideFailureTold = true;
+        ShowPortError("Could Not Override Handshaking For Com Port ", status.error());
+    }
     simulatedVkpProtocol = tmpSimulatedVkpProtocol;
     simulatedVkpFunction = tmpSimulatedVkpFunction;
 }
 
-void classComm::RestoreHandshaking() { ChangeTxMode(txModeValue, "Could Not Restore Handshaking For Com Port "); }
+void classComm::RestoreHandshaking()
+{
+    if (const CommStatus status = ChangeTxMode(txModeValue); !status && !restoreFailureTold) {
+        restoreFailureTold = true;
+        ShowPortError("Could Not Restore Handshaking For Com Port ", status.error());
+    }
+}
 
 // ---- VKP baud cycle ----------------------------------------------------------
 
@@ -329,6 +338,8 @@ bool classComm::OpenCommPort(bool /*doIpPreparation*/)
         return false;
     }
     comPortOpen = true;
+    overrideFailureTold = false;
+    restoreFailureTold = false;
     ApplyTxMode(forcedOpen ? forcedTxMode : workingTxMode);
     if (const CommReading<bool> cts = ctrl.CTSState(); cts.ok()) ctsLine = cts.value;
     if (const CommReading<bool> dcd = ctrl.DCDState(); dcd.ok()) dcdLine = dcd.value;

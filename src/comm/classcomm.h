@@ -256,7 +256,9 @@ private:
     void PlaceZmodemDialog();
     void ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits, int16_t newStopBits,
                         const std::string& newParityStr, const std::string& failureLead);
-    void ChangeTxMode(int32_t newTxMode, const std::string& failureLead);
+    // Applies the mode when the port is open and it is not the mode in force;
+    // the failure, if any (nothing applied: success).
+    CommStatus ChangeTxMode(int32_t newTxMode);
     void ReForceVkpBaud();
     void BuildVkpBaudList();
     int32_t GetTxChunkSize() const;
@@ -385,6 +387,11 @@ private:
     int32_t txChunkSize = 0;
 
     bool portLost = false;
+    // A device without modem control lines fails every override (and every
+    // restore) of the transmit mode the same way: each is told once per
+    // opening of the device.
+    bool overrideFailureTold = false;
+    bool restoreFailureTold = false;
     bool forcedOpen = false;
     int32_t forcedTxMode = 1;
     int32_t forcedBaudRate = 9600;

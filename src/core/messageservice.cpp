@@ -1,6 +1,9 @@
 #include "core/messageservice.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace zelt {
 
@@ -17,6 +20,31 @@ public:
 
 StandardErrorMessages fallbackService;
 MessageService* installedService = nullptr;
+
+// The text and title of every box on screen, that is, shown and not yet answered.
+std::vector<std::pair<std::string, std::string>> boxesOnScreen;
+
+// Holds a box's place in the list while it is on screen.
+class OnScreen {
+public:
+    explicit OnScreen(const Message& message) : entry_(message.text, message.title) { boxesOnScreen.push_back(entry_); }
+    ~OnScreen()
+    {
+        const auto it = std::find(boxesOnScreen.rbegin(), boxesOnScreen.rend(), entry_);
+        if (it != boxesOnScreen.rend()) boxesOnScreen.erase(std::next(it).base());
+    }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+
+    static bool Shows(const Message& message)
+    {
+        return std::find(boxesOnScreen.begin(), boxesOnScreen.end(), std::pair(message.text, message.title)) !=
+               boxesOnScreen.end();
+    }
+
+private:
+    std::pair<std::string, std::string> entry_;
+};
 
 } // namespace
 
@@ -42,15 +70,76 @@ MessageAnswer ButtonAnswer(MessageButtons buttons, int position)
     return A::Ok;
 }
 
+MessageAnswer DeclinedAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return MessageAnswer::Ok;
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel: return MessageAnswer::Cancel;
+    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::AbortRetryIgnore: return MessageAnswer::Abort;
+    }
+    return MessageAnswer::Ok;
+}
+
+namespace {
+
+int holds = 0;
+std::vector<Message> heldMessages;
+
+MessageAnswer ShowNow(const Message& message)
+{
+    // A box waits in an event loop of its own, where a timer or a port can ask
+    // for the very same box again: one of them on screen is enough.
+    if (OnScreen::Shows(message)) return DeclinedAnswer(message.buttons);
+    try {
+        OnScreen onScreen(message);
+        return CurrentMessageService().Show(message);
+    } catch (...) {
+        return ButtonAnswer(message.buttons, message.defaultButton);
+    }
+}
+
+void ShowHeldMessages()
+{
+    while (!heldMessages.empty()) {
+        const Message next = heldMessages.front();
+        heldMessages.erase(heldMessages.begin());
+        ShowNow(next);
+    }
+}
+
+} // namespace
+
+MessageHold::MessageHold() { ++holds; }
+
+MessageHold::~MessageHold()
+{
+    if (--holds != 0) return;
+    try {
+        ShowHeldMessages();
+    } catch (...) {
+        heldMessages.clear();
+    }
+}
+
 MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons, const std::string& title,
                           int defaultButton)
 {
     Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, buttons, defaultButton};
-    try {
-        return CurrentMessageService().Show(message);
-    } catch (...) {
-        return ButtonAnswer(buttons, defaultButton);
+    if (holds > 0 && buttons == MessageButtons::Ok) {
+        const auto same = [&message](const Message& held) {
+            return held.text == message.text && held.title == message.title;
+        };
+        try {
+            if (std::none_of(heldMessages.begin(), heldMessages.end(), same)) heldMessages.push_back(message);
+        } catch (...) {
+        }
+        return MessageAnswer::Ok;
     }
+    ShowHeldMessages();
+    return ShowNow(message);
 }
 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)

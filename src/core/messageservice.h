@@ -48,10 +48,29 @@ MessageService& CurrentMessageService();
 // button for a position outside the set).
 MessageAnswer ButtonAnswer(MessageButtons buttons, int position);
 
+// The answer of a box closed without a choice: Cancel, No or Abort where the
+// set has one of them, else OK.
+MessageAnswer DeclinedAnswer(MessageButtons buttons);
+
 // Shows a message through the installed service; an empty title becomes "ZELT".
+// A box with the same text and title as one still on screen (asked for while
+// that one waits for its answer) is not opened again: it answers as closed
+// without a choice (DeclinedAnswer).
 MessageAnswer ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::None,
                           MessageButtons buttons = MessageButtons::Ok, const std::string& title = {},
                           int defaultButton = 0);
+
+// While one lives (a window's opening), a box with only OK is held instead of
+// shown: the caller goes on as after its OK. The held boxes are shown, in
+// order and each once, when the last hold ends; a box with a choice asked for
+// meanwhile shows the held ones first, then itself.
+class MessageHold {
+public:
+    MessageHold();
+    ~MessageHold();
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+};
 
 // An input box through the installed service: the text entered, or the empty
 // text when cancelled. An empty title becomes "ZELT".

@@ -707,13 +707,20 @@ void formProdTest::SendTxIndefinite()
 }
 
 // Close asks the code switch window for the application code; the window
-// unloads when that window closes, whatever it achieved.
+// unloads when that window closes, whatever it achieved. It does not wait for
+// the command in flight (a silent unit would keep it waiting for good): that
+// command and every change still queued are dropped, and a read of the unit
+// under way ends.
 void formProdTest::CloseHandling()
 {
-    if (state != kPtIdle) {
-        pending.close = true;
-        return;
+    timerResponse.SetEnabled(false);
+    retries = 0;
+    pending = {};
+    if (state == kPtReadingParms && askedReader != nullptr && askedReader->loaded) {
+        askedReader->DeRegisterForParms(*this);
+        askedReader->Unload();
     }
+    state = kPtIdle;
     closeRequested = true;
     formSWMode* codeSwitch = CodeSwitchWindow();
     if (codeSwitch == nullptr) {

@@ -299,6 +299,11 @@ void formProgRssi::SendPendingChanges()
 // The technician has set the generator to the level shown.
 void formProgRssi::buttonOK_Click()
 {
+    // INITRSSI refused or unanswered: the calibration starts again.
+    if (state == kRssiInit && !timerResponse.Enabled()) {
+        SendInitRssi();
+        return;
+    }
     if (state != kRssiIdle || !parmsTaken) return;
     SendSampleRssi();
     buttonOK->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "shell/childform.h"
 
+#include "core/messageservice.h"
 #include "core/settingsfile.h"
 #include "platform/screenmetrics.h"
 #include "platform/screenplacement.h"
@@ -197,11 +198,31 @@ bool ChildForm::Load()
     return formLoaded_; // false when it unloaded itself while loading
 }
 
+// The boxes the opening asks for (a port that cannot take its settings, say)
+// wait until the window is shown, laid out and painted: none is drawn over a
+// half-built window.
 void ChildForm::Show()
 {
+    MessageHold hold;
     if (!Load()) return;
+    // Showing the frame may activate it in the main window's area already;
+    // a window that activation opens stays in front of this one, which is
+    // then not brought back over it (nor activated a second time).
+    MDIMain* main = subWindow_.isNull() ? nullptr : MainWindow();
+    if (main != nullptr) main->KeepInFront(*this);
     ShowFrame();
-    BringToFront();
+    PaintNow();
+    if (main == nullptr || main->KeepsInFront(*this))
+        BringToFront();
+    else
+        main->ApplyFrontRequest();
+}
+
+void ChildForm::PaintNow()
+{
+    QWidget* frame = Frame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (frame->isVisible()) frame->repaint();
 }
 
 void ChildForm::ShowModal()
@@ -217,8 +238,12 @@ void ChildForm::ShowModal()
     modal_ = true;
     QEventLoop loop;
     connect(this, &ChildForm::FormUnloaded, &loop, &QEventLoop::quit);
-    ShowFrame();
-    BringToFront();
+    {
+        MessageHold hold;
+        ShowFrame();
+        PaintNow();
+        BringToFront();
+    }
     if (formLoaded_) loop.exec();
     modal_ = false;
     setWindowModality(Qt::NonModal);
@@ -242,8 +267,12 @@ void ChildForm::BringToFront()
         // unloaded raises no activation: the hooks are run here then (once:
         // NoteActivated ignores a window that is active already).
         if (MDIMain* main = MainWindow()) {
+            // Before the activation: a window the activation opens is the one
+            // kept in front.
+            main->KeepInFront(*this);
             main->mdiArea->setActiveSubWindow(frame);
             if (main->mdiArea->activeSubWindow() == frame) main->NoteActivated(*this);
+            if (!main->KeepsInFront(*this)) main->ApplyFrontRequest();
         }
         return;
     }

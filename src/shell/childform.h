@@ -189,6 +189,8 @@ private:
     bool Load();
     void EnsureFrame();
     void ShowFrame();
+    // Lays the shown window out and paints it at once.
+    void PaintNow();
     void Cascade();
     QRect OuterRect() const;
 

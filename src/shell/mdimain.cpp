@@ -21,6 +21,7 @@
 #include "shell/programentry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -318,6 +319,13 @@ bool MDIMain::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && formLoaded_ && !activated_)
         QMetaObject::invokeMethod(this, [this] { MDIForm_Activate(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::WindowActivate && frontAfterBox_) {
+        frontAfterBox_ = false;
+        if (!frontQueued_) {
+            frontQueued_ = true;
+            QMetaObject::invokeMethod(this, [this] { QueuedFrontRequest(); }, Qt::QueuedConnection);
+        }
+    }
     return QMainWindow::event(event);
 }
 
@@ -480,8 +488,15 @@ void MDIMain::SubWindowActivated(QMdiSubWindow* window)
     // Nothing when the program loses the focus; nothing again when it gets it
     // back with the same child.
     if (window == nullptr) return;
-    if (auto* form = qobject_cast<ChildForm*>(window->widget()); form != nullptr && form->IsFormLoaded())
-        NoteActivated(*form);
+    auto* form = qobject_cast<ChildForm*>(window->widget());
+    if (form == nullptr || !form->IsFormLoaded()) return;
+    // The area finishing the activation of a window whose activation opened
+    // another one: the opened one is kept in front, and the opener's
+    // activation steps do not run a second time.
+    if ((frontQueued_ || frontAfterBox_) && frontRequest_ && frontRequest_.data() != form &&
+        frontRequest_->IsFormLoaded() && activeChild_.data() == frontRequest_.data())
+        return;
+    NoteActivated(*form);
 }
 
 void MDIMain::NoteActivated(ChildForm& form)
@@ -511,6 +526,47 @@ void MDIMain::ActivatePreviousChild()
         form->BringToFront();
         return;
     }
+}
+
+void MDIMain::KeepInFront(ChildForm& form)
+{
+    frontRequest_ = &form;
+    frontAfterBox_ = false;
+    if (frontQueued_) return;
+    frontQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { QueuedFrontRequest(); }, Qt::QueuedConnection);
+}
+
+void MDIMain::QueuedFrontRequest()
+{
+    frontQueued_ = false;
+    ApplyFrontRequest();
+}
+
+// A window opened from another window's activation comes to the front inside
+// that activation, which the MDI area finishes after it: the opened window is
+// brought to the front again as soon as the opener's showing is over, and once
+// more, if need be, when the program is back in its event loop. A box on
+// screen holds the main window's activation; the window comes to the front
+// when the main window is active again.
+void MDIMain::ApplyFrontRequest()
+{
+    ChildForm* form = frontRequest_.data();
+    if (form == nullptr || !form->IsFormLoaded() || form->IsUnloading() || form->SubWindow() == nullptr ||
+        !form->SubWindow()->isVisible()) {
+        frontRequest_ = nullptr;
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        frontAfterBox_ = true;
+        return;
+    }
+    frontRequest_ = nullptr;
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    if (ActiveForm() == form && mdiArea->activeSubWindow() == form->SubWindow() && !stack.isEmpty() &&
+        stack.last() == form->SubWindow())
+        return;
+    form->BringToFront();
 }
 
 // --- placement ---

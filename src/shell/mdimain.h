@@ -136,6 +136,14 @@ public:
     // When no shown child is active (the active one has just unloaded), the
     // one active before it becomes active again, as in any MDI program.
     void ActivatePreviousChild();
+    // The child the program brought to the front last stays there: once the
+    // activation during which it came (another window's, opening it) is over,
+    // and, when a box was up meanwhile, once the main window is active again.
+    void KeepInFront(ChildForm& form);
+    // The child kept in front (until it is brought there).
+    bool KeepsInFront(const ChildForm& form) const { return frontRequest_.data() == &form; }
+    // Brings the child kept in front there now (unless a box is up).
+    void ApplyFrontRequest();
 
     // --- placement in twips (outer rectangle, on the screen) ---
     double Left() const override;
@@ -279,6 +287,7 @@ private:
     // Moves the window the least distance that puts all of it on a screen.
     void KeepOnScreen();
     void SubWindowActivated(QMdiSubWindow* window);
+    void QueuedFrontRequest();
 
     std::unique_ptr<PortBinding> ports_;
     bool formLoaded_ = false;
@@ -292,6 +301,9 @@ private:
     WindowCatalog catalog_;
     QPointer<ChildForm> activeChild_;    // the MDI child activated last
     QPointer<ChildForm> activeTopLevel_; // the window of its own activated last
+    QPointer<ChildForm> frontRequest_;   // the child to keep in front (KeepInFront)
+    bool frontQueued_ = false;
+    bool frontAfterBox_ = false; // a box was up: at the next activation of the main window
     QList<QAction*> windowList_;
     int cascadeStep_ = 0;          // the Window menu's list of open windows
 };

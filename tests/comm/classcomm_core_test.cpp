@@ -264,6 +264,34 @@ TEST_F(PortCore, OverrideAndRestoreOfTheTransmitMode)
     EXPECT_EQ(port.GetWorkingTxMode(), 1);
 }
 
+// A device without modem control lines (a pseudo-terminal) cannot set DTR: a
+// window that overrides the mode at each activation tells it once per opening
+// of the device, and the lines it can set are still set each time.
+TEST_F(PortCore, AnOverrideTheDeviceCannotTakeIsToldOncePerOpening)
+{
+    fake.Fail("DTREnabled=True", "no modem lines");
+    Open();
+    const std::string told = "Could Not Override Handshaking For Com Port 1\r\nno modem lines";
+    for (int activation = 0; activation < 3; ++activation) {
+        fake.sets.clear();
+        port.OverrideHandshaking(7, false, 0);
+        EXPECT_EQ(fake.sets, (Sets{"RTSEnabled=False", "DTREnabled=True", "Handshaking=0"}));
+        EXPECT_EQ(port.GetWorkingTxMode(), 7);
+        port.RestoreHandshaking();
+    }
+    EXPECT_EQ(messages.Texts(), Sets{told});
+
+    // The next opening of the device tells it again, once.
+    port.CloseCommPort();
+    messages.messages.clear();
+    Open();
+    fake.Fail("DTREnabled", "no modem lines");
+    port.OverrideHandshaking(7, false, 0);
+    port.RestoreHandshaking();
+    port.OverrideHandshaking(7, false, 0);
+    EXPECT_EQ(messages.Texts(), (Sets{told, "Could Not Restore Handshaking For Com Port 1\r\nno modem lines"}));
+}
+
 TEST_F(PortCore, VkpBaudCycle)
 {
     struct Case { int32_t first; std::array<int32_t, 3> list; };

@@ -89,6 +89,20 @@ protected:
     test::ScopedWallClock useClock{clock};
 };
 
+// The reader the window opens reads only while it is the active window: it
+// opens in front of the window, which is back in front when it closes.
+TEST_F(OffLineWindow, TheParameterReaderOpensInFrontOfTheWindow)
+{
+    catalog().Open("formOffLine");
+    ProcessEvents();
+    ChildForm* reader = catalog().Form("formParmsGetCurrent");
+    ASSERT_TRUE(reader->loaded);
+    EXPECT_TRUE(InFront(*reader));
+    reader->Unload();
+    ProcessEvents();
+    EXPECT_TRUE(InFront(Window()));
+}
+
 TEST_F(OffLineWindow, LocalPollShowsReadingsAndStationsAndSavesTheReport)
 {
     StartModem(1200, 100, 140);

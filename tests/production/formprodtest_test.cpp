@@ -6,15 +6,19 @@
 
 #include "core/appmodes.h"
 #include "core/localeinfo.h"
+#include "programming/modemreading.h"
 #include "model/interpolation.h"
 #include "valtrix/localsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -99,6 +103,61 @@ TEST_F(ProdTestEngine, OpeningBringsTheTestCodeReadsTheUnitThenSendsOffsetPairTe
     EXPECT_EQ(form.comboTransmitMode->currentText(), "1200 Hz Tone");
     EXPECT_FALSE(form.textTestToneFreq->isEnabled());
     EXPECT_EQ(form.textTestToneFreq->Text(), "1200");
+}
+
+// Each window the production test opens for itself is on top and active
+// while it works, also when a box came up as it opened; the production test
+// window is back in front when they are done.
+TEST_F(ProdTestEngine, TheWindowsItOpensComeToTheFrontAndGiveItBack)
+{
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "a box at the opening" : "no box");
+        catalog().Open("formMdmTimes"); // something open behind
+        ProcessEvents();
+        // A port without modem control lines: the override is told.
+        if (box) line.Fail("DTREnabled=True", "no modem lines");
+        catalog().Open("formProdTest");
+        ASSERT_TRUE(CodeSwitch().loaded);
+        EXPECT_TRUE(InFront(CodeSwitch()));
+        line.modem.Flush(); // the banner of the test code
+        ASSERT_TRUE(Reader().loaded);
+        EXPECT_TRUE(InFront(Reader()));
+        Settle();
+        EXPECT_TRUE(InFront(Window()));
+        EXPECT_EQ(Window().State(), kPtIdle);
+        line.Succeed("DTREnabled=True");
+        Window().Unload(UnloadMode::ControlMenu);
+        catalog().Form("formMdmTimes")->Unload();
+        ProcessEvents();
+    }
+}
+
+// Boxes as the program shows them: each is a modal dialog with an event loop
+// of its own, closed by the technician a moment later.
+class ModalMessages : public test::RecordingMessageService {
+public:
+    MessageAnswer Show(const Message& message) override
+    {
+        QDialog box(QApplication::activeWindow());
+        box.setModal(true);
+        QTimer::singleShot(0, &box, &QDialog::accept);
+        box.exec();
+        return RecordingMessageService::Show(message);
+    }
+};
+
+// A unit whose EEPROM fails its checksum: the technician is told once, and
+// closing the box starts nothing again.
+TEST_F(ProdTestEngine, ABadEepromChecksumIsToldOnce)
+{
+    ModalMessages boxes;
+    line.modem.image[100] = static_cast<uint8_t>(line.modem.image[100] ^ 0x55); // the checksum no longer matches
+    catalog().Open("formProdTest");
+    Settle();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kChecksumMismatchMessage});
+    EXPECT_TRUE(InFront(Window()));
+    EXPECT_EQ(Window().State(), kPtIdle);
+    EXPECT_EQ(test::CommandsStartingWith(line.modem.commands, "MEMREAD").size(), 1u);
 }
 
 // A unit in its application code: the code switch brings its test-and-tune
@@ -689,11 +748,14 @@ TEST_F(ProdTestEngine, CloseSwitchesTheUnitBackToItsApplicationCodeAndUnloads)
     formProdTest& form = OpenReady();
     line.modem.silent = true;
     form.timerDiagnostics.Tick();
-    form.buttonClose->click(); // waits for the status reply
-    EXPECT_TRUE(form.Pending().close);
-    EXPECT_FALSE(CodeSwitch().loaded);
+    messages.answers = {MessageAnswer::Yes};
+    Press(form.comboChannel, Qt::Key_F10); // an EEPROM write queued behind the status request
+    ASSERT_TRUE(form.Pending().eeWrite);
+    // Close does not wait for the status reply, and drops the queue.
     line.modem.silent = false;
-    Reply(StatusReply(line.modem.statusBytes));
+    form.buttonClose->click();
+    EXPECT_EQ(form.Pending(), ProdTestPending{});
+    EXPECT_FALSE(form.timerResponse.Enabled());
     ASSERT_TRUE(CodeSwitch().loaded);
     EXPECT_TRUE(form.CloseRequested());
     EXPECT_EQ(CodeSwitch().currSwMode, ModemCode::kApplication);
@@ -704,10 +766,29 @@ TEST_F(ProdTestEngine, CloseSwitchesTheUnitBackToItsApplicationCodeAndUnloads)
         CodeSwitch().timerResponse.Tick();
     }
     EXPECT_EQ(line.modem.running, 2);
+    EXPECT_TRUE(test::CommandsStartingWith(line.modem.commands, "EEWRITE").empty());
     EXPECT_FALSE(form.loaded);
     EXPECT_FALSE(form.timerResponse.Enabled());
     EXPECT_FALSE(form.timerDiagnostics.Enabled());
     EXPECT_FALSE(PrimaryPort().AnyCommFormRegistered());
+}
+
+// With a unit that stays silent, Close still closes: the pair test waiting for
+// its acknowledgement is dropped, the switch back gives up, the window goes.
+TEST_F(ProdTestEngine, CloseClosesAlsoWhileASilentUnitKeepsACommandWaiting)
+{
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    Select(form.comboFreqPair, "LOW");
+    for (int tick = 0; tick < 4; ++tick) form.timerResponse.Tick(); // resends used up: the state stays
+    ASSERT_EQ(form.State(), kPtPairTest);
+    Select(form.comboChannel, "3");
+    form.buttonClose->click();
+    ASSERT_TRUE(CodeSwitch().loaded);
+    for (int tick = 0; tick < 4 && CodeSwitch().loaded; ++tick) CodeSwitch().timerResponse.Tick();
+    EXPECT_FALSE(form.loaded);
+    EXPECT_FALSE(CodeSwitch().loaded);
+    EXPECT_TRUE(test::CommandsStartingWith(line.modem.commands, "SELCHAN").empty());
 }
 
 // On a channel the front end is interpolated at its Rx frequency, the
@@ -804,8 +885,7 @@ TEST_F(ProdTestEngine, NothingQueuedBeforeAnUnloadIsSentForTheNextUnit)
     form.timerDiagnostics.Tick();
     messages.answers = {MessageAnswer::Yes};
     Press(form.comboChannel, Qt::Key_F10);
-    form.buttonClose->click();
-    EXPECT_EQ(form.Pending(), (ProdTestPending{.eeWrite = true, .close = true}));
+    EXPECT_EQ(form.Pending(), (ProdTestPending{.eeWrite = true}));
     ASSERT_TRUE(form.Unload(UnloadMode::ControlMenu)); // the close box: no switch back
     EXPECT_FALSE(CodeSwitch().loaded);
     EXPECT_FALSE(PrimaryPort().AnyCommFormRegistered());

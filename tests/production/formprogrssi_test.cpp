@@ -167,6 +167,38 @@ TEST_F(RssiCalibrationTest, PnackOrNackIsARefusalNeverAnAcknowledgement)
     }
 }
 
+// After INITRSSI was refused, or went unanswered, OK starts the calibration
+// again; it never sits enabled doing nothing.
+TEST_F(RssiCalibrationTest, OkAfterAFailedInitRssiStartsTheCalibrationAgain)
+{
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "unanswered");
+        line.modem.commands.clear();
+        messages.messages.clear();
+        if (refused) {
+            line.modem.AnswerOnce("INITRSSI", {"PNACK"});
+        } else {
+            for (int i = 0; i < 3; ++i) line.modem.AnswerOnce("INITRSSI", {});
+        }
+        formProgRssi& form = OpenWithParameters();
+        for (int i = 0; i < 3 && !refused; ++i) {
+            form.timerResponse.Tick();
+            line.modem.Flush();
+        }
+        ASSERT_TRUE(Said(refused ? "ZELT Refused INITRSSI!" : "ZELT Not Responding to INITRSSI!"));
+        ASSERT_TRUE(form.buttonOK->isEnabled());
+        line.modem.commands.clear();
+        form.buttonOK->click();
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"INITRSSI", "RXT1"}));
+        EXPECT_EQ(form.State(), kRssiIdle);
+        form.buttonOK->click();
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands.back(), "SAMPLERSSI -090");
+        form.buttonCancel->click();
+    }
+}
+
 TEST_F(RssiCalibrationTest, ARefusedSampleMayBeTakenAgain)
 {
     line.modem.AnswerOnce("SAMPLERSSI", {"NACK"});

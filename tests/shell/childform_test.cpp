@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelt {
@@ -283,6 +286,142 @@ TEST_F(ChildWindows, ActiveChildStaysWhileAModalBoxIsOpen)
     Form("formB").Unload();
     EXPECT_EQ(main->ActiveForm(), nullptr);
     EXPECT_FALSE(Form("formB").IsActiveChild());
+}
+
+// A window that opens another one for itself from its activation, as the
+// production test window opens the code switch; the opened one may show a
+// modal box while it opens, as a port that cannot take its line settings does.
+class BoxOnActivation : public LoggingForm {
+public:
+    void Form_Activate() override
+    {
+        LoggingForm::Form_Activate();
+        if (!showBox) return;
+        QDialog box(MainWindow());
+        box.setModal(true);
+        QTimer::singleShot(0, &box, &QDialog::accept);
+        box.exec();
+    }
+    bool showBox = false;
+};
+
+class OpenerForm : public LoggingForm {
+public:
+    void Form_Activate() override
+    {
+        LoggingForm::Form_Activate();
+        if (ChildForm* once = std::exchange(opened, nullptr)) once->Show();
+    }
+    ChildForm* opened = nullptr; // opened at the next activation only
+};
+
+class OpenedForAnother : public ChildWindows {
+protected:
+    void SetUp() override
+    {
+        ChildWindows::SetUp();
+        catalog().Add("formOpener", "Opener Window", Make<OpenerForm>());
+        catalog().Add("formOpened", "Opened Window", Make<BoxOnActivation>());
+    }
+    OpenerForm& Opener() { return *static_cast<OpenerForm*>(catalog().Form("formOpener")); }
+    BoxOnActivation& Opened() { return *static_cast<BoxOnActivation*>(catalog().Form("formOpened")); }
+};
+
+// The window opened for another is above its opener and active, also when a
+// box was shown while it opened; its opener is back in front when it closes.
+TEST_F(OpenedForAnother, ComesToTheFrontAboveItsOpenerAndGivesTheFrontBack)
+{
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "with a box" : "without a box");
+        Opened().showBox = box;
+        Opener().opened = &Opened();
+        hookLog.clear();
+        catalog().Open("formA"); // something open behind them
+        catalog().Open("formOpener");
+        ProcessEvents();
+        ASSERT_TRUE(Opened().loaded);
+        // Each window's activation steps ran once.
+        EXPECT_EQ(hookLog, (std::vector<std::string>{"formA activate", "formA deactivate", "formOpener activate",
+                                                     "formOpener deactivate", "formOpened activate"}));
+        EXPECT_TRUE(InFront(Opened()));
+
+        Opened().Unload();
+        ProcessEvents();
+        EXPECT_TRUE(InFront(Opener()));
+        Opener().Unload();
+        Form("formA").Unload();
+        ProcessEvents();
+    }
+}
+
+// A window with a few labels whose opening asks for boxes, as a window does
+// whose port cannot take its settings; it counts its paintings.
+class BoxesWhileOpening : public ChildForm {
+public:
+    BoxesWhileOpening()
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (const char* text : {"RSSI Level", "0.0 V", "0 dBm"}) {
+            auto* label = new QLabel(QString::fromLatin1(text), this);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            labels.push_back(label);
+            layout->addWidget(label);
+        }
+    }
+    std::vector<QLabel*> labels;
+    int paintings = 0;
+
+protected:
+    void Form_Load() override
+    {
+        ChildForm::Form_Load();
+        ShowMessage("Could Not Open Com Port 1", MessageIcon::Exclamation);
+    }
+    void Form_Activate() override { ShowMessage("Could Not Override Handshaking For Com Port 1"); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paintings;
+        ChildForm::paintEvent(event);
+    }
+};
+
+// What the window looked like as each box came up.
+class LookingMessages : public test::RecordingMessageService {
+public:
+    MessageAnswer Show(const Message& message) override
+    {
+        if (look) look();
+        return RecordingMessageService::Show(message);
+    }
+    std::function<void()> look;
+};
+
+TEST_F(ChildWindows, IsShownLaidOutAndPaintedBeforeTheBoxesOfItsOpening)
+{
+    LookingMessages boxes;
+    catalog().Add("formBoxes", "", Make<BoxesWhileOpening>());
+    auto& form = *static_cast<BoxesWhileOpening*>(catalog().Form("formBoxes"));
+    struct Look {
+        bool visible;
+        int paintings;
+        std::vector<QRect> labels;
+    };
+    std::vector<Look> looks;
+    boxes.look = [&] {
+        Look look{form.isVisible() && form.SubWindow()->isVisible(), form.paintings, {}};
+        for (const QLabel* label : form.labels) look.labels.push_back(label->geometry());
+        looks.push_back(look);
+    };
+    form.Show();
+    ASSERT_EQ(boxes.Texts(), (std::vector<std::string>{"Could Not Open Com Port 1",
+                                                          "Could Not Override Handshaking For Com Port 1"}));
+    ProcessEvents();
+    ASSERT_EQ(looks.size(), 2u);
+    for (const Look& look : looks) {
+        EXPECT_TRUE(look.visible);
+        EXPECT_GT(look.paintings, 0);
+        for (size_t i = 0; i < form.labels.size(); ++i) EXPECT_EQ(look.labels[i], form.labels[i]->geometry()) << i;
+    }
 }
 
 // A key press as Qt delivers it: to the receiver, then up its parents while

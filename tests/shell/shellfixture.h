@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,25 @@ protected:
     static void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
     WindowCatalog& catalog() { return main->Catalog(); }
+
+    // The shown child window on top of the main window's area.
+    QMdiSubWindow* TopFrame() const
+    {
+        const QList<QMdiSubWindow*> stack = main->mdiArea->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if ((*it)->isVisible()) return *it;
+        return nullptr;
+    }
+    // The window is the main window's active child and on top of the others.
+    ::testing::AssertionResult InFront(const ChildForm& form) const
+    {
+        QMdiSubWindow* frame = form.SubWindow();
+        if (frame == nullptr) return ::testing::AssertionFailure() << "no frame";
+        if (main->mdiArea->activeSubWindow() != frame || main->ActiveForm() != &form)
+            return ::testing::AssertionFailure() << "not the active child";
+        if (TopFrame() != frame) return ::testing::AssertionFailure() << "not on top";
+        return ::testing::AssertionSuccess();
+    }
 
     FixedScreenMetrics twips{15, 15};
     RecordingMessageService messages;
