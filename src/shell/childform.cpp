@@ -117,8 +117,6 @@ void ChildForm::ApplyRememberedPlacement()
     KeepInsideArea(subWindow_.data());
 }
 
-
-
 void ChildForm::RecordPlacement()
 {
     if (IsMinimized()) return;
