@@ -48,9 +48,27 @@ constexpr const char* kNote = "Note:  Fwd and Rev Power diagnostics are only ava
                               "These fields will be blank if the remote modem is a ZELT.";
 // Column widths in twips (column 13 only in engineering mode) and headings.
 constexpr std::array<int, 14> kColumnTwips = {200, 525, 590, 160, 580, 160, 510, 160, 550, 160, 550, 160, 2000, 1150};
-constexpr std::array<const char*, 14> kHeadings = {"",     "Short ID", "RSSI\n(dBm)", "", "Temp\n(C)", "",
-                                                   "Batt\n(V)", "",    "FwdP\n(W)",  "", "RevP\n(W)", "",
-                                                   "Time", ""};
+// The headings: the text, its first column and how many columns it spans.
+struct Heading {
+    const char* text;
+    int column;
+    int span;
+};
+constexpr std::array<Heading, 7> kHeadings = {{{"Short ID", 1, 1},
+                                               {"RSSI\n(dBm)", 2, 2},
+                                               {"Temp\n(C)", 4, 2},
+                                               {"Batt\n(V)", 6, 2},
+                                               {"FwdP\n(W)", 8, 2},
+                                               {"RevP\n(W)", 10, 2},
+                                               {"Time", 12, 1}}};
+
+// The first line of the heading that starts at a column ("" for none).
+QString HeadingStartingAt(int column)
+{
+    for (const Heading& heading : kHeadings)
+        if (heading.column == column) return QString::fromLatin1(heading.text).section('\n', 0, 0);
+    return {};
+}
 constexpr int kTwipsPerPixel = 15;
 
 std::string DefaultReportFile() { return ProgramFolder() + "/ondiags.txt"; }
@@ -71,8 +89,18 @@ formOnLine::formOnLine()
     gridRxData->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     gridRxData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridRxData->verticalHeader()->setDefaultSectionSize(gridRxData->fontMetrics().height() + 4);
-    for (int c = 0; c < 14; ++c)
-        gridRxData->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kHeadings[c])));
+    // The grid's own header has one section per column: the headings stand
+    // above it instead, each over all of its columns.
+    gridRxData->horizontalHeader()->hide();
+    auto* headingStrip = new QWidget(this);
+    headingStrip->setObjectName(QStringLiteral("headingStrip"));
+    for (size_t i = 0; i < kHeadings.size(); ++i) {
+        labelField[i] = new QLabel(QString::fromLatin1(kHeadings[i].text), headingStrip);
+        labelField[i]->setObjectName(QStringLiteral("labelField%1").arg(i));
+        labelField[i]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    }
+    headingStrip->setFixedHeight(2 * headingStrip->fontMetrics().height() + 4);
+    connect(gridRxData->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceHeadings(); });
 
     frameDisplaySelection = NewNamedFrame(this, "frameDisplaySelection", "Displa&y:");
     optionDisplaySlot = NewNamedOption(frameDisplaySelection, "optionDisplaySlot", "Slotted (by ID)");
@@ -133,8 +161,12 @@ formOnLine::formOnLine()
     side->addWidget(buttonClear);
     side->addWidget(buttonClose);
 
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setSpacing(0);
+    gridColumn->addWidget(headingStrip);
+    gridColumn->addWidget(gridRxData, 1);
     auto* top = new QHBoxLayout;
-    top->addWidget(gridRxData, 1);
+    top->addLayout(gridColumn, 1);
     top->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
@@ -153,6 +185,9 @@ formOnLine::formOnLine()
     connect(buttonClear, &QPushButton::clicked, this, [this] { buttonClear_Click(); });
     connect(buttonClose, &QPushButton::clicked, this, [this] { buttonClose_Click(); });
     connect(checkPause, &QCheckBox::clicked, this, [this] { checkPause_Click(); });
+    // The columns of the mode from the start: the size the window will open
+    // at is known before it opens.
+    SetUpGrid();
 }
 
 formOnLine::~formOnLine()
@@ -215,18 +250,31 @@ void formOnLine::SetUpGrid()
     for (int c = 0; c < columns; ++c) {
         // The twips as the least width, widened where the font needs more.
         const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(widest[c])),
-                                  metrics.horizontalAdvance(QString::fromLatin1(kHeadings[c]).section('\n', 0, 0)));
+                                  metrics.horizontalAdvance(HeadingStartingAt(c)));
         const int width = std::max(kColumnTwips[c] / kTwipsPerPixel, text + 10);
         gridRxData->setColumnWidth(c, width);
-        total += width;
+        total += gridRxData->columnWidth(c); // the header keeps a least section width
     }
-    gridRxData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    gridRxData->horizontalHeader()->setMinimumHeight(2 * metrics.height() + 6);
     gridRxData->setMinimumWidth(total + gridRxData->verticalScrollBar()->sizeHint().width() +
                                 2 * gridRxData->frameWidth());
     gridRxData->setMinimumHeight(10 * gridRxData->verticalHeader()->defaultSectionSize() +
-                                 gridRxData->horizontalHeader()->minimumHeight());
+                                 2 * gridRxData->frameWidth());
+    PlaceHeadings();
     FitToContents();
+}
+
+void formOnLine::PlaceHeadings()
+{
+    // The strip lies right above the grid, at the same left edge.
+    const int left = gridRxData->frameWidth();
+    for (size_t i = 0; i < kHeadings.size(); ++i) {
+        QLabel* label = labelField[i];
+        int width = 0;
+        for (int c = kHeadings[i].column; c < kHeadings[i].column + kHeadings[i].span; ++c)
+            width += gridRxData->columnWidth(c);
+        label->setGeometry(left + gridRxData->columnViewportPosition(kHeadings[i].column), 0, width,
+                           label->parentWidget()->height());
+    }
 }
 
 void formOnLine::Form_Activate()

@@ -17,6 +17,7 @@
 
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -76,6 +77,9 @@ public:
 
     // --- controls ---
     QTableWidget* gridRxData = nullptr;
+    // The headings above the grid, each over its column or its two columns
+    // (a value and its alarm mark).
+    std::array<QLabel*, 7> labelField{};
     QGroupBox* frameDisplaySelection = nullptr;
     QRadioButton* optionDisplaySlot = nullptr;
     QRadioButton* optionDisplayScroll = nullptr;
@@ -109,6 +113,8 @@ protected:
 
 private:
     void SetUpGrid();
+    // Puts each heading over its columns as they are now.
+    void PlaceHeadings();
     void RequestCurrentParms();
     void TakePacket(const RawDiagPacket& packet);
     void SetCellText(int row, int column, const std::string& text);

@@ -13,6 +13,7 @@
 #include "programming/modemreading.h"
 #include "shell/editorcontrols.h"
 #include "shell/reportwriter.h"
+#include "shell/topleftlayout.h"
 #include "valtrix/valtrix.h"
 
 #include <QComboBox>
@@ -78,10 +79,11 @@ formOffLine::formOffLine()
     labelNote->setObjectName(QStringLiteral("labelNote"));
     labelNote->setWordWrap(true);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addLayout(top);
     layout->addWidget(BuildGeneral());
     layout->addWidget(labelNote);
+    SetTopLeftLayout(this, layout);
 
     timerResponse.SetOnTimer([this] { timerResponse_Timer(); });
     timerDiagnostics.SetOnTimer([this] { timerDiagnostics_Timer(); });

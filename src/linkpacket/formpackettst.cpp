@@ -12,6 +12,7 @@
 #include "platform/screenmetrics.h"
 #include "shell/editorcontrols.h"
 #include "shell/reportwriter.h"
+#include "shell/topleftlayout.h"
 #include "valtrix/valtrix.h"
 
 #include <QCheckBox>
@@ -247,12 +248,13 @@ void formPacketTst::SetUpControls()
     engineering->addLayout(timing);
     engineering->addStretch();
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout;
     layout->addLayout(left, 1);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->addSpacing(6);
     layout->addLayout(engineering);
+    SetTopLeftLayout(this, layout);
 
     connect(comboNumDataBytes, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) comboNumDataBytes_Click();

@@ -8,6 +8,21 @@
 
 namespace zelt {
 
+QRect ScreenMetrics::AvailableArea(const QRect& frame) const
+{
+    const QScreen* best = QGuiApplication::primaryScreen();
+    qint64 bestShown = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = screen->availableGeometry().intersected(frame);
+        const qint64 area = shown.isEmpty() ? 0 : qint64{shown.width()} * shown.height();
+        if (area > bestShown) {
+            best = screen;
+            bestShown = area;
+        }
+    }
+    return best != nullptr ? best->availableGeometry() : frame;
+}
+
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
@@ -54,5 +69,7 @@ int TwipsToPixelsX(double twips) { return ToPixels(twips, TwipsPerPixelX()); }
 int TwipsToPixelsY(double twips) { return ToPixels(twips, TwipsPerPixelY()); }
 double PixelsToTwipsX(int pixels) { return pixels * TwipsPerPixelX(); }
 double PixelsToTwipsY(int pixels) { return pixels * TwipsPerPixelY(); }
+
+QRect AvailableScreenArea(const QRect& frame) { return Current().AvailableArea(frame); }
 
 } // namespace zelt

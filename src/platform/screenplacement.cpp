@@ -1,7 +1,6 @@
 #include "platform/screenplacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/screenmetrics.h"
 
 #include <algorithm>
 
@@ -14,19 +13,6 @@ QPoint PositionWithin(const QRect& frame, const QRect& visible)
     return {x, y};
 }
 
-QPoint PositionOnScreen(const QRect& frame)
-{
-    const QScreen* best = QGuiApplication::primaryScreen();
-    qint64 bestShown = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shown = screen->availableGeometry().intersected(frame);
-        const qint64 area = shown.isEmpty() ? 0 : qint64{shown.width()} * shown.height();
-        if (area > bestShown) {
-            best = screen;
-            bestShown = area;
-        }
-    }
-    return best != nullptr ? PositionWithin(frame, best->availableGeometry()) : frame.topLeft();
-}
+QPoint PositionOnScreen(const QRect& frame) { return PositionWithin(frame, AvailableScreenArea(frame)); }
 
 } // namespace zelt

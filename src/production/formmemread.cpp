@@ -6,6 +6,7 @@
 #include "core/messageservice.h"
 #include "programming/modemreading.h"
 #include "shell/editorcontrols.h"
+#include "shell/topleftlayout.h"
 #include "valtrix/valtrix.h"
 
 #include <QGridLayout>
@@ -102,11 +103,12 @@ formMemRead::formMemRead()
     buttons->addWidget(buttonClose);
     buttons->addStretch();
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(frameSelect);
     layout->addLayout(middle);
     layout->addSpacing(6);
     layout->addLayout(buttons);
+    SetTopLeftLayout(this, layout);
 
     timerResponse.SetOnTimer([this] { timerResponse_Timer(); });
 }

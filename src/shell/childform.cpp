@@ -32,6 +32,14 @@ int32_t WholeTwips(double twips)
     return static_cast<int32_t>(whole);
 }
 
+// Moves an MDI child's frame the least distance that puts all of it inside
+// the main window's client area (its top left corner, when it is larger).
+void KeepInsideArea(QMdiSubWindow* frame)
+{
+    if (frame == nullptr) return;
+    if (QMdiArea* area = frame->mdiArea()) frame->move(PositionWithin(frame->geometry(), area->viewport()->rect()));
+}
+
 void ReadWholeTwips(const std::string& file, const std::string& section, const char* key, int32_t& field)
 {
     ConvertToInt32(GetIniValue(file, section, key, IniValue(field)), field);
@@ -107,9 +115,7 @@ void ChildForm::ApplyRememberedPlacement()
         Move(formLeft, formTop);
     // A remembered place may lie outside the main window's client area as it
     // is now: all of the window inside it.
-    if (QMdiSubWindow* frame = subWindow_.data()) {
-        if (QMdiArea* area = frame->mdiArea()) frame->move(PositionWithin(frame->geometry(), area->viewport()->rect()));
-    }
+    KeepInsideArea(subWindow_.data());
 }
 
 void ChildForm::RecordPlacement()
@@ -176,8 +182,30 @@ void ChildForm::FitToContents()
     const QSize least = frame->minimumSizeHint();
     if (!least.isValid()) return;
     frame->setMinimumSize(least);
-    if (frame->width() < least.width() || frame->height() < least.height())
-        frame->resize(frame->size().expandedTo(least));
+    if (frame->width() >= least.width() && frame->height() >= least.height()) return;
+    frame->resize(frame->size().expandedTo(least));
+    // Grown, it stays inside the main window's area where it fits there.
+    KeepInsideArea(subWindow_.data());
+}
+
+QSize ChildForm::OpeningSize()
+{
+    if (QMdiSubWindow* frame = subWindow_.data(); frame != nullptr && formLoaded_) return frame->size();
+    if (QLayout* own = layout()) own->activate();
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    if (!mdiChild_) return least;
+    // What a child window's frame adds around its window: its title bar and
+    // borders, measured on an empty frame.
+    static const QSize decoration = [] {
+        const QSize inner(200, 100);
+        QWidget area; // a frame without a parent has no title bar
+        auto* frame = new QMdiSubWindow(&area);
+        auto* window = new QWidget;
+        window->setMinimumSize(inner);
+        frame->setWidget(window);
+        return frame->minimumSizeHint() - inner;
+    }();
+    return least + decoration;
 }
 
 void ChildForm::Cascade()
@@ -203,6 +231,7 @@ bool ChildForm::Load()
 // half-built window.
 void ChildForm::Show()
 {
+    const bool opening = !formLoaded_;
     MessageHold hold;
     if (!Load()) return;
     // Showing the frame may activate it in the main window's area already;
@@ -211,6 +240,8 @@ void ChildForm::Show()
     MDIMain* main = subWindow_.isNull() ? nullptr : MainWindow();
     if (main != nullptr) main->KeepInFront(*this);
     ShowFrame();
+    // A window opening at a cascade place opens inside the area where it fits.
+    if (opening) KeepInsideArea(subWindow_.data());
     PaintNow();
     if (main == nullptr || main->KeepsInFront(*this))
         BringToFront();

@@ -116,6 +116,11 @@ public:
     // Qt's accessibility cache reading freed memory.
     QMdiSubWindow* TakeFrame();
 
+    // The size, in pixels, the window opens at when its controls are built as
+    // they are now: for an MDI child its frame's, inside the main window's
+    // area. Neither loads nor shows the window.
+    QSize OpeningSize();
+
     // --- placement in twips (outer size; MDI children relative to the client area) ---
     double Left() const override;
     double Top() const override;

@@ -1,10 +1,14 @@
 #include "shell/helpwindow.h"
 
+#include "platform/screenmetrics.h"
+#include "platform/screenplacement.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResource>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zelt {
 
@@ -109,7 +113,25 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(browser_);
-    resize(640, 480);
+    PlaceOver(owner);
+}
+
+void HelpWindow::PlaceOver(const QWidget* owner)
+{
+    constexpr QSize kOpeningSize(640, 480);
+    const QWidget* ownerWindow = owner != nullptr ? owner->window() : nullptr;
+    const QRect ownerFrame = ownerWindow != nullptr ? ownerWindow->frameGeometry() : QRect();
+    const QRect area = AvailableScreenArea(ownerFrame);
+    // This window's frame is not known before it is shown: the owner's, from
+    // the same window manager, stands in for it.
+    const QMargins frame = ownerWindow != nullptr && ownerWindow->windowHandle() != nullptr
+                               ? ownerWindow->windowHandle()->frameMargins()
+                               : QMargins();
+    const QSize outer = kOpeningSize.grownBy(frame).boundedTo(area.size());
+    resize(outer.shrunkBy(frame).expandedTo(minimumSizeHint()));
+    QRect place(QPoint(0, 0), outer);
+    place.moveCenter(ownerWindow != nullptr ? ownerFrame.center() : area.center());
+    move(PositionWithin(place, area));
 }
 
 void HelpWindow::ShowPage(const QUrl& url)

@@ -56,6 +56,9 @@ public:
     QTextBrowser* Browser() const { return browser_; }
 
 private:
+    // At its opening size (smaller on a smaller screen), centred over the
+    // owner's window, wholly inside the available area of the owner's screen.
+    void PlaceOver(const QWidget* owner);
     void FollowLink(const QUrl& link);
 
     QTextBrowser* browser_ = nullptr;

@@ -101,6 +101,25 @@ QIcon ToolbarImage(const QString& key)
     return QIcon(pixmap);
 }
 
+// The windows the other menu entries open.
+constexpr FormEntry kOtherFormEntries[] = {
+    {&MDIMain::menuEditVersion, "formVerReqst", false},
+    {&MDIMain::menuEditReadParms, "formParmsRdWr", false},
+    {&MDIMain::menuStartAppCode, "formSWMode", false},
+    {&MDIMain::menuEngSelfQuieterSearch, "formSelfQuieterZELT", false},
+};
+
+// An entry the technician can reach: shown, in shown menus.
+bool Reachable(const QAction* entry)
+{
+    if (!entry->isVisible()) return false;
+    for (const QObject* owner = entry->parent(); owner != nullptr; owner = owner->parent()) {
+        if (const auto* menu = qobject_cast<const QMenu*>(owner); menu != nullptr && !menu->menuAction()->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void Connect(QAction* action, QObject* context, std::function<void()> command)
 {
     QObject::connect(action, &QAction::triggered, context, [command = std::move(command)] { command(); });
@@ -139,6 +158,28 @@ void MDIMain::toolbarTest_ButtonClick(const QString& key)
     } else if (key == QLatin1String("User Test")) {
         OpenUserTest();
     }
+}
+
+std::vector<std::string> MDIMain::WindowsOfMode() const
+{
+    std::vector<std::string> names;
+    const auto take = [&](const FormEntry& row) {
+        if (Reachable(this->*row.entry) && std::find(names.begin(), names.end(), row.form) == names.end())
+            names.emplace_back(row.form);
+    };
+    for (const FormEntry& row : kFormEntries) take(row);
+    for (const FormEntry& row : kOtherFormEntries) take(row);
+    return names;
+}
+
+QSize MDIMain::RoomForWindowsOfMode()
+{
+    QSize room(0, 0);
+    for (const std::string& name : WindowsOfMode()) {
+        ChildForm* form = catalog_.Form(name);
+        if (form != nullptr && form->IsMdiChild()) room = room.expandedTo(form->OpeningSize());
+    }
+    return room;
 }
 
 void MDIMain::ConnectCommands()

@@ -27,6 +27,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -286,6 +288,7 @@ void MDIMain::MDIForm_Load()
     DisplayComPorts();
     if (!portNote.empty()) statusBarInfo->showMessage(Latin1(portNote), kStatusNoteMilliseconds);
     SizeToolbar();
+    if (!sizeRemembered_) SizeForWindowsOfMode();
 }
 
 void MDIMain::RestoreFilenames(const std::string& settingsFile)
@@ -340,6 +343,7 @@ void MDIMain::MDIForm_Activate()
         SetHeight(restoredSize_->second);
     }
     restoredSize_.reset();
+    if (!sizeRemembered_) SizeForWindowsOfMode();
     if (restoredPlace_ && windowState() == Qt::WindowNoState) KeepOnScreen();
     if (ChildForm* splash = catalog_.Form("formSplash")) splash->ShowModal();
     QCoreApplication::processEvents();
@@ -420,6 +424,7 @@ void MDIMain::RestoreFormParameters(const std::string& Filename, const std::stri
     ConvertToFlag(GetIniValue(Filename, sectionName, "Maximized", false), maximized);
     if (maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
+        sizeRemembered_ = true;
     } else {
         // Set only when it differs, so a first start leaves the window where
         // the window system puts it.
@@ -434,6 +439,7 @@ void MDIMain::RestoreFormParameters(const std::string& Filename, const std::stri
         bool sized = restore("Width", Width(), &MDIMain::SetWidth);
         sized = restore("Height", Height(), &MDIMain::SetHeight) || sized;
         if (sized) restoredSize_.emplace(Width(), Height());
+        sizeRemembered_ = sizeRemembered_ || sized;
         // A place remembered from another arrangement of screens (or written
         // by hand) may lie off every screen.
         restoredPlace_ = moved || sized;
@@ -464,6 +470,34 @@ void MDIMain::KeepOnScreen()
     const QRect frame = frameGeometry();
     const QPoint place = PositionOnScreen(frame);
     if (place != frame.topLeft()) move(place);
+}
+
+void MDIMain::SizeForWindowsOfMode()
+{
+    if (windowState() != Qt::WindowNoState) return;
+    const QSize room = RoomForWindowsOfMode();
+    QSize client;
+    if (isVisible()) {
+        if (QLayout* own = layout()) own->activate();
+        client = mdiArea->viewport()->size();
+    } else {
+        // Not laid out yet: the client area is what the menu bar, the toolbar
+        // and the status bar leave of the window.
+        int bars = menuBar()->sizeHint().height() + statusBarInfo->sizeHint().height();
+        if (!toolbarTest->isHidden()) bars += toolbarTest->sizeHint().height();
+        client = size() - QSize(0, bars) - QSize(2, 2) * mdiArea->frameWidth();
+    }
+    const QSize wanted = (size() + (room - client).expandedTo(QSize(0, 0))).expandedTo(minimumSize());
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QRect area = AvailableScreenArea(frameGeometry());
+    const QSize outer = wanted.grownBy(frame);
+    if (outer.width() > area.width() || outer.height() > area.height()) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    resize(wanted);
+    const QRect place(frameGeometry().topLeft(), outer);
+    if (const QPoint inside = PositionWithin(place, area); inside != place.topLeft()) move(inside);
 }
 
 QRect MDIMain::NormalFrameRect() const

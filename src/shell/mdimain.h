@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -125,6 +126,8 @@ public:
     QString PanelText(int panel) const;
 
     // --- child windows ---
+    // The windows the mode's menus open.
+    std::vector<std::string> WindowsOfMode() const;
     // The active child window: the MDI area's current window while it is shown.
     ChildForm* ActiveForm() const override;
     // Where the next new child window goes: a step further down and to the
@@ -286,6 +289,14 @@ private:
     QRect NormalFrameRect() const;
     // Moves the window the least distance that puts all of it on a screen.
     void KeepOnScreen();
+    // The room in the client area that the largest window of the mode (each
+    // window the mode's menus open, at its opening size) needs.
+    QSize RoomForWindowsOfMode();
+    // With no remembered size: large enough for that room within the
+    // screen's available area, maximized where the screen is smaller. Before
+    // the first showing from the parts' size hints; at the first activation
+    // again from the laid-out window and the window system's frame.
+    void SizeForWindowsOfMode();
     void SubWindowActivated(QMdiSubWindow* window);
     void QueuedFrontRequest();
 
@@ -297,6 +308,7 @@ private:
     // is known (at the first activation).
     std::optional<std::pair<double, double>> restoredSize_;
     bool restoredPlace_ = false; // the settings file placed the window
+    bool sizeRemembered_ = false; // the settings file sized or maximized the window
 
     WindowCatalog catalog_;
     QPointer<ChildForm> activeChild_;    // the MDI child activated last

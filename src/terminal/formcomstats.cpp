@@ -4,6 +4,7 @@
 #include "core/appmodes.h"
 #include "core/numtext.h"
 #include "shell/editorcontrols.h"
+#include "shell/topleftlayout.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -180,9 +181,10 @@ void formComStats::SetUpControls()
     bottom->addStretch();
     bottom->addWidget(buttonClose);
 
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout;
     column->addLayout(frames);
     column->addLayout(bottom);
+    SetTopLeftLayout(this, column);
 }
 
 // --- life of the window ---

@@ -81,8 +81,9 @@ short VirtualKeyCode(const QKeyEvent* event)
     return 255; // no code of its own
 }
 
-// An OLE colour: 0x00BBGGRR, or a system colour by its index.
-QColor ColorOf(uint32_t color)
+// An OLE colour: 0x00BBGGRR, or a system colour by its index, as the system
+// shows it in a colour group (a disabled box greys its system colours).
+QColor ColorOf(uint32_t color, QPalette::ColorGroup group)
 {
     if ((color & 0x80000000u) == 0) {
         return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
@@ -90,19 +91,19 @@ QColor ColorOf(uint32_t color)
     }
     const QPalette system = QApplication::palette();
     switch (color & 0xFF) {
-    case 4: return system.color(QPalette::Window);             // menu
-    case 7: return system.color(QPalette::WindowText);         // menu text
-    case 8: return system.color(QPalette::Text);               // window text
-    case 13: return system.color(QPalette::Highlight);
-    case 14: return system.color(QPalette::HighlightedText);
-    case 15: return system.color(QPalette::Button);            // button face
-    case 16: return system.color(QPalette::Dark);              // button shadow
-    case 17: return system.color(QPalette::PlaceholderText);   // grey text
-    case 18: return system.color(QPalette::ButtonText);
-    case 20: return system.color(QPalette::Light);             // button highlight
-    case 23: return system.color(QPalette::ToolTipText);
-    case 24: return system.color(QPalette::ToolTipBase);
-    default: return system.color(QPalette::Base);              // window and the rest
+    case 4: return system.color(group, QPalette::Window);             // menu
+    case 7: return system.color(group, QPalette::WindowText);         // menu text
+    case 8: return system.color(group, QPalette::Text);               // window text
+    case 13: return system.color(group, QPalette::Highlight);
+    case 14: return system.color(group, QPalette::HighlightedText);
+    case 15: return system.color(group, QPalette::Button);            // button face
+    case 16: return system.color(group, QPalette::Dark);              // button shadow
+    case 17: return system.color(group, QPalette::PlaceholderText);   // grey text
+    case 18: return system.color(group, QPalette::ButtonText);
+    case 20: return system.color(group, QPalette::Light);             // button highlight
+    case 23: return system.color(group, QPalette::ToolTipText);
+    case 24: return system.color(group, QPalette::ToolTipBase);
+    default: return system.color(group, QPalette::Base);              // window and the rest
     }
 }
 
@@ -349,14 +350,17 @@ void Valtrix::ApplyLook()
 void Valtrix::ApplyColors()
 {
     QPalette palette = textEntry_->palette();
-    const QColor back = ColorOf(backColor_);
-    const QColor fore = ColorOf(foreColor_);
-    palette.setColor(QPalette::Base, back);
-    palette.setColor(QPalette::Text, fore);
+    // Each colour group its own: a disabled box looks disabled.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, ColorOf(backColor_, group));
+        palette.setColor(group, QPalette::Text, ColorOf(foreColor_, group));
+    }
     // A hidden selection is drawn as the rest of the text.
     const bool hide = textEntry_->HideSelection() && !textEntry_->HasFocusNow();
     const QPalette system = QApplication::palette(textEntry_);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor back = ColorOf(backColor_, group);
+        const QColor fore = ColorOf(foreColor_, group);
         palette.setColor(group, QPalette::Highlight, hide ? back : system.color(group, QPalette::Highlight));
         palette.setColor(group, QPalette::HighlightedText,
                          hide ? fore : system.color(group, QPalette::HighlightedText));

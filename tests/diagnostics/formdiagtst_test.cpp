@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,42 @@ protected:
 
     PortListener listener;
 };
+
+// While a test runs the fourteen number boxes are disabled, and look it: each
+// is drawn otherwise than with the same value before the test.
+TEST_F(DiagTestWindow, TheNumberBoxesAreDisabledAndLookItDuringATest)
+{
+    formDiagTst& form = OpenOnSecondary();
+    SetUnit(form, 1500, 1501);
+    form.valtrixOfPackets->SetNumVal(0);
+    SelectDelay(form, "0.500");
+    Valtrix* const boxes[] = {form.textMasterID,   form.textStartRemoteID, form.textEndRemoteID,
+                                    form.valtrixOfPackets, form.textStartRssi,   form.textEndRssi,
+                                    form.textStartTemp,  form.textEndTemp,       form.textStartBatt,
+                                    form.textEndBatt,    form.textStartFwdP,     form.textEndFwdP,
+                                    form.textStartRevP,  form.textEndRevP};
+    form.buttonClear->setFocus(); // no caret in a box
+    ProcessEvents();
+    std::vector<QImage> idle;
+    for (Valtrix* box : boxes) idle.push_back(box->grab().toImage());
+
+    form.buttonStart->click();
+    ASSERT_EQ(form.DiagTestState(), kDiagTestOnline);
+    ProcessEvents();
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        Valtrix* box = boxes[i];
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        EXPECT_NE(box->grab().toImage(), idle[i]) << box->objectName().toStdString() << " looks enabled";
+    }
+
+    form.buttonStop->click();
+    ProcessEvents();
+    form.buttonClear->setFocus();
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        EXPECT_TRUE(boxes[i]->isEnabled());
+        EXPECT_EQ(boxes[i]->grab().toImage(), idle[i]) << boxes[i]->objectName().toStdString();
+    }
+}
 
 TEST_F(DiagTestWindow, PacedByTransmitCompleteItSendsExactlyTheLimit)
 {

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace zelt {
@@ -100,6 +102,39 @@ TEST_F(OnLineWindow, RadioRateSetsTheLinkRate)
     EXPECT_EQ(form.LinkBaudRate(), 38400);
     EXPECT_EQ(line.primaryEnd.Settings(), "38400,n,8,1");
     EXPECT_TRUE(messages.messages.empty()) << "the modem sends raw diagnostics";
+}
+
+// Each heading stands over its value's column and the alarm mark's beside it;
+// the grid shows no header of its own beside them.
+TEST_F(OnLineWindow, EachHeadingSpansItsColumns)
+{
+    formOnLine& form = Open(4);
+    QTableWidget* grid = form.gridRxData;
+    EXPECT_TRUE(grid->horizontalHeader()->isHidden());
+    struct Expected {
+        const char* text;
+        int column;
+        int span;
+    };
+    const Expected headings[] = {{"Short ID", 1, 1},  {"RSSI\n(dBm)", 2, 2}, {"Temp\n(C)", 4, 2}, {"Batt\n(V)", 6, 2},
+                                 {"FwdP\n(W)", 8, 2}, {"RevP\n(W)", 10, 2},  {"Time", 12, 1}};
+    ASSERT_EQ(form.labelField.size(), std::size(headings));
+    const int gridTop = grid->mapTo(&form, QPoint(0, 0)).y();
+    for (size_t i = 0; i < std::size(headings); ++i) {
+        const Expected& heading = headings[i];
+        const QLabel* label = form.labelField[i];
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(heading.text));
+        EXPECT_TRUE(label->isVisibleTo(&form)) << heading.text;
+        const QRect shown(label->mapTo(&form, QPoint(0, 0)), label->size());
+        const int left = grid->viewport()->mapTo(&form, QPoint(grid->columnViewportPosition(heading.column), 0)).x();
+        int width = 0;
+        for (int c = heading.column; c < heading.column + heading.span; ++c) width += grid->columnWidth(c);
+        EXPECT_EQ(shown.left(), left) << heading.text;
+        EXPECT_EQ(shown.width(), width) << heading.text;
+        EXPECT_LE(shown.bottom(), gridTop) << heading.text << " stands above the grid";
+        EXPECT_GE(shown.width(), label->minimumSizeHint().width()) << heading.text;
+    }
 }
 
 TEST_F(OnLineWindow, GeneratorFillsTheGridInBothDisplaysAndTheReportHoldsItsRows)

@@ -119,6 +119,34 @@ TEST_F(HelpAndAbout, F1OpensTheFocusedControlsTopicElseTheWindowsElseTheContents
     EXPECT_EQ(F1(), QStringLiteral("window-modemtiming.html"));
 }
 
+// The help window opens on the screen that shows the main window, all of it
+// inside that screen's available area, also where its opening size would
+// reach past the area's edge.
+TEST_F(HelpAndAbout, TheHelpWindowOpensWhollyOnTheMainWindowsScreen)
+{
+    struct Case {
+        QRect available;
+        QPoint mainPlace;
+    };
+    const Case cases[] = {
+        {QRect(1280, 0, 1024, 768), QPoint(1650, 250)}, // a second screen, the main window low and right
+        {QRect(0, 30, 600, 400), QPoint(0, 30)},        // a screen smaller than the help's opening size
+    };
+    for (const Case& c : cases) {
+        twips.available = c.available;
+        main->move(c.mainPlace);
+        ProcessEvents();
+        ASSERT_EQ(F1(), QStringLiteral("index.html"));
+        HelpWindow* help = CurrentHelpWindow();
+        const QRect shown = help->frameGeometry();
+        EXPECT_TRUE(c.available.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                                 << shown.height();
+        EXPECT_GE(help->width(), std::min(640, c.available.width() - 40));
+        help->close();
+        ProcessEvents();
+    }
+}
+
 TEST_F(HelpAndAbout, HelpClosesWithTheProgramAndWorksAgainAfterACancelledClose)
 {
     EXPECT_EQ(F1(), QStringLiteral("index.html"));

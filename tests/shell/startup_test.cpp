@@ -272,7 +272,7 @@ TEST_F(StartedProgram, MainWindowPlacementAndToolbarAreRestored)
 
 TEST_F(StartedProgram, AMainWindowRememberedOffTheScreenOpensWhollyOnIt)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect screen = twips.available;
     struct Case {
         const char* keys; // in twips, 15 to the pixel
         QRect expected;

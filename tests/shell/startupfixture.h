@@ -55,6 +55,9 @@ protected:
         SetConfigFolder(config);
         UserParms = ConfigRecord{};
         InstantSplash::showings = 0;
+        // A screen that holds the main window at its first-start size in
+        // every mode.
+        twips.available = QRect(0, 0, 1280, 1000);
     }
 
     void TearDown() override

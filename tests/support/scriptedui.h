@@ -70,7 +70,8 @@ public:
     std::vector<std::string> log;
 };
 
-// Fixed twips per pixel.
+// Fixed twips per pixel, and (when set) one screen whose available area is
+// `available`.
 class FixedScreenMetrics : public ScreenMetrics {
 public:
     explicit FixedScreenMetrics(double x = 15, double y = 15) : x_(x), y_(y) { SetScreenMetrics(this); }
@@ -80,6 +81,12 @@ public:
 
     double TwipsPerPixelX() const override { return x_; }
     double TwipsPerPixelY() const override { return y_; }
+    QRect AvailableArea(const QRect& frame) const override
+    {
+        return available.isValid() ? available : ScreenMetrics::AvailableArea(frame);
+    }
+
+    QRect available;
 
 private:
     double x_;
