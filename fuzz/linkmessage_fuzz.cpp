@@ -2,7 +2,8 @@
 // - a stream fed whole and fed in pieces gives the same messages and the
 //   same failure;
 // - every message taken is one the encoder gives back byte for byte, so the
-//   frames taken are exactly the stream's front;
+//   frames taken are exactly the stream's front, and a frame is pending
+//   exactly when bytes are left after them;
 // - the words of an execute string are found without reading past the text.
 //
 // Input: the cut plan, then the stream.
@@ -19,6 +20,7 @@ using namespace zelt::fuzz;
 struct Taken {
     std::vector<LinkMessage> messages;
     bool failed = false;
+    bool pending = false;
 };
 
 Taken Read(const std::vector<std::string_view>& pieces)
@@ -30,6 +32,7 @@ Taken Read(const std::vector<std::string_view>& pieces)
         while (std::optional<LinkMessage> message = reader.Next()) taken.messages.push_back(std::move(*message));
     }
     taken.failed = reader.Failed();
+    taken.pending = reader.Pending();
     return taken;
 }
 
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Taken whole = Read({stream});
     const Taken pieces = Read(Pieces(stream, plan));
     FUZZ_CHECK(whole.failed == pieces.failed);
+    FUZZ_CHECK(whole.pending == pieces.pending);
     FUZZ_CHECK(whole.messages == pieces.messages);
 
     std::string again;
@@ -59,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)IsValidLinkName(message.name);
     }
     FUZZ_CHECK(stream.substr(0, again.size()) == again);
+    FUZZ_CHECK(whole.failed || whole.pending == (again.size() < stream.size()));
     return 0;
 }

@@ -65,8 +65,9 @@ std::optional<Options> Parse(const QStringList& arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const std::string name = arguments[i].toStdString();
         if (i + 1 >= arguments.size()) return std::nullopt;
-        const QByteArray latin1 = arguments[++i].toLocal8Bit();
-        const std::string value(latin1.constData(), static_cast<size_t>(latin1.size()));
+        // Texts on the link are UTF-8.
+        const QByteArray utf8 = arguments[++i].toUtf8();
+        const std::string value(utf8.constData(), static_cast<size_t>(utf8.size()));
         if (name == "--app")
             options.app = value;
         else if (name == "--topic")
@@ -113,10 +114,10 @@ public:
         if (item != item_) return std::nullopt;
         return text_;
     }
-    bool LinkExecute(const std::string& command) override
+    std::optional<std::string> LinkExecute(const std::string& command) override
     {
         PrintLine("EXECUTE " + command);
-        return true;
+        return std::nullopt;
     }
     void LinkClose() override {}
 

@@ -6,7 +6,9 @@
 // A frame is a four-byte big-endian body length, then the body: the kind (one
 // byte), the name's length (two bytes, big-endian), the name, and the text,
 // which runs to the end of the body. Names are topics or items; texts are
-// execute strings, item values and reasons, any bytes.
+// execute strings, item values and reasons, in UTF-8 (the frames carry any
+// bytes; the windows that take a text say what they do with one that is not
+// UTF-8).
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,8 @@ public:
     // The next whole message; nullopt while none is whole or once failed.
     std::optional<LinkMessage> Next();
     bool Failed() const { return failed_; }
+    // Bytes of a frame not yet taken are held: a frame has been started.
+    bool Pending() const { return !failed_ && buffer_.size() > start_; }
 
 private:
     std::string buffer_;

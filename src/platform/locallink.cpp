@@ -149,9 +149,12 @@ LinkMessage LinkServer::Handle(int64_t id, const LinkMessage& request)
     case LinkOp::Unadvise:
         conversation.advised.erase(request.name);
         return Answer();
-    case LinkOp::Execute:
+    case LinkOp::Execute: {
         // The window may end conversations while it handles the string.
-        return source->LinkExecute(request.text) ? Answer() : Refusal("The execute string was refused.");
+        const std::optional<std::string> refusal = source->LinkExecute(request.text);
+        if (!refusal) return Answer();
+        return Refusal(refusal->empty() ? "The execute string was refused." : *refusal);
+    }
     default:
         return Refusal("Not a request.");
     }

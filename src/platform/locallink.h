@@ -35,8 +35,10 @@ public:
     virtual ~LinkSource() = default;
     // The text of the item named; nullopt when the window has no such item.
     virtual std::optional<std::string> LinkItemText(const std::string& item) const = 0;
-    // An execute string from a peer; true when it is accepted.
-    virtual bool LinkExecute(const std::string& command) = 0;
+    // An execute string from a peer: nullopt when it is accepted, else the
+    // reason it is refused, which the peer is told (an empty reason: "The
+    // execute string was refused.").
+    virtual std::optional<std::string> LinkExecute(const std::string& command) = 0;
     // A peer ended its conversation with the topic.
     virtual void LinkClose() = 0;
 };

@@ -1,11 +1,11 @@
 #include "platform/localsocketlink.h"
 
+#include "platform/qtticktimer.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -56,15 +56,17 @@ public:
         : socket_(socket), timeoutMs_(timeoutMs), serveWhileWaiting_(serveWhileWaiting)
     {
         socket_->setParent(this);
+        // What the server sends is handed on from the event loop, never
+        // inside the socket's signals.
         connect(socket_, &QLocalSocket::readyRead, this, [this] {
             if (calling_) return;
             ReadAvailable();
-            Dispatch();
+            QueueDispatch();
         });
         connect(socket_, &QLocalSocket::disconnected, this, [this] {
             if (calling_) return;
             Ended();
-            Dispatch();
+            QueueDispatch();
         });
     }
 
@@ -92,7 +94,7 @@ public:
         }
         if (socket_->state() != QLocalSocket::ConnectedState) Ended();
         calling_ = false;
-        if (!unasked_.empty()) QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
+        QueueDispatch();
         return answer;
     }
 
@@ -139,6 +141,19 @@ private:
         terminateQueued_ = true;
     }
 
+    void QueueDispatch()
+    {
+        if (dispatchQueued_ || unasked_.empty()) return;
+        dispatchQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                dispatchQueued_ = false;
+                Dispatch();
+            },
+            Qt::QueuedConnection);
+    }
+
     void Dispatch()
     {
         while (!unasked_.empty() && !calling_) {
@@ -157,9 +172,14 @@ private:
     bool calling_ = false;
     bool ended_ = false;
     bool terminateQueued_ = false;
+    bool dispatchQueued_ = false;
 };
 
-// The server end of one peer's conversation.
+// The server end of one peer's conversation. Nothing the peer sends is
+// handled inside the socket's signals: the window that handles a request may
+// run an event loop (a message), in which the peer may go. The requests are
+// handled from the event loop, one after the other, and the connection is
+// deleted only once no frame of its handling is on the stack.
 class ServerConnection : public QObject, public LinkPeer {
 public:
     ServerConnection(LinkServer& server, QLocalSocket* socket, QObject* parent)
@@ -167,8 +187,14 @@ public:
     {
         socket_->setParent(this);
         id_ = server_.Open(*this);
-        connect(socket_, &QLocalSocket::readyRead, this, [this] { ReadAvailable(); });
-        connect(socket_, &QLocalSocket::disconnected, this, [this] { Finish(); });
+        connect(socket_, &QLocalSocket::readyRead, this, [this] {
+            reader_.Append(Bytes(socket_->readAll()));
+            QueueWork();
+        });
+        connect(socket_, &QLocalSocket::disconnected, this, [this] {
+            gone_ = true;
+            QueueWork();
+        });
     }
     ~ServerConnection() override
     {
@@ -177,42 +203,87 @@ public:
 
     void Deliver(const LinkMessage& message) override
     {
-        Write(*socket_, message);
+        Send(message);
         if (message.op == LinkOp::Terminate) {
+            // The server has ended the conversation.
             open_ = false;
-            socket_->disconnectFromServer();
+            ending_ = true;
+            QueueWork();
         }
     }
 
-private:
-    void ReadAvailable()
+    // Still in conversation (not ending).
+    bool Live() const { return !ending_ && !gone_; }
+
+    // A second of the frame clock: a frame started and not whole for too
+    // long ends the conversation.
+    void FrameTick()
     {
-        const QPointer<ServerConnection> alive(this);
-        reader_.Append(Bytes(socket_->readAll()));
-        while (open_) {
+        if (!Live() || !reader_.Pending()) {
+            frameSeconds_ = 0;
+            return;
+        }
+        if (++frameSeconds_ < kLinkFrameSeconds) return;
+        Send({LinkOp::Refuse, {}, "A frame was not whole within " + std::to_string(kLinkFrameSeconds) + " seconds."});
+        ending_ = true;
+        QueueWork();
+    }
+
+private:
+    void Send(const LinkMessage& message)
+    {
+        if (ending_ || gone_ || socket_->state() != QLocalSocket::ConnectedState) return;
+        Write(*socket_, message);
+        // A peer that does not read its answers: the conversation ends
+        // before they pile up.
+        if (socket_->bytesToWrite() > kMaxLinkUnread) {
+            socket_->abort();
+            ending_ = true;
+            QueueWork();
+        }
+    }
+
+    void QueueWork()
+    {
+        if (workQueued_) return;
+        workQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { Work(); }, Qt::QueuedConnection);
+    }
+
+    void Work()
+    {
+        workQueued_ = false;
+        // A request of this peer is being handled below: that frame goes on
+        // with what has come meanwhile.
+        if (busy_ > 0) return;
+        ++busy_;
+        while (open_ && !ending_) {
             std::optional<LinkMessage> message = reader_.Next();
             if (!message) break;
+            frameSeconds_ = 0;
             if (message->op == LinkOp::Terminate) {
-                Finish();
-                return;
+                ending_ = true;
+                break;
             }
-            // The window that handles the request may run an event loop (a
-            // message) in which this peer goes away.
             const LinkMessage answer = server_.Handle(id_, *message);
-            if (alive.isNull()) return;
-            if (open_) Write(*socket_, answer);
+            Send(answer);
         }
-        if (reader_.Failed()) Finish();
+        if (reader_.Failed()) ending_ = true;
+        if (ending_ || gone_) Finish();
+        --busy_;
+        if (finished_) deleteLater();
     }
 
     void Finish()
     {
+        if (finished_) return;
+        finished_ = true;
         if (open_) {
             open_ = false;
             server_.Close(id_);
         }
-        socket_->abort();
-        deleteLater();
+        // What was written goes out before the socket closes.
+        socket_->disconnectFromServer();
     }
 
     LinkServer& server_;
@@ -220,6 +291,12 @@ private:
     LinkFrameReader reader_;
     int64_t id_ = 0;
     bool open_ = true;
+    bool ending_ = false;
+    bool gone_ = false;
+    bool finished_ = false;
+    bool workQueued_ = false;
+    int busy_ = 0;
+    int frameSeconds_ = 0;
 };
 
 std::string SocketPathOf(const std::string& service, std::string& error)
@@ -232,12 +309,16 @@ std::string SocketPathOf(const std::string& service, std::string& error)
 
 std::string LinkSocketFolder(std::string& error)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) {
-        error = "The user has no runtime folder.";
-        return {};
-    }
-    const std::string folder = QDir(runtime).filePath(QString::fromLatin1(kFolderName)).toStdString();
+    // Not Qt's runtime location: its fallback depends on what the first
+    // caller found and changed, and the program and its peers must agree.
+    std::string folder;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info{};
+    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 022) == 0)
+        folder = runtime.toStdString() + "/" + kFolderName;
+    else
+        folder = QDir::tempPath().toStdString() + "/" + kFolderName + "-" + std::to_string(::geteuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "Cannot make the folder " + folder + ".";
         return {};
@@ -282,7 +363,11 @@ std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string
     return std::make_unique<SocketChannel>(socket.release(), timeoutMs_, serveWhileWaiting_);
 }
 
-LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server) : server_(server) {}
+LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock)
+    : server_(server), frameClock_(frameClock)
+{
+    if (frameClock_ != nullptr) frameClock_->SetOnTick([this] { FrameTick(); });
+}
 
 LocalSocketLinkListener::~LocalSocketLinkListener()
 {
@@ -329,8 +414,22 @@ bool LocalSocketLinkListener::Listen(std::string& error)
     }
     listener_ = listener;
     path_ = path;
+    if (frameClock_ == nullptr) {
+        ownClock_ = std::make_unique<QtTickTimer>(1000);
+        frameClock_ = ownClock_.get();
+        frameClock_->SetOnTick([this] { FrameTick(); });
+    }
     connect(listener_, &QLocalServer::newConnection, this, [this] { Accept(); });
     return true;
+}
+
+int LocalSocketLinkListener::Connections() const
+{
+    int count = 0;
+    for (QObject* child : children())
+        if (const auto* connection = dynamic_cast<ServerConnection*>(child); connection != nullptr && connection->Live())
+            ++count;
+    return count;
 }
 
 void LocalSocketLinkListener::Accept()
@@ -341,8 +440,22 @@ void LocalSocketLinkListener::Accept()
             socket->deleteLater();
             continue;
         }
+        if (Connections() >= kMaxLinkConnections) {
+            Write(*socket,
+                  {LinkOp::Refuse, {}, server_.Service() + " serves at most " + std::to_string(kMaxLinkConnections) +
+                                           " conversations at once."});
+            socket->disconnectFromServer();
+            socket->deleteLater();
+            continue;
+        }
         new ServerConnection(server_, socket, this);
     }
+}
+
+void LocalSocketLinkListener::FrameTick()
+{
+    for (QObject* child : children())
+        if (auto* connection = dynamic_cast<ServerConnection*>(child)) connection->FrameTick();
 }
 
 } // namespace zelt

@@ -1,13 +1,20 @@
 // The local link between programs over Qt local sockets. Each program's
-// server listens on a socket named by its service in the folder "zelt-link"
-// of the user's runtime folder ($XDG_RUNTIME_DIR); the folder and the socket
-// are the user's only, and every peer, on either end, must run as the same
-// user as this program. Never a network listener.
+// server listens on a socket named by its service in the link folder (see
+// LinkSocketFolder); the folder and the socket are the user's only, and every
+// peer, on either end, must run as the same user as this program. Never a
+// network listener.
+//
+// A program serves at most kMaxLinkConnections peers at once (the next is
+// told why and let go), ends a conversation whose peer leaves more than
+// kMaxLinkUnread bytes of answers unread, and one whose started frame is not
+// whole within kLinkFrameSeconds (the peer is told why).
 #pragma once
 
 #include "platform/locallink.h"
 
 #include <QObject>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -17,7 +24,16 @@ class QLocalServer;
 
 namespace zelt {
 
-// The folder of the link sockets, made when missing; empty, with the reason,
+class TickTimer;
+
+inline constexpr int kMaxLinkConnections = 64;
+inline constexpr int64_t kMaxLinkUnread = 2 * static_cast<int64_t>(kMaxLinkBody + 4);
+inline constexpr int kLinkFrameSeconds = 30;
+
+// The folder of the link sockets, one rule for the program and its peers:
+// "zelt-link" in $XDG_RUNTIME_DIR when that is a folder of the user's that
+// no one else may write to, else "zelt-link-<user id>" in the temporary
+// folder ($TMPDIR, else /tmp). Made when missing; empty, with the reason,
 // when it cannot be made or is not the user's only.
 std::string LinkSocketFolder(std::string& error);
 
@@ -48,7 +64,10 @@ private:
 // Serves a link server on its socket.
 class LocalSocketLinkListener : public QObject {
 public:
-    explicit LocalSocketLinkListener(LinkServer& server);
+    // `frameClock` ticks once a second for the time a started frame may
+    // take (tests tick it by hand); without one the listener starts its own
+    // when it listens.
+    explicit LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock = nullptr);
     ~LocalSocketLinkListener() override;
 
     // Starts listening; false with the reason when the socket cannot be
@@ -57,12 +76,18 @@ public:
     bool Listen(std::string& error);
     std::string SocketPath() const { return path_; }
 
+    // The peers in conversation now.
+    int Connections() const;
+
 private:
     void Accept();
+    void FrameTick();
 
     LinkServer& server_;
     QLocalServer* listener_ = nullptr;
     std::string path_;
+    TickTimer* frameClock_;
+    std::unique_ptr<TickTimer> ownClock_;
 };
 
 } // namespace zelt

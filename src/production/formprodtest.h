@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -126,7 +127,10 @@ public:
 
     // --- the test-automation link (topic "EngTest") ---
     // An execute string of a peer: handled like a new text of labelDdeDst.
-    bool LinkExecute(const std::string& command);
+    // Refused, with the reason, when a value it carries is not one (nothing
+    // of it is then done), or when its link back fails while the message of
+    // an earlier failure is still up.
+    std::optional<std::string> LinkExecute(const std::string& command);
     // A peer ended its conversation with the topic: the link back goes.
     void LinkClose();
     // The link back to the automation program's item (`labelDdeDst`).
@@ -249,10 +253,10 @@ private:
     bool RefusedWhileReadWriteOpen();
 
     // --- the test-automation link (prodtestlink.cpp) ---
-    void DdeDstText(const std::string& text);
-    void EngTestLink();
+    std::optional<std::string> DdeDstText(const std::string& text);
+    std::optional<std::string> EngTestLink(const std::string& text);
     void DdeConnect();
-    void DdeConnectFailed(const std::string& reason);
+    void DdeConnectFailed(const std::string& application, const std::string& reason);
     void SetDdeReply(const std::string& reply);
 
     int32_t state = kPtIdle;
@@ -283,6 +287,10 @@ private:
     // The reader this window has asked, to be left however the window ends.
     QPointer<formParmsGetCurrent> askedReader;
     LinkTarget ddeTarget;
+    // The message of a failed link back is queued or on screen.
+    bool connectFailedShown = false;
+    // Why the string being handled is refused, when it is.
+    std::optional<std::string> linkRefusal;
     WindowLinkTopic linkTopic;
 };
 

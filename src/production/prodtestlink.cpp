@@ -7,7 +7,6 @@
 
 #include "core/messageservice.h"
 #include "core/numtext.h"
-#include "core/saturate.h"
 #include "model/rangetables.h"
 #include "shell/editorcontrols.h"
 #include "valtrix/valtrix.h"
@@ -15,7 +14,9 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace zelt {
 
@@ -24,7 +25,7 @@ namespace {
 // The words of an execute string, found as whole words.
 struct EngTestRequest {
     std::optional<std::string> freq;
-    bool adjust = false;
+    std::optional<std::string> adjust; // the rest of the word after "Adjust"
     bool transmit = false;
     char transmitMode = 0; // the first character of the word after "TXON"
     bool receive = false;
@@ -36,7 +37,7 @@ EngTestRequest ParseEngTest(const std::string& text)
 {
     EngTestRequest request;
     request.freq = LinkWordValue(text, "Freq=");
-    request.adjust = LinkWordValue(text, "Adjust").has_value();
+    request.adjust = LinkWordValue(text, "Adjust");
     request.transmit = HasLinkWord(text, "TXON");
     const std::string mode = LinkWordAfter(text, "TXON");
     request.transmitMode = mode.empty() ? '\0' : mode[0];
@@ -46,21 +47,43 @@ EngTestRequest ParseEngTest(const std::string& text)
     return request;
 }
 
-// MHz in the locale's form to whole hertz; 0 for anything else.
-int32_t RequestedHz(const std::string& mhz)
+// MHz in the locale's form to whole hertz: nullopt unless it is a number
+// that comes to at least 1 Hz and fits the frequencies the unit is sent.
+std::optional<int32_t> RequestedHz(const std::string& mhz)
 {
     double value = 0;
-    if (!LocaleTextToDouble(mhz, value)) return 0;
-    return SaturatingCast<int32_t>(std::nearbyint(value * 1e6));
+    if (!LocaleTextToDouble(mhz, value) || !std::isfinite(value)) return std::nullopt;
+    const double hz = std::nearbyint(value * 1e6);
+    if (!(hz >= 1) || hz > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(hz);
+}
+
+bool IsWholeNumber(std::string_view text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Why the numbers the words carry are not numbers; nullopt when they are.
+// "Adjust" carries an index and a value ("Adjust2=100") when it has an "=".
+std::optional<std::string> ValueRefusal(const EngTestRequest& request)
+{
+    if (request.freq && !RequestedHz(*request.freq))
+        return "Freq=" + *request.freq + " is not a frequency: a number of MHz above 0 and at most 2147.483647.";
+    if (request.adjust) {
+        const size_t equals = request.adjust->find('=');
+        if (equals != std::string::npos &&
+            (!IsWholeNumber(std::string_view(*request.adjust).substr(0, equals)) ||
+             !IsWholeNumber(std::string_view(*request.adjust).substr(equals + 1))))
+            return "Adjust" + *request.adjust + " does not give a whole index and a whole value.";
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-bool formProdTest::LinkExecute(const std::string& command)
-{
-    DdeDstText(command);
-    return true;
-}
+std::optional<std::string> formProdTest::LinkExecute(const std::string& command) { return DdeDstText(command); }
 
 void formProdTest::LinkClose()
 {
@@ -70,17 +93,21 @@ void formProdTest::LinkClose()
 }
 
 // A new text of labelDdeDst: an execute string or the linked item's text.
-void formProdTest::DdeDstText(const std::string& text)
+// A text whose values are not values does nothing at all.
+std::optional<std::string> formProdTest::DdeDstText(const std::string& text)
 {
-    labelDdeDst->setText(Latin1(text));
-    EngTestLink();
+    if (std::optional<std::string> refusal = ValueRefusal(ParseEngTest(text))) return refusal;
+    labelDdeDst->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return EngTestLink(text);
 }
 
-void formProdTest::EngTestLink()
+std::optional<std::string> formProdTest::EngTestLink(const std::string& text)
 {
-    const QByteArray latin1 = labelDdeDst->text().toLatin1();
-    const std::string text(latin1.constData(), static_cast<size_t>(latin1.size()));
+    linkRefusal.reset();
     ddeTarget.Take(text, [this] { DdeConnect(); });
+    // A link back that failed while its message is up: the peer hears why,
+    // and the rest of the string is not done.
+    if (linkRefusal) return std::exchange(linkRefusal, std::nullopt);
     const EngTestRequest request = ParseEngTest(text);
     if (request.transmit) {
         // The transmit mode: the first entry whose value is the digit, or
@@ -95,7 +122,7 @@ void formProdTest::EngTestLink()
         // frequencies are acknowledged, so the unit keys on the new frequency.
         if (request.transmit) transmitting = true;
         if (request.receive) transmitting = false;
-        const int32_t hz = RequestedHz(*request.freq);
+        const int32_t hz = RequestedHz(*request.freq).value_or(0);
         const QString mhz = Latin1(FormatMhz(hz));
         textTxFreq->SetText(mhz);
         textRxFreq->SetText(mhz);
@@ -119,24 +146,42 @@ void formProdTest::EngTestLink()
         else if (request.status)
             RequestStatus(false);
     }
+    return std::nullopt;
 }
 
 void formProdTest::DdeConnect()
 {
     if (ddeLink.LinkMode() != 0 || !ddeTarget.Complete()) return;
+    // The name is taken first: a failed link back to this program's own
+    // topic ends a conversation with it, which empties the names.
+    const std::string application = ddeTarget.app;
     std::string reason;
     if (!ddeTarget.Connect(ddeLink, &reason)) {
-        DdeConnectFailed(reason);
+        DdeConnectFailed(application, reason);
         return;
     }
     labelTest->setText(Latin1("App=" + ddeTarget.app + " Topic=" + ddeTarget.topic + " Item=" + ddeTarget.item));
 }
 
-void formProdTest::DdeConnectFailed(const std::string& reason)
+void formProdTest::DdeConnectFailed(const std::string& application, const std::string& reason)
 {
-    const std::string application = TextBeforeBar(ddeLink.linkTopic);
     ddeLink.Clear();
-    ShowMessage("Unable to Connect to " + application + "!\r\n" + reason);
+    if (connectFailedShown) {
+        // One such message at a time.
+        linkRefusal = "Unable to Connect to " + application + "! " + reason;
+        return;
+    }
+    // Shown from the event loop, never inside the handling of a peer's
+    // request.
+    connectFailedShown = true;
+    const std::string text = "Unable to Connect to " + application + "!\r\n" + reason;
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            ShowMessage(text);
+            connectFailedShown = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void formProdTest::SetDdeReply(const std::string& reply)

@@ -1,19 +1,18 @@
 #include "shell/windowlink.h"
 
 #include <QLabel>
+#include <QStringDecoder>
 #include <QWidget>
 
 namespace zelt {
 
-namespace {
-
-std::string Bytes(const QString& text)
+std::optional<QString> FromLinkText(std::string_view text)
 {
-    const QByteArray latin1 = text.toLatin1();
-    return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (decoder.hasError()) return std::nullopt;
+    return decoded;
 }
-
-} // namespace
 
 void LinkTarget::Clear()
 {
@@ -41,7 +40,8 @@ bool LinkTarget::Connect(LinkDestination& link, std::string* reason) const
     return link.SetLinkMode(1, reason);
 }
 
-WindowLinkTopic::WindowLinkTopic(QWidget& window, std::function<bool(const std::string&)> onExecute,
+WindowLinkTopic::WindowLinkTopic(QWidget& window,
+                                 std::function<std::optional<std::string>(const std::string&)> onExecute,
                                  std::function<void()> onClose)
     : window_(window), onExecute_(std::move(onExecute)), onClose_(std::move(onClose))
 {
@@ -74,14 +74,14 @@ void WindowLinkTopic::Stop()
 void WindowLinkTopic::SetLabelText(QLabel* label, const std::string& text)
 {
     label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    if (server_ != nullptr && server_ == ProgramLinkServer()) server_->ItemChanged(*this, Bytes(label->objectName()));
+    if (server_ != nullptr && server_ == ProgramLinkServer()) server_->ItemChanged(*this, label->objectName().toStdString());
 }
 
 void WindowLinkTopic::LabelsChanged()
 {
     if (server_ == nullptr || server_ != ProgramLinkServer()) return;
     for (const QLabel* label : window_.findChildren<QLabel*>())
-        if (!label->objectName().isEmpty()) server_->ItemChanged(*this, Bytes(label->objectName()));
+        if (!label->objectName().isEmpty()) server_->ItemChanged(*this, label->objectName().toStdString());
 }
 
 void WindowLinkTopic::SetReply(QLabel* label, const std::string& reply)
@@ -95,10 +95,13 @@ std::optional<std::string> WindowLinkTopic::LinkItemText(const std::string& item
 {
     const QLabel* label = window_.findChild<QLabel*>(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
     if (label == nullptr) return std::nullopt;
-    return Bytes(label->text());
+    return label->text().toStdString();
 }
 
-bool WindowLinkTopic::LinkExecute(const std::string& command) { return onExecute_ ? onExecute_(command) : false; }
+std::optional<std::string> WindowLinkTopic::LinkExecute(const std::string& command)
+{
+    return onExecute_ ? onExecute_(command) : std::optional<std::string>(std::string());
+}
 
 void WindowLinkTopic::LinkClose()
 {

@@ -6,14 +6,21 @@
 
 #include "platform/locallink.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QWidget;
 
 namespace zelt {
+
+// Texts on the link are UTF-8: a text from a peer as a Qt text, nullopt when
+// its bytes are not UTF-8.
+std::optional<QString> FromLinkText(std::string_view text);
 
 // The application, topic and item that incoming text names for a window's
 // link back ("App=", "Topic=", "Item=" words).
@@ -34,7 +41,8 @@ struct LinkTarget {
 
 class WindowLinkTopic : public LinkSource {
 public:
-    WindowLinkTopic(QWidget& window, std::function<bool(const std::string&)> onExecute,
+    // `onExecute` answers an execute string as LinkSource::LinkExecute does.
+    WindowLinkTopic(QWidget& window, std::function<std::optional<std::string>(const std::string&)> onExecute,
                     std::function<void()> onClose);
     ~WindowLinkTopic() override;
     WindowLinkTopic(const WindowLinkTopic&) = delete;
@@ -49,7 +57,8 @@ public:
     // without a link server.
     static std::string Service();
 
-    // A label's new text; the peers that advise it are told.
+    // A label's new text (one byte a character, as on the serial line); the
+    // peers that advise it are told.
     void SetLabelText(QLabel* label, const std::string& text);
     // Every label may have changed: the peers that advise one are told.
     void LabelsChanged();
@@ -57,13 +66,14 @@ public:
     // empty text, so that the peer sees it as a change.
     void SetReply(QLabel* label, const std::string& reply);
 
+    // A label's text, in UTF-8 like every text on the link.
     std::optional<std::string> LinkItemText(const std::string& item) const override;
-    bool LinkExecute(const std::string& command) override;
+    std::optional<std::string> LinkExecute(const std::string& command) override;
     void LinkClose() override;
 
 private:
     QWidget& window_;
-    std::function<bool(const std::string&)> onExecute_;
+    std::function<std::optional<std::string>(const std::string&)> onExecute_;
     std::function<void()> onClose_;
     std::string topic_;
     LinkServer* server_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/textutil.h"
 #include "fitwell/controlfitwell.h"
 #include "shell/editorcontrols.h"
+#include "shell/linetext.h"
 #include "terminal/terminaltext.h"
 #include "valtrix/valtrix.h"
 
@@ -118,6 +119,7 @@ void formHexText::SetUpControls()
     textTxData->installEventFilter(this);
     SelectAllOnFocus(textTxData);
     MakeDragLine(textTxData);
+    AcceptLineCharactersOnly(textTxData);
     connect(textTxData, &QLineEdit::textChanged, this, [this] { RegroupTxData(); });
     rxView = std::make_unique<PlainTextBoxView>(textRxedData, kTerminalDisplayMaxLength);
     txView = std::make_unique<PlainTextBoxView>(textTxedData, kTerminalDisplayMaxLength);
@@ -324,7 +326,11 @@ void formHexText::RxSpecial(const std::string& text)
 
 void formHexText::SendTxData()
 {
-    const std::string line = Bytes(textTxData->text());
+    // The box takes only characters with a Latin-1 byte; text set from code
+    // that has another is not sent.
+    const std::optional<std::string> bytes = LineBytes(textTxData->text());
+    if (!bytes) return;
+    const std::string& line = *bytes;
     // With a link up the line is the sender's reply, and the relay sends no
     // empty line.
     if (ddeLink.LinkMode() != 0) {

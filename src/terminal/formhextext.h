@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -86,7 +87,8 @@ public:
     // --- the link with outside programs (topic "EngTerminalPrimary" or
     // "EngTerminalSecondary") ---
     // An execute string of a peer: handled like a new text of labelDdeDst.
-    bool LinkExecute(const std::string& command);
+    // Refused, with the reason, when it could not go out of the port whole.
+    std::optional<std::string> LinkExecute(const std::string& command);
     // A peer ended its conversation with the topic.
     void LinkClose();
     // The link of labelDdeDst to an outside program's item.
@@ -145,7 +147,7 @@ private:
     void SendSRecord(const std::string& line);
 
     // --- the link (terminallink.cpp) ---
-    void DdeDstText(const std::string& text);
+    std::optional<std::string> DdeDstText(const std::string& text);
     void SetDdeDstText(const std::string& text);
     void DdeDstChange();
     void DdeConnect();

@@ -9,6 +9,7 @@
 #include "terminal/formhextext.h"
 
 #include "shell/editorcontrols.h"
+#include "shell/linetext.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,19 +22,12 @@ namespace {
 constexpr const char* kSenderTopic = "Sortel|EngTerminal";
 constexpr const char* kReplyItem = "labelDdeSrc";
 
-std::string LabelBytes(const QLabel* label)
-{
-    const QByteArray latin1 = label->text().toLatin1();
-    return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
-}
+// The label's text as line bytes (it only ever holds such text).
+std::string LabelBytes(const QLabel* label) { return LineBytes(label->text()).value_or(std::string()); }
 
 } // namespace
 
-bool formHexText::LinkExecute(const std::string& command)
-{
-    DdeDstText(command);
-    return true;
-}
+std::optional<std::string> formHexText::LinkExecute(const std::string& command) { return DdeDstText(command); }
 
 void formHexText::LinkClose()
 {
@@ -62,19 +56,30 @@ void formHexText::checkDdeEnable_Click()
     SetDdeDstText("");
 }
 
-// Text from outside: an execute string or the linked item's new text, each
-// handled as a change.
-void formHexText::DdeDstText(const std::string& text)
+// Text from outside (UTF-8): an execute string or the linked item's new
+// text, each handled as a change. What could not go out of the port whole (a
+// character without a Latin-1 byte, more than the transmit line takes) is
+// refused with the reason, and nothing of it is sent.
+std::optional<std::string> formHexText::DdeDstText(const std::string& text)
 {
-    labelDdeDst->setText(Latin1(text));
+    const std::optional<QString> decoded = FromLinkText(text);
+    if (!decoded) return "The text is not UTF-8.";
+    std::string refusal;
+    if (!LineBytes(*decoded, &refusal)) return refusal;
+    if (decoded->size() > textTxData->maxLength())
+        return "The text has " + std::to_string(decoded->size()) + " characters; the terminal sends at most " +
+               std::to_string(textTxData->maxLength()) + " in a line.";
+    labelDdeDst->setText(*decoded);
     DdeDstChange();
+    return std::nullopt;
 }
 
 // The window's own assignment: a change only when the text differs.
 void formHexText::SetDdeDstText(const std::string& text)
 {
     if (LabelBytes(labelDdeDst) == text) return;
-    DdeDstText(text);
+    labelDdeDst->setText(Latin1(text));
+    DdeDstChange();
 }
 
 void formHexText::DdeDstChange()

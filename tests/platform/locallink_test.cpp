@@ -1,10 +1,13 @@
 // The local link's server and a label's link, in-process; and the socket's
-// folder and listener: the user's only, one program per name, a socket left
-// behind taken over.
+// folder and listener: the user's only, one rule for where it is, one program
+// per name, a socket left behind taken over; the bounds a program keeps
+// against its peers.
 #include "platform/localsocketlink.h"
 
+#include "support/fakecommcontrol.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
+#include "support/socketpeer.h"
 #include "support/widgetapp.h"
 
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelt {
 namespace {
@@ -170,6 +174,123 @@ TEST_F(LinkSocketTest, AFolderOthersMayEnterIsRefusedAndALeftSocketIsTakenOver)
     }
     LocalSocketLinkListener listener(server);
     EXPECT_TRUE(listener.Listen(error)) << error;
+}
+
+// The program and its peers find the socket by one rule, whatever the mode of
+// the runtime folder: there when no one else may write to it, else in the
+// temporary folder.
+TEST_F(LinkSocketTest, TheSocketsFolderFollowsOneRule)
+{
+    const std::string runtimeFolder = runtime.folder.path() + "/zelt-link";
+    const std::string tempFolder = runtime.temp.path() + "/zelt-link-" + std::to_string(::geteuid());
+    struct Case {
+        int mode; // 0: no $XDG_RUNTIME_DIR
+        std::string folder;
+    };
+    const Case cases[] = {{0700, runtimeFolder}, {0755, runtimeFolder}, {0711, runtimeFolder},
+                          {0775, tempFolder},    {0777, tempFolder},    {0, tempFolder}};
+    for (const Case& c : cases) {
+        if (c.mode == 0)
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            ASSERT_EQ(::chmod(runtime.folder.path().c_str(), static_cast<mode_t>(c.mode)), 0);
+        std::string error;
+        EXPECT_EQ(LinkSocketFolder(error), c.folder) << c.mode << " " << error;
+        LinkServer server("zelt");
+        LocalSocketLinkListener listener(server);
+        ASSERT_TRUE(listener.Listen(error)) << c.mode << " " << error;
+        EXPECT_EQ(listener.SocketPath(), c.folder + "/zelt") << c.mode;
+        // The runtime folder itself is left as it was.
+        struct stat info{};
+        ASSERT_EQ(::stat(runtime.folder.path().c_str(), &info), 0);
+        if (c.mode != 0) EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+    }
+}
+
+// --- the bounds a program keeps against its peers ---
+
+TEST_F(LinkSocketTest, AtMost64PeersAtOnceAndTheNextHearsWhy)
+{
+    LinkServer server("zelt");
+    LocalSocketLinkListener listener(server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    std::vector<std::unique_ptr<test::SocketPeer>> peers;
+    for (int i = 0; i < kMaxLinkConnections; ++i) {
+        peers.push_back(std::make_unique<test::SocketPeer>(listener.SocketPath()));
+        ASSERT_TRUE(test::ServeUntil([&] { return listener.Connections() == i + 1; }));
+    }
+    test::SocketPeer extra(listener.SocketPath());
+    const std::optional<LinkMessage> refusal = extra.Next();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->op, LinkOp::Refuse);
+    EXPECT_EQ(refusal->text, "zelt serves at most 64 conversations at once.");
+    EXPECT_TRUE(extra.Ended());
+    EXPECT_EQ(listener.Connections(), kMaxLinkConnections);
+
+    // One leaves: the next is served.
+    peers.pop_back();
+    ASSERT_TRUE(test::ServeUntil([&] { return listener.Connections() == kMaxLinkConnections - 1; }));
+    test::SocketPeer next(listener.SocketPath());
+    ASSERT_TRUE(test::ServeUntil([&] { return listener.Connections() == kMaxLinkConnections; }));
+    EXPECT_TRUE(next.Connected());
+}
+
+// A peer that asks and never reads: its conversation ends before the answers
+// pile up in the program.
+TEST_F(LinkSocketTest, APeerThatLeavesItsAnswersUnreadIsLetGo)
+{
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    program.value = std::string(512 * 1024, 'x');
+    LocalSocketLinkListener listener(program.server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    test::SocketPeer peer(listener.SocketPath());
+    ASSERT_EQ(peer.Call({LinkOp::Initiate, "Topic", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    // One answer read whole: the text is served as it is.
+    const std::optional<LinkMessage> answer = peer.Call({LinkOp::Request, "labelValue", {}});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->text.size(), program.value.size());
+
+    peer.StopReading();
+    for (int i = 0; i < 12; ++i) peer.Send({LinkOp::Request, "labelValue", {}});
+    EXPECT_TRUE(test::ServeUntil([&] { return program.closes == 1; }));
+    EXPECT_EQ(listener.Connections(), 0);
+}
+
+// A frame started and not whole within 30 seconds of the frame clock ends
+// the conversation; the peer hears why.
+TEST_F(LinkSocketTest, AFrameNotWholeInTimeEndsTheConversation)
+{
+    test::FakeTickTimer clock;
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    LocalSocketLinkListener listener(program.server, &clock);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    test::SocketPeer peer(listener.SocketPath());
+    // A whole frame and the start of the next in one write: once the first
+    // is answered the program holds the start.
+    const std::string next = EncodeLinkMessage({LinkOp::Request, "labelValue", {}});
+    peer.SendBytes(EncodeLinkMessage({LinkOp::Initiate, "Topic", {}}) + next.substr(0, 6));
+    ASSERT_EQ(peer.Next(), (LinkMessage{LinkOp::Reply, {}, {}}));
+    clock.Fire(kLinkFrameSeconds - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener.Connections(), 1);
+    // The rest comes: the time starts again with the next frame.
+    peer.SendBytes(next.substr(6) + next.substr(0, 2));
+    ASSERT_EQ(peer.Next(), (LinkMessage{LinkOp::Reply, {}, program.value}));
+    clock.Fire(kLinkFrameSeconds - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener.Connections(), 1);
+    clock.Fire();
+    const std::optional<LinkMessage> refusal = peer.Next();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->op, LinkOp::Refuse);
+    EXPECT_EQ(refusal->text, "A frame was not whole within 30 seconds.");
+    EXPECT_TRUE(peer.Ended());
+    EXPECT_EQ(program.closes, 1);
 }
 
 } // namespace

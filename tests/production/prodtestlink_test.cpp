@@ -3,9 +3,14 @@
 // the replies on labelDdeSrc in the order a peer hears them, the link back
 // to the automation program's item, and the end of the conversation.
 #include "prodtestfixture.h"
+#include "platform/localsocketlink.h"
 #include "support/linkpeers.h"
+#include "support/runtimefolder.h"
+#include "support/socketpeer.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,42 @@ TEST_F(ProdTestLink, EachWordSendsItsCommandAndReplies)
     EXPECT_EQ(form.State(), kPtIdle);
 }
 
+// Strings whose values are values: the exact bytes that reach the wire while
+// the unit acknowledges each command, and the replies a peer hears.
+TEST_F(ProdTestLink, ValidStringsPutTheirBytesOnTheWireAndReply)
+{
+    OpenLinked();
+    struct Case {
+        const char* command;
+        const char* wire;
+        Commands heard;
+    };
+    const Case cases[] = {
+        {"Freq=151.625", "SET RX_FREQ1 151.625000\rSET TX_FREQ1 151.625000\rU\r", {"OK Freq"}},
+        {"Freq=151.625 TXON", "SET RX_FREQ1 151.625000\rSET TX_FREQ1 151.625000\rK\r", {"", "OK Freq", "OK Tx"}},
+        {"TXOFF Freq=152", "SET RX_FREQ1 152.000000\rSET TX_FREQ1 152.000000\rU\r", {"OK Freq", "OK Rx"}},
+        {"Freq=+1.5e2", "SET RX_FREQ1 150.000000\rSET TX_FREQ1 150.000000\rU\r", {"OK Freq"}},
+        {"Freq=151.6250004", "SET RX_FREQ1 151.625000\rSET TX_FREQ1 151.625000\rU\r", {"", "OK Freq"}},
+        {"Adjust2=100", "", {"OK Adjust"}},
+        {"Adjust", "", {"", "OK Adjust"}},
+        {"Adjust0=-5 TXON 1", "K\r", {"", "OK Adjust", "OK Tx"}},
+        {"TXON", "K\r", {"", "OK Tx"}},
+        {"TXOFF", "U\r", {"OK Rx"}},
+        {"App=other Topic=x Item=y", "", {}},
+        {"", "", {}},
+        {"AS", "AS\r", {}},
+        {"RSSI", "RSSI\r", {}},
+    };
+    for (const Case& c : cases) {
+        replies->heard.clear();
+        const size_t before = line.wire.size();
+        EXPECT_TRUE(Execute(c.command)) << c.command;
+        Settle();
+        EXPECT_EQ(line.wire.substr(before), c.wire) << c.command;
+        EXPECT_EQ(replies->heard, c.heard) << c.command;
+    }
+}
+
 // The frequency and the transmitter in one string: both frequencies are set
 // and acknowledged before the unit is keyed.
 TEST_F(ProdTestLink, FrequencyWithTxOnKeysOnlyAfterBothFrequenciesAreAcknowledged)
@@ -134,7 +175,7 @@ TEST_F(ProdTestLink, FrequencyWithTxOnKeysOnlyAfterBothFrequenciesAreAcknowledge
 }
 
 // A repeated reply is preceded by an empty text; a frequency that is no
-// number is 0 Hz.
+// number sends nothing.
 TEST_F(ProdTestLink, RepeatedReplyGoesThroughAnEmptyText)
 {
     formProdTest& form = OpenLinked();
@@ -145,8 +186,48 @@ TEST_F(ProdTestLink, RepeatedReplyGoesThroughAnEmptyText)
     EXPECT_EQ(replies->heard, (Commands{"OK Tx", "", "OK Tx", "OK Rx"}));
     EXPECT_EQ(form.labelDdeSrc->text(), "OK Rx");
     Sent();
-    EXPECT_TRUE(Execute("Freq=abc"));
-    EXPECT_EQ(Sent(), Commands{"SET RX_FREQ1 0.000000"});
+    EXPECT_FALSE(Execute("Freq=abc"));
+    EXPECT_EQ(Sent(), Commands{});
+}
+
+// A number a word carries that is not one: nothing is sent, no box changes,
+// no reply comes, and the peer hears why the string is refused.
+TEST_F(ProdTestLink, ValuesThatAreNotValuesRefuseTheWholeString)
+{
+    formProdTest& form = OpenLinked();
+    form.textTxFreq->SetText(QStringLiteral("151.000000"));
+    form.textRxFreq->SetText(QStringLiteral("152.000000"));
+    const std::string notAFrequency = " is not a frequency: a number of MHz above 0 and at most 2147.483647.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"Freq=abc TXON", "Freq=abc" + notAFrequency},
+        {"Freq= TXOFF", "Freq=" + notAFrequency},
+        {"Freq=0", "Freq=0" + notAFrequency},
+        {"Freq=-151.625", "Freq=-151.625" + notAFrequency},
+        {"Freq=0.0000004", "Freq=0.0000004" + notAFrequency},
+        {"Freq=151,625", "Freq=151,625" + notAFrequency},
+        {"Freq=1e400", "Freq=1e400" + notAFrequency},
+        {"Freq=2147.4836475", "Freq=2147.4836475" + notAFrequency},
+        {"AS Adjust2=abc", "Adjust2=abc does not give a whole index and a whole value."},
+        {"Adjustx=5", "Adjustx=5 does not give a whole index and a whole value."},
+        {"Adjust=5", "Adjust=5 does not give a whole index and a whole value."},
+        {"App=gone Freq=x", "Freq=x" + notAFrequency},
+    };
+    for (const auto& [command, reason] : cases) {
+        replies->heard.clear();
+        const size_t before = line.wire.size();
+        const std::optional<LinkMessage> answer = peer->Call({LinkOp::Execute, {}, command});
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->op, LinkOp::Refuse) << command;
+        EXPECT_EQ(answer->text, reason) << command;
+        Settle();
+        EXPECT_EQ(line.wire.substr(before), "") << command;
+        EXPECT_TRUE(replies->heard.empty()) << command;
+    }
+    EXPECT_EQ(form.textTxFreq->Text(), "151.000000");
+    EXPECT_EQ(form.textRxFreq->Text(), "152.000000");
+    EXPECT_EQ(form.DdeTarget().app, "auto");
+    EXPECT_FALSE(form.Transmitting());
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(ProdTestLink, WithoutTheLinkBackNoReplyAndNoReadingButTheRequestsAct)
@@ -168,22 +249,68 @@ TEST_F(ProdTestLink, ALinkBackThatCannotBeMadeIsReportedAndTriedAgain)
     messages.messages.clear();
     EXPECT_TRUE(Execute("App=../x Topic=Script Item=Command"));
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    // The message comes from the event loop, not inside the request.
+    EXPECT_TRUE(messages.messages.empty());
+    ProcessEvents();
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Unable to Connect to ../x!\r\n", 0), 0u);
     EXPECT_TRUE(form.ddeLink.linkTopic.empty());
     EXPECT_EQ(form.DdeTarget().topic, "Script");
 
     EXPECT_TRUE(Execute("App=" + std::string(65, 'a')));
+    ProcessEvents();
     EXPECT_TRUE(Execute("App=gone"));
+    ProcessEvents();
     ASSERT_EQ(messages.Texts().size(), 3u);
     EXPECT_EQ(messages.Texts()[2].rfind("Unable to Connect to gone!\r\n", 0), 0u);
     EXPECT_TRUE(Execute("Item=No/Item"));
+    ProcessEvents();
     ASSERT_EQ(messages.Texts().size(), 4u);
     EXPECT_EQ(messages.Texts()[3], "Unable to Connect to gone!\r\nNot a valid item name.");
     // Each name tries: App= with the bad item still fails, Item= links.
     EXPECT_TRUE(Execute("App=auto Item=Command"));
     EXPECT_EQ(form.ddeLink.LinkMode(), 1);
+    ProcessEvents();
     EXPECT_EQ(messages.Texts().size(), 5u);
+}
+
+// One such message at a time: while it is up, a further failure is refused
+// to its peer with the reason and opens no second message. A failed link
+// back to the program's own topic names the program.
+TEST_F(ProdTestLink, OneFailedLinkMessageAtATimeAndItNamesTheProgramTried)
+{
+    formProdTest& form = OpenLinked(false);
+    std::unique_ptr<LinkChannel> second = link.Converse("EngTest");
+    ASSERT_NE(second, nullptr);
+    std::vector<LinkMessage> heardWhileUp;
+    messages.whileShown = [&](const Message&) {
+        heardWhileUp.push_back(*second->Call({LinkOp::Execute, {}, "App=other Topic=x Item=y TXON"}));
+        heardWhileUp.push_back(*peer->Call({LinkOp::Execute, {}, "Item=z"}));
+    };
+    EXPECT_TRUE(Execute("App=gone Topic=x Item=y"));
+    // Queued and not yet on screen: a further failure already waits.
+    const std::optional<LinkMessage> queued = second->Call({LinkOp::Execute, {}, "App=gone2"});
+    ASSERT_TRUE(queued.has_value());
+    EXPECT_EQ(queued->op, LinkOp::Refuse);
+    EXPECT_EQ(queued->text, "Unable to Connect to gone2! The program gone2 is not running.");
+    ProcessEvents();
+    EXPECT_EQ(messages.Texts(), (Commands{"Unable to Connect to gone!\r\nThe program gone is not running."}));
+    ASSERT_EQ(heardWhileUp.size(), 2u);
+    EXPECT_EQ(heardWhileUp[0], (LinkMessage{LinkOp::Refuse, {}, "Unable to Connect to other! The program other is not running."}));
+    EXPECT_EQ(heardWhileUp[1], (LinkMessage{LinkOp::Refuse, {}, "Unable to Connect to other! The program other is not running."}));
+    // The refused string did nothing more.
+    EXPECT_FALSE(form.Transmitting());
+
+    // Dismissed: the next failure has its message again. A link back to
+    // the program's own topic whose item is missing names the program (a
+    // new conversation starts without names).
+    messages.whileShown = nullptr;
+    peer->Call({LinkOp::Terminate, {}, {}});
+    peer = link.Converse("EngTest");
+    EXPECT_TRUE(Execute("App=zelt Topic=EngTest Item=labelNone"));
+    ProcessEvents();
+    ASSERT_EQ(messages.Texts().size(), 2u);
+    EXPECT_EQ(messages.Texts()[1], "Unable to Connect to zelt!\r\nNo item labelNone.");
 }
 
 // The automation program ends its conversation: the link back goes, and so
@@ -208,6 +335,76 @@ TEST_F(ProdTestLink, TheEndOfTheConversationClosesTheLinkBack)
     form.Unload();
     EXPECT_TRUE(replies->closed);
     EXPECT_EQ(link.Converse("EngTest"), nullptr);
+}
+
+// --- through the real socket ---
+
+class ProdTestLinkOverSocket : public test::ProdTestWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::ProdTestWindowTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(listener.Listen(error)) << error;
+        SetProgramLink(&server, &transport);
+    }
+    void TearDown() override
+    {
+        // The windows leave the server before it goes.
+        test::ProdTestWindowTest::TearDown();
+        SetProgramLink(nullptr, nullptr);
+    }
+
+    // A peer in conversation with "EngTest".
+    std::unique_ptr<test::SocketPeer> Peer()
+    {
+        auto peer = std::make_unique<test::SocketPeer>(listener.SocketPath());
+        EXPECT_EQ(peer->Call({LinkOp::Initiate, "EngTest", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+        return peer;
+    }
+
+    test::ScopedRuntimeFolder runtime;
+    LinkServer server{"zelt"};
+    LocalSocketLinkTransport transport{5000};
+    LocalSocketLinkListener listener{server};
+};
+
+// The message about a link back that failed is up (its own event loop runs)
+// when the peer that caused it disconnects; then it is dismissed. The
+// program lives on and serves the next peer.
+TEST_F(ProdTestLinkOverSocket, APeerThatLeavesWhileItsMessageIsUpHarmsNothing)
+{
+    formProdTest& form = OpenReady();
+    std::unique_ptr<test::SocketPeer> first = Peer();
+    bool closedWhileUp = false;
+    messages.whileShown = [&](const Message&) {
+        // The peer goes while the box is on screen; the box's loop runs on
+        // until the program has seen it go, and a while after.
+        first->socket.abort();
+        QEventLoop loop;
+        int passes = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (form.labelTest->text() == "Link Closed!!!") closedWhileUp = true;
+            if (closedWhileUp && ++passes > 5) loop.quit();
+        });
+        poll.start(0);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit); // a safety net only
+        loop.exec();
+    };
+    first->Send({LinkOp::Execute, {}, "App=MASTER Topic=x Item=y"});
+    ASSERT_TRUE(test::ServeUntil([&] { return !messages.messages.empty(); }));
+    EXPECT_TRUE(closedWhileUp);
+    EXPECT_EQ(messages.Texts()[0].rfind("Unable to Connect to MASTER!\r\n", 0), 0u) << messages.Texts()[0];
+    ProcessEvents();
+    EXPECT_EQ(listener.Connections(), 0);
+
+    messages.whileShown = nullptr;
+    line.modem.silent = true;
+    std::unique_ptr<test::SocketPeer> next = Peer();
+    EXPECT_EQ(next->Call({LinkOp::Execute, {}, "TXON"}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    EXPECT_EQ(Sent(), Commands{"K"});
+    EXPECT_EQ(next->Call({LinkOp::Request, "labelTest", {}}), (LinkMessage{LinkOp::Reply, {}, "Link Closed!!!"}));
 }
 
 } // namespace

@@ -40,10 +40,11 @@ public:
         if (item != item_) return std::nullopt;
         return value;
     }
-    bool LinkExecute(const std::string& command) override
+    std::optional<std::string> LinkExecute(const std::string& command) override
     {
         executes.push_back(command);
-        return acceptExecutes;
+        if (acceptExecutes) return std::nullopt;
+        return std::string();
     }
     void LinkClose() override { ++closes; }
 

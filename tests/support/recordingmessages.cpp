@@ -5,6 +5,8 @@ namespace zelt::test {
 MessageAnswer RecordingMessageService::Show(const Message& message)
 {
     messages.push_back(message);
+    // A copy: the hook may replace itself.
+    if (const std::function<void(const Message&)> hook = whileShown) hook(message);
     if (answers.empty()) return ButtonAnswer(message.buttons, message.defaultButton);
     const MessageAnswer answer = answers.front();
     answers.pop_front();

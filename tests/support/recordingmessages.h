@@ -5,6 +5,7 @@
 #include "core/messageservice.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
 
     std::vector<Message> messages;
     std::deque<MessageAnswer> answers;
+    // Runs while a box is up, before it is answered: a test may run an event
+    // loop here, as a real box does.
+    std::function<void(const Message&)> whileShown;
     std::deque<std::string> inputs;
     // The default texts the input boxes offered.
     std::vector<std::string> inputDefaults;

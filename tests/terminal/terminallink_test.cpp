@@ -10,16 +10,22 @@
 #include "platform/localsocketlink.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
+#include "support/socketpeer.h"
 #include "support/twoportfixture.h"
+#include "support/widgetapp.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace zelt {
 namespace {
@@ -169,6 +175,71 @@ TEST_F(TerminalInProcess, SenderHandsTheTechniciansLinesToSortel)
     EXPECT_EQ(sortel.closes, 1);
 }
 
+// The port speaks one byte a character: a peer's text (UTF-8 on the link)
+// goes out in Latin-1; a character without a Latin-1 byte, or more than the
+// transmit line takes, is refused with the reason and nothing is sent.
+TEST_F(TerminalInProcess, PeerTextGoesOutOneByteACharacterOrIsRefusedWhole)
+{
+    formHexText& form = Open("PrimaryTextTerminal");
+    peer = link.Converse("EngTerminalPrimary");
+    ASSERT_NE(peer, nullptr);
+    const auto execute = [&](const std::string& text) { return *peer->Call({LinkOp::Execute, {}, text}); };
+    EXPECT_EQ(execute("\xC3\x84x \xC3\xBF").op, LinkOp::Reply); // "Äx ÿ"
+    EXPECT_EQ(Sent(), "\xC4x \xFF\r\n");
+
+    struct Case {
+        std::string text;
+        std::string reason;
+    };
+    const Case refused[] = {
+        {"\xC3\x84\xE2\x82\xAC", "The character \xE2\x82\xAC (U+20AC) has no Latin-1 byte for the serial line."},
+        {"ok \xF0\x9F\x98\x80", "The character \xF0\x9F\x98\x80 (U+01F600) has no Latin-1 byte for the serial line."},
+        {"\xC4x", "The text is not UTF-8."},
+        {std::string(20003, 'A'), "The text has 20003 characters; the terminal sends at most 16384 in a line."},
+    };
+    for (const Case& c : refused) {
+        const LinkMessage answer = execute(c.text);
+        EXPECT_EQ(answer.op, LinkOp::Refuse) << c.reason;
+        EXPECT_EQ(answer.text, c.reason);
+        EXPECT_EQ(Sent(), "") << c.reason;
+    }
+    // The linked item's texts likewise: one that cannot go out is not sent.
+    test::OutsideProgram outside(link.transport, "X", "Y", "Z");
+    outside.value = "first";
+    EXPECT_EQ(execute("App=X Topic=Y Item=Z").op, LinkOp::Reply);
+    EXPECT_EQ(Sent(), "first\r\n");
+    outside.SetItem("\xE2\x82\xAC" "1");
+    outside.SetItem("\xC3\xA9");
+    EXPECT_EQ(Sent(), "\xE9\r\n");
+
+    // The longest line the transmit line takes goes out whole (the port
+    // passes it on in pieces as its output drains).
+    outside.SetItem(std::string(16384, 'B'));
+    EXPECT_EQ(form.textTxData->text(), QString(16384, u'B'));
+    EXPECT_EQ(Sent().substr(0, 4096), std::string(4096, 'B'));
+}
+
+// A typed or pasted character without a Latin-1 byte is not taken by the
+// transmit line.
+TEST_F(TerminalInProcess, TheTransmitLineTakesOnlyCharactersWithALatin1Byte)
+{
+    formHexText& form = Open("PrimaryTextTerminal");
+    form.textTxData->setFocus();
+    for (const QChar typed : QString::fromUtf8("\xC3\x84\xE2\x82\xAC!")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+        QCoreApplication::sendEvent(form.textTxData, &press);
+    }
+    EXPECT_EQ(form.textTxData->text(), QString::fromUtf8("\xC3\x84!"));
+    form.textTxData->insert(QString::fromUtf8("\xE2\x82\xAC"));
+    EXPECT_EQ(form.textTxData->text(), QString::fromUtf8("\xC3\x84!"));
+    QTest::keyClick(form.textTxData, Qt::Key_Return);
+    EXPECT_EQ(Sent(), "\xC4!\r\n");
+    // Text set from code that has such a character is not sent at all.
+    form.textTxData->setText(QString::fromUtf8("a\xE2\x82\xAC"));
+    form.SendTxData();
+    EXPECT_EQ(Sent(), "");
+}
+
 // A text and a hex terminal on one port share the topic: the first loaded
 // serves it, the other when the first goes.
 TEST_F(TerminalInProcess, TerminalsOfOnePortShareTheirTopic)
@@ -256,6 +327,43 @@ TEST_F(TerminalOverSocket, ZeltLinkExecutesRequestsAndServesTheItemTheTerminalRe
 
     // A topic nobody serves.
     EXPECT_EQ(RunZeltLink({"--topic", "EngTerminalSecondary", "--execute", "ATZ"}), 2);
+}
+
+// zelt-link prints the reason of a refusal and ends with status 3.
+TEST_F(TerminalOverSocket, ZeltLinkPrintsARefusalsReason)
+{
+    Open("PrimaryTextTerminal");
+    EXPECT_EQ(RunZeltLink({"--topic", "EngTerminalPrimary", "--execute", QString::fromUtf8("\xE2\x82\xAC")}), 3);
+    EXPECT_EQ(errors, "zelt-link: execute refused: The character \xE2\x82\xAC (U+20AC) has no Latin-1 byte for the "
+                      "serial line.\n");
+    EXPECT_EQ(Sent(), "\r\n"); // the emptied label when the peer left, as ever
+}
+
+// zelt-link finds the program whatever the mode of the runtime folder, or
+// without one.
+TEST(ZeltLinkFolder, ZeltLinkFindsTheProgramWhereverItsSocketIs)
+{
+    test::WidgetApplication();
+    test::ScopedRuntimeFolder runtime;
+    for (const int mode : {0755, 0777, 0}) {
+        if (mode == 0)
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            ASSERT_EQ(::chmod(runtime.folder.path().c_str(), static_cast<mode_t>(mode)), 0);
+        InProcessLinkTransport transport;
+        test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+        program.value = "here";
+        LocalSocketLinkListener listener(program.server);
+        std::string error;
+        ASSERT_TRUE(listener.Listen(error)) << error;
+        QProcess peer;
+        peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelt-link"),
+                   {"--topic", "Topic", "--request", "labelValue"});
+        ASSERT_TRUE(peer.waitForStarted());
+        ASSERT_TRUE(test::ServeUntil([&] { return peer.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(peer.exitCode(), 0) << mode << " " << peer.readAllStandardError().toStdString();
+        EXPECT_EQ(peer.readAllStandardOutput().toStdString(), "here\n") << mode;
+    }
 }
 
 TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
