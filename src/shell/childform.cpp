@@ -200,6 +200,9 @@ bool ChildForm::Load()
 void ChildForm::Show()
 {
     if (!Load()) return;
+    // A file the window read and refused is named once the program runs
+    // (the start-up's files are named together when the main window opens).
+    if (MainWindow() != nullptr && MainWindow()->isVisible()) TellRefusedFiles();
     ShowFrame();
     BringToFront();
 }

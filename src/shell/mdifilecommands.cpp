@@ -58,7 +58,8 @@ void TellNotWritten(const std::string& fileName)
 // reader's kind; a file that vanished after the dialog passes in silence.
 void TellNotOpened(const std::string& fileName, const std::string& kind)
 {
-    if (!IsOrdinaryFile(fileName)) return;
+    // A file refused for what it is, or its size, is named with that reason.
+    if (TellRefusedFiles() || !IsOrdinaryFile(fileName)) return;
     ShowMessage("The file " + fileName + " is not " + kind + ". Nothing was opened.", MessageIcon::Exclamation);
 }
 

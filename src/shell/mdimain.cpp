@@ -334,6 +334,8 @@ void MDIMain::MDIForm_Activate()
     restoredSize_.reset();
     if (restoredPlace_ && windowState() == Qt::WindowNoState) KeepOnScreen();
     if (ChildForm* splash = catalog_.Form("formSplash")) splash->ShowModal();
+    // The files that start-up could not read, in one message.
+    TellRefusedFiles();
     QCoreApplication::processEvents();
     if (!unloaded_) PortBinding::ForcePrimaryPortOpen();
 }
