@@ -59,7 +59,7 @@ std::string_view Trim(std::string_view t)
 bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringCase(Trim(a), Trim(b)); }
 
 // The section name of a "[section]" line.
-bool SectionOf(const std::string& line, std::string_view& name)
+bool SectionOf(std::string_view line, std::string_view& name)
 {
     std::string_view t = Trim(line);
     if (!t.starts_with('[')) return false;
@@ -70,7 +70,7 @@ bool SectionOf(const std::string& line, std::string_view& name)
 }
 
 // The key and raw value of a "key=value" line (comments and other lines: false).
-bool KeyOf(const std::string& line, std::string_view& key, std::string_view& value)
+bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value)
 {
     std::string_view t = Trim(line);
     if (t.starts_with(';') || t.starts_with('[')) return false;
@@ -197,24 +197,30 @@ ReadResult ReadBoundedFile(const std::string& path, std::string& bytes, struct s
         close(fd);
         return refuse();
     }
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
+    // Read straight into the string, whose room a caller may keep from read to read.
+    size_t got = 0;
+    bytes.resize(std::min<size_t>(static_cast<size_t>(st.st_size), kProfileFileLimit) + 1);
     while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (got == bytes.size()) {
+            if (got > kProfileFileLimit) {
+                // It grew while being read.
+                close(fd);
+                bytes.clear();
+                st.st_size = static_cast<off_t>(got);
+                return refuse();
+            }
+            bytes.resize(std::min(2 * got, kProfileFileLimit + 1));
+        }
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            bytes.clear();
             return fail(errno);
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > kProfileFileLimit) {
-            // It grew while being read.
-            close(fd);
-            bytes.clear();
-            st.st_size = static_cast<off_t>(kProfileFileLimit) + 1;
-            return refuse();
-        }
+        got += static_cast<size_t>(n);
     }
+    bytes.resize(got);
     close(fd);
     return ReadResult::Ok;
 }
@@ -253,22 +259,16 @@ struct ParsedFile {
         while (start < all.size()) {
             size_t end = all.find_first_of("\r\n", start);
             if (end == std::string_view::npos) end = all.size();
-            const std::string_view line = Trim(all.substr(start, end - start));
+            const std::string_view line = all.substr(start, end - start);
             start = end + 1;
-            if (line.starts_with('[')) {
-                std::string_view name = line.substr(1);
-                name = name.substr(0, name.find(']'));
+            std::string_view name, key, value;
+            if (SectionOf(line, name)) {
                 if (!sections.empty()) sections.back().endEntry = static_cast<uint32_t>(entries.size());
                 const auto first = static_cast<uint32_t>(entries.size());
                 sections.push_back({SpanOf(name), first, first});
-                continue;
+            } else if (!sections.empty() && KeyOf(line, key, value)) {
+                entries.push_back({SpanOf(key), SpanOf(value)});
             }
-            if (sections.empty() || line.starts_with(';')) continue;
-            const size_t eq = line.find('=');
-            if (eq == std::string_view::npos) continue;
-            const std::string_view key = Trim(line.substr(0, eq));
-            if (key.empty()) continue;
-            entries.push_back({SpanOf(key), SpanOf(Trim(line.substr(eq + 1)))});
         }
         if (!sections.empty()) sections.back().endEntry = static_cast<uint32_t>(entries.size());
     }
@@ -318,14 +318,29 @@ std::vector<CachedFile> cache;
 uint64_t useCounter = 0;
 size_t parseCounter = 0;
 
+// The files as each was when the current reading (ProfileReading) first looked at it.
+int readingDepth = 0;
+std::vector<std::pair<std::string, std::shared_ptr<const ParsedFile>>> readingFiles;
+
 void ForgetParsed(const std::string& path)
 {
     std::erase_if(cache, [&](const CachedFile& c) { return c.path == path; });
+    std::erase_if(readingFiles, [&](const auto& f) { return f.first == path; });
 }
+
+std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path);
 
 // The file parsed, read again only when it may have changed since; null when
 // it is missing, refused or cannot be read.
 std::shared_ptr<const ParsedFile> LoadParsed(const std::string& path)
+{
+    if (readingDepth == 0) return CheckAndLoad(path);
+    for (const auto& [file, parsed] : readingFiles)
+        if (file == path) return parsed;
+    return readingFiles.emplace_back(path, CheckAndLoad(path)).second;
+}
+
+std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path)
 {
     if (path.empty()) return nullptr;
     auto cached = std::find_if(cache.begin(), cache.end(), [&](const CachedFile& c) { return c.path == path; });
@@ -337,7 +352,9 @@ std::shared_ptr<const ParsedFile> LoadParsed(const std::string& path)
     }
     timespec readAt{};
     clock_gettime(CLOCK_REALTIME, &readAt);
-    std::string bytes;
+    // Kept from read to read: checking a recently changed file again reads it
+    // whole, and should not cost a new string each time.
+    static std::string bytes;
     std::string reason;
     if (ReadBoundedFile(path, bytes, st, reason) != ReadResult::Ok) {
         ForgetParsed(path);
@@ -353,7 +370,7 @@ std::shared_ptr<const ParsedFile> LoadParsed(const std::string& path)
     }
     if (cached->parsed == nullptr || cached->parsed->bytes != bytes) {
         auto parsed = std::make_shared<ParsedFile>();
-        parsed->bytes = std::move(bytes);
+        parsed->bytes = bytes;
         parsed->Parse();
         ++parseCounter;
         cached->parsed = std::move(parsed);
@@ -542,6 +559,13 @@ ProfileFileKind ProfileFileKindOf(const std::string& path)
     return ProfileFileKind::Refused;
 }
 
+ProfileReading::ProfileReading() { ++readingDepth; }
+
+ProfileReading::~ProfileReading()
+{
+    if (--readingDepth == 0) readingFiles.clear();
+}
+
 std::vector<FileRefusal> TakeRefusedFiles() { return std::exchange(pendingRefusals, {}); }
 
 size_t ProfileFileParses() { return parseCounter; }
@@ -568,12 +592,18 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
         return false;
     }
     std::vector<Line>& lines = lines_;
-    const long header = FindSection(lines, section);
+    // Writes come section by section: the section last written is looked at first.
+    std::string_view lastName;
+    const bool sameAsLast = lastHeader_ >= 0 && SectionOf(lines[static_cast<size_t>(lastHeader_)].text, lastName) &&
+                            SameName(lastName, section);
+    const long header = sameAsLast ? lastHeader_ : FindSection(lines, section);
     if (header < 0) {
         AppendSectionHeader(lines, section);
+        lastHeader_ = static_cast<long>(lines.size()) - 1;
         lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
         return true;
     }
+    lastHeader_ = header;
     const size_t end = SectionEnd(lines, static_cast<size_t>(header));
     size_t lastKey = static_cast<size_t>(header);
     for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
@@ -611,6 +641,7 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
         return false;
     }
     std::vector<Line>& lines = lines_;
+    lastHeader_ = -1;
     const long header = FindSection(lines, section);
     if (header < 0) {
         AppendSectionHeader(lines, section);

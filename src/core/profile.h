@@ -14,7 +14,8 @@
 //   default, is named once in RefusedFiles and is never written over;
 // - a file is parsed once and kept parsed while it stays the same file with the
 //   same size and times (a file changed within the file system's timestamp
-//   granule is compared byte for byte), so each lookup sees the file as it is;
+//   granule is compared byte for byte), so each lookup sees the file as it is
+//   (each reading, within a ProfileReading);
 // - a name without a folder means the program's configuration folder, which
 //   the first save there makes (with the folders above it).
 #pragma once
@@ -33,6 +34,18 @@ inline constexpr size_t kProfileFileLimit = size_t{1} << 20;
 // missing; cut to 1023 characters.
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
                               const std::string& fileName);
+
+// One reading of many keys, of one file or several: while it lives, each file
+// is looked at once, at its first lookup, and every key of it is read from that
+// one look (a file changed meanwhile by another program is seen by the next
+// reading); a write through the layer is seen at once.
+class ProfileReading {
+public:
+    ProfileReading();
+    ~ProfileReading();
+    ProfileReading(const ProfileReading&) = delete;
+    ProfileReading& operator=(const ProfileReading&) = delete;
+};
 
 // True when the file holds a section of one of the names.
 bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std::string& fileName);
@@ -78,6 +91,8 @@ private:
     std::string readFailure_;
     bool allWritten_ = true;
     std::vector<ProfileLine> lines_;
+    // The header line of the section last written (its first of that name), or -1.
+    long lastHeader_ = -1;
 };
 
 // A file that could not be saved, or was refused for reading, and why.

@@ -1,6 +1,7 @@
 // The file commands of the main window: the user data file (open, import of an
 // older K58 file, save, save as) and the test file (open, save, save as).
 #include "core/messageservice.h"
+#include "core/settingsfile.h"
 #include "core/textutil.h"
 #include "model/configrecord.h"
 #include "model/configv1record.h"

@@ -258,6 +258,8 @@ void MDIMain::Show()
 
 void MDIMain::MDIForm_Load()
 {
+    // Each file start-up reads is looked at once.
+    const ProfileReading reading;
     InitHtmlHelp(this, "zelt.chm");
     setWindowTitle(QString::fromUtf8(ProgramVersion.FileDescription));
     const ModeFlags modes = ParseModeSwitches(CommandLine());

@@ -167,6 +167,15 @@ TEST_F(ProfileFiles, AChangedFileReadsBackChanged)
         std::filesystem::remove(path);
         EXPECT_EQ(Read("A", "k", path), "<default>");
     }
+    // One reading reads every key from one look at the file; the next sees the change.
+    TempDir::WriteFile(path, "[A]\r\nk=1\r\nj=1\r\n");
+    {
+        const ProfileReading reading;
+        EXPECT_EQ(Read("A", "k", path), "1");
+        TempDir::WriteFile(path, "[A]\r\nk=2\r\nj=2\r\n");
+        EXPECT_EQ(Read("A", "j", path), "1");
+    }
+    EXPECT_EQ(Read("A", "j", path), "2");
 }
 
 // A save removes the temporary files that killed saves of the same file left
