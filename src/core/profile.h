@@ -11,7 +11,7 @@
 //   file; a temporary file that a killed save left behind goes at the next save;
 // - only ordinary files of at most kProfileFileLimit bytes are read: any other
 //   (a device, a pipe, a larger file) reads as unreadable, every key giving its
-//   default, is named once in RefusedFiles and is never written over;
+//   default, is named once through TakeRefusedFiles and is never written over;
 // - a file is parsed once and kept parsed while it stays the same file with the
 //   same size and times (a file changed within the file system's timestamp
 //   granule is compared byte for byte), so each lookup sees the file as it is

@@ -9,7 +9,6 @@
 #include "model/radspecs.h"
 #include "model/rangetables.h"
 
-#include <sys/stat.h>
 #include <variant>
 #include <vector>
 
