@@ -2,9 +2,8 @@
 // file or a radio specifications file, read into its records. User and test
 // parameter records are then written and read again into fresh records,
 // which come out the same (whatever the first read took from the input
-// survives a save); a file of another kind is refused and changes nothing. The radio specifications file is only read: its 480
-// keys, each read by a pass over the whole file, would make a save and a
-// second read cost a hundred times more than the rest of the target.
+// survives a save); a file of another kind is refused and changes nothing.
+// The radio specifications file is only read.
 //
 // Input: a byte whose value modulo 3 chooses the file (0: user parameters,
 // 1: test parameters, 2: radio specifications), then the file's contents.

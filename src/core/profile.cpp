@@ -3,10 +3,18 @@
 #include "core/appfolders.h"
 #include "core/textutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -51,7 +59,7 @@ std::string_view Trim(std::string_view t)
 bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringCase(Trim(a), Trim(b)); }
 
 // The section name of a "[section]" line.
-bool SectionOf(const std::string& line, std::string_view& name)
+bool SectionOf(std::string_view line, std::string_view& name)
 {
     std::string_view t = Trim(line);
     if (!t.starts_with('[')) return false;
@@ -62,7 +70,7 @@ bool SectionOf(const std::string& line, std::string_view& name)
 }
 
 // The key and raw value of a "key=value" line (comments and other lines: false).
-bool KeyOf(const std::string& line, std::string_view& key, std::string_view& value)
+bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value)
 {
     std::string_view t = Trim(line);
     if (t.starts_with(';') || t.starts_with('[')) return false;
@@ -109,30 +117,268 @@ bool SafeKey(std::string_view key)
 
 std::string CutAtNul(std::string_view t) { return std::string(t.substr(0, t.find('\0'))); }
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, Failed, Refused };
 
-// A failed read leaves the error number in errno.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
+bool IsMissingError(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Why a file that is there is not read ("" when it is read).
+std::string RefusalReason(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode)) return "it is not an ordinary file";
+    if (static_cast<unsigned long long>(st.st_size) > kProfileFileLimit) return "it is larger than 1 MiB";
+    return {};
+}
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool operator==(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+           SameTime(a.changed, b.changed);
+}
+
+FileIdentity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+// Refused files already named, with what they were when named.
+std::vector<std::pair<std::string, FileIdentity>> namedRefusals;
+std::vector<FileRefusal> pendingRefusals;
+
+void NoteRefusal(const std::string& path, const struct stat& st, const std::string& reason)
+{
+    const FileIdentity id = IdentityOf(st);
+    for (auto& [file, named] : namedRefusals) {
+        if (file != path) continue;
+        if (named == id) return;
+        named = id;
+        pendingRefusals.push_back({path, reason});
+        return;
+    }
+    namedRefusals.emplace_back(path, id);
+    pendingRefusals.push_back({path, reason});
+}
+
+// Reads an ordinary file of at most kProfileFileLimit bytes; a refused file is
+// noted. A failed read leaves the error number in errno; st is the file's
+// state when it was opened.
+ReadResult ReadBoundedFile(const std::string& path, std::string& bytes, struct stat& st, std::string& reason)
 {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Look before opening: opening a pipe would wait for a writer.
+    if (stat(path.c_str(), &st) != 0) return IsMissingError(errno) ? ReadResult::Missing : ReadResult::Failed;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return ReadResult::Failed;
+    }
+    const auto refuse = [&] {
+        reason = RefusalReason(st);
+        NoteRefusal(path, st, reason);
+        return ReadResult::Refused;
+    };
+    if (!RefusalReason(st).empty()) return refuse();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     // A path through a file names no file either.
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    char buffer[65536];
+    if (fd < 0) return IsMissingError(errno) ? ReadResult::Missing : ReadResult::Failed;
+    const auto fail = [&](int error) {
+        close(fd);
+        errno = error;
+        return ReadResult::Failed;
+    };
+    // The file may have been replaced since it was looked at.
+    if (fstat(fd, &st) != 0) return fail(errno);
+    if (!RefusalReason(st).empty()) {
+        close(fd);
+        return refuse();
+    }
+    // Read straight into the string, whose room a caller may keep from read to read.
+    size_t got = 0;
+    bytes.resize(std::min<size_t>(static_cast<size_t>(st.st_size), kProfileFileLimit) + 1);
     while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (got == bytes.size()) {
+            if (got > kProfileFileLimit) {
+                // It grew while being read.
+                close(fd);
+                bytes.clear();
+                st.st_size = static_cast<off_t>(got);
+                return refuse();
+            }
+            bytes.resize(std::min(2 * got, kProfileFileLimit + 1));
+        }
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            close(fd);
-            errno = error;
-            return ReadResult::Failed;
+            bytes.clear();
+            return fail(errno);
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
+    bytes.resize(got);
     close(fd);
     return ReadResult::Ok;
+}
+
+// A file's sections and keys, parsed once for every lookup.
+struct ParsedFile {
+    struct Span {
+        uint32_t begin = 0;
+        uint32_t length = 0;
+    };
+    struct Entry {
+        Span key;
+        Span value;
+    };
+    struct Section {
+        Span name;
+        uint32_t firstEntry = 0;
+        uint32_t endEntry = 0;
+    };
+    std::string bytes;
+    std::vector<Section> sections;
+    std::vector<Entry> entries;
+
+    std::string_view Text(Span s) const { return std::string_view(bytes).substr(s.begin, s.length); }
+    Span SpanOf(std::string_view t) const
+    {
+        return {static_cast<uint32_t>(t.data() - bytes.data()), static_cast<uint32_t>(t.size())};
+    }
+
+    // The lines as a lookup sees them: a "[section]" line starts a section
+    // that runs to the next one; a "key=value" line in a section is an entry.
+    void Parse()
+    {
+        const std::string_view all(bytes);
+        size_t start = 0;
+        while (start < all.size()) {
+            size_t end = all.find_first_of("\r\n", start);
+            if (end == std::string_view::npos) end = all.size();
+            const std::string_view line = all.substr(start, end - start);
+            start = end + 1;
+            std::string_view name, key, value;
+            if (SectionOf(line, name)) {
+                if (!sections.empty()) sections.back().endEntry = static_cast<uint32_t>(entries.size());
+                const auto first = static_cast<uint32_t>(entries.size());
+                sections.push_back({SpanOf(name), first, first});
+            } else if (!sections.empty() && KeyOf(line, key, value)) {
+                entries.push_back({SpanOf(key), SpanOf(value)});
+            }
+        }
+        if (!sections.empty()) sections.back().endEntry = static_cast<uint32_t>(entries.size());
+    }
+
+    const Section* FindSection(std::string_view name) const
+    {
+        for (const Section& s : sections)
+            if (SameName(Text(s.name), name)) return &s;
+        return nullptr;
+    }
+
+    // The raw value of the section's first entry of the key.
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const
+    {
+        const Section* s = FindSection(section);
+        if (s == nullptr) return std::nullopt;
+        const std::string_view wanted = Trim(key);
+        for (uint32_t i = s->firstEntry; i < s->endEntry; ++i) {
+            const std::string_view k = Text(entries[i].key);
+            if (k.size() == wanted.size() && SameTextIgnoringCase(k, wanted)) return Text(entries[i].value);
+        }
+        return std::nullopt;
+    }
+};
+
+// Whether a change to the file could still leave its size and times as they
+// are: the file system stamps times in granules (up to two seconds), so a file
+// changed less than a granule before it was read may change again unseen.
+bool TimesSettled(const struct stat& st, const timespec& readAt)
+{
+    constexpr long long kGranuleNs = 2'000'000'000LL;
+    const auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; };
+    const long long latest = std::max(ns(st.st_mtim), ns(st.st_ctim));
+    return ns(readAt) - latest >= kGranuleNs;
+}
+
+struct CachedFile {
+    std::string path;
+    FileIdentity identity;
+    bool settled = false;
+    std::shared_ptr<const ParsedFile> parsed;
+    uint64_t lastUse = 0;
+};
+
+constexpr size_t kCachedFiles = 8;
+std::vector<CachedFile> cache;
+uint64_t useCounter = 0;
+size_t parseCounter = 0;
+
+// The files as each was when the current reading (ProfileReading) first looked at it.
+int readingDepth = 0;
+std::vector<std::pair<std::string, std::shared_ptr<const ParsedFile>>> readingFiles;
+
+void ForgetParsed(const std::string& path)
+{
+    std::erase_if(cache, [&](const CachedFile& c) { return c.path == path; });
+    std::erase_if(readingFiles, [&](const auto& f) { return f.first == path; });
+}
+
+std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path);
+
+// The file parsed, read again only when it may have changed since; null when
+// it is missing, refused or cannot be read.
+std::shared_ptr<const ParsedFile> LoadParsed(const std::string& path)
+{
+    if (readingDepth == 0) return CheckAndLoad(path);
+    for (const auto& [file, parsed] : readingFiles)
+        if (file == path) return parsed;
+    return readingFiles.emplace_back(path, CheckAndLoad(path)).second;
+}
+
+std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path)
+{
+    if (path.empty()) return nullptr;
+    auto cached = std::find_if(cache.begin(), cache.end(), [&](const CachedFile& c) { return c.path == path; });
+    struct stat st {};
+    if (cached != cache.end() && cached->settled && stat(path.c_str(), &st) == 0 &&
+        IdentityOf(st) == cached->identity) {
+        cached->lastUse = ++useCounter;
+        return cached->parsed;
+    }
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    // Kept from read to read: checking a recently changed file again reads it
+    // whole, and should not cost a new string each time.
+    static std::string bytes;
+    std::string reason;
+    if (ReadBoundedFile(path, bytes, st, reason) != ReadResult::Ok) {
+        ForgetParsed(path);
+        return nullptr;
+    }
+    if (cached == cache.end()) {
+        if (cache.size() >= kCachedFiles) {
+            cache.erase(std::min_element(cache.begin(), cache.end(), [](const CachedFile& a, const CachedFile& b) {
+                return a.lastUse < b.lastUse;
+            }));
+        }
+        cached = cache.insert(cache.end(), CachedFile{path, {}, false, nullptr, 0});
+    }
+    if (cached->parsed == nullptr || cached->parsed->bytes != bytes) {
+        auto parsed = std::make_shared<ParsedFile>();
+        parsed->bytes = bytes;
+        parsed->Parse();
+        ++parseCounter;
+        cached->parsed = std::move(parsed);
+    }
+    cached->identity = IdentityOf(st);
+    cached->settled = TimesSettled(st, readAt);
+    cached->lastUse = ++useCounter;
+    return cached->parsed;
 }
 
 bool WriteAll(int fd, const std::string& bytes)
@@ -181,6 +427,34 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes, std::stri
     return close(fd) == 0 || Failed(reason);
 }
 
+// The temporary files of earlier saves of the file that were never renamed
+// (their save was killed): a save holds a lock on its temporary file while it
+// lives, so one that is still being written is left alone.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = "." + name + ".";
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix)) continue;
+        const std::string_view suffix = candidate.substr(prefix.size());
+        if (!std::all_of(suffix.begin(), suffix.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            })) continue;
+        const std::string path = folder + "/" + std::string(candidate);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat opened {}, named {};
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            unlink(path.c_str());
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 // A new section's header at the end of the file (a last line without a line
 // end gets one first).
 void AppendSectionHeader(std::vector<Line>& lines, std::string_view section)
@@ -220,6 +494,7 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    RemoveLeftTemporaries(folder, name);
     std::string temp = folder + "/." + name + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -227,7 +502,8 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
         if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes, reason);
         return Failed(reason);
     }
-    bool ok = WriteAll(fd, bytes);
+    // Held until the file is closed, telling later saves that it is in use.
+    bool ok = flock(fd, LOCK_EX) == 0 && WriteAll(fd, bytes);
     if (ok) {
         if (exists) {
             ok = fchmod(fd, old.st_mode & 07777) == 0;
@@ -257,41 +533,54 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
                               const std::string& fileName)
 {
-    const std::string fallback(defaultText.substr(0, kProfileValueLimit));
-    std::string bytes;
-    if (ReadWholeFile(ResolveProfilePath(fileName), bytes) != ReadResult::Ok) return fallback;
-    const std::vector<Line> lines = SplitLines(bytes);
-    const long header = FindSection(lines, section);
-    if (header < 0) return fallback;
-    const size_t end = SectionEnd(lines, static_cast<size_t>(header));
-    for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-        std::string_view k, v;
-        if (!KeyOf(lines[i].text, k, v) || !SameName(k, key)) continue;
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-            v = v.substr(1, v.size() - 2);
-        }
-        return std::string(v.substr(0, kProfileValueLimit));
-    }
-    return fallback;
+    const std::shared_ptr<const ParsedFile> file = LoadParsed(ResolveProfilePath(fileName));
+    const std::optional<std::string_view> found = file ? file->Find(section, key) : std::nullopt;
+    if (!found) return std::string(defaultText.substr(0, kProfileValueLimit));
+    std::string_view v = *found;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    return std::string(v.substr(0, kProfileValueLimit));
 }
 
 bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std::string& fileName)
 {
-    std::string bytes;
-    if (ReadWholeFile(ResolveProfilePath(fileName), bytes) != ReadResult::Ok) return false;
-    const std::vector<Line> lines = SplitLines(bytes);
-    for (const std::string& section : sections) {
-        if (FindSection(lines, section) >= 0) return true;
-    }
-    return false;
+    const std::shared_ptr<const ParsedFile> file = LoadParsed(ResolveProfilePath(fileName));
+    if (!file) return false;
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const std::string& section) { return file->FindSection(section) != nullptr; });
 }
+
+ProfileFileKind ProfileFileKindOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ProfileFileKind::Missing;
+    const std::string reason = RefusalReason(st);
+    if (reason.empty()) return ProfileFileKind::Ordinary;
+    NoteRefusal(path, st, reason);
+    return ProfileFileKind::Refused;
+}
+
+ProfileReading::ProfileReading() { ++readingDepth; }
+
+ProfileReading::~ProfileReading()
+{
+    if (--readingDepth == 0) readingFiles.clear();
+}
+
+std::vector<FileRefusal> TakeRefusedFiles() { return std::exchange(pendingRefusals, {}); }
+
+size_t ProfileFileParses() { return parseCounter; }
 
 ProfileEdit::ProfileEdit(const std::string& fileName)
     : fileName_(fileName), path_(ResolveProfilePath(fileName)), inConfigFolder_(fileName.find('/') == std::string::npos)
 {
     std::string bytes;
-    loaded_ = ReadWholeFile(path_, bytes) != ReadResult::Failed;
-    if (!loaded_) readFailure_ = "it could not be read: " + SystemErrorText(errno);
+    struct stat st {};
+    switch (ReadBoundedFile(path_, bytes, st, readFailure_)) {
+    case ReadResult::Ok:
+    case ReadResult::Missing: loaded_ = true; break;
+    case ReadResult::Failed: readFailure_ = "it could not be read: " + SystemErrorText(errno); break;
+    case ReadResult::Refused: break; // nothing is written over it
+    }
     lines_ = SplitLines(bytes);
 }
 
@@ -303,12 +592,18 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
         return false;
     }
     std::vector<Line>& lines = lines_;
-    const long header = FindSection(lines, section);
+    // Writes come section by section: the section last written is looked at first.
+    std::string_view lastName;
+    const bool sameAsLast = lastHeader_ >= 0 && SectionOf(lines[static_cast<size_t>(lastHeader_)].text, lastName) &&
+                            SameName(lastName, section);
+    const long header = sameAsLast ? lastHeader_ : FindSection(lines, section);
     if (header < 0) {
         AppendSectionHeader(lines, section);
+        lastHeader_ = static_cast<long>(lines.size()) - 1;
         lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
         return true;
     }
+    lastHeader_ = header;
     const size_t end = SectionEnd(lines, static_cast<size_t>(header));
     size_t lastKey = static_cast<size_t>(header);
     for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
@@ -346,6 +641,7 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
         return false;
     }
     std::vector<Line>& lines = lines_;
+    lastHeader_ = -1;
     const long header = FindSection(lines, section);
     if (header < 0) {
         AppendSectionHeader(lines, section);
@@ -365,6 +661,7 @@ bool ProfileEdit::Commit()
     // The configuration folder is made when a file is first saved in it.
     const bool saved = loaded_ && (!inConfigFolder_ || MakeConfigFolder(reason)) &&
                        ReplaceFileContents(path_, JoinLines(lines_), &reason);
+    if (saved) ForgetParsed(path_);
     if (!saved) NoteSaveFailure({path_.empty() ? fileName_ : path_, reason});
     return saved && allWritten_;
 }
@@ -377,15 +674,17 @@ SaveFailureLog::SaveFailureLog() : outer_(currentSaveFailureLog) { currentSaveFa
 
 SaveFailureLog::~SaveFailureLog() { currentSaveFailureLog = outer_; }
 
-std::string SaveFailureLog::Text(std::string_view lead) const
+std::string FailureText(const std::vector<SaveFailure>& failures, std::string_view lead)
 {
     std::string text;
-    for (const SaveFailure& failure : failures_) {
+    for (const SaveFailure& failure : failures) {
         if (!text.empty()) text += "\r\n";
         text += std::string(lead) + failure.file + ": " + failure.reason + ".";
     }
     return text;
 }
+
+std::string SaveFailureLog::Text(std::string_view lead) const { return FailureText(failures_, lead); }
 
 void NoteSaveFailure(const SaveFailure& failure)
 {

@@ -7,7 +7,15 @@
 //   kept byte for byte when the file is rewritten; ";" starts a comment line;
 // - CR, LF and CR LF line ends are read; new lines are written with CR LF;
 // - every write replaces the file atomically (a new file beside it, renamed over
-//   it with the old permissions), so a crash or a full disk never leaves half a file;
+//   it with the old permissions), so a crash or a full disk never leaves half a
+//   file; a temporary file that a killed save left behind goes at the next save;
+// - only ordinary files of at most kProfileFileLimit bytes are read: any other
+//   (a device, a pipe, a larger file) reads as unreadable, every key giving its
+//   default, is named once through TakeRefusedFiles and is never written over;
+// - a file is parsed once and kept parsed while it stays the same file with the
+//   same size and times (a file changed within the file system's timestamp
+//   granule is compared byte for byte), so each lookup sees the file as it is
+//   (each reading, within a ProfileReading);
 // - a name without a folder means the program's configuration folder, which
 //   the first save there makes (with the folders above it).
 #pragma once
@@ -19,11 +27,25 @@
 namespace zelt {
 
 inline constexpr size_t kProfileValueLimit = 1023;
+// The largest file read (1 MiB): the program's own files are a few kilobytes.
+inline constexpr size_t kProfileFileLimit = size_t{1} << 20;
 
 // The key's value, or the default text when the file, the section or the key is
 // missing; cut to 1023 characters.
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
                               const std::string& fileName);
+
+// One reading of many keys, of one file or several: while it lives, each file
+// is looked at once, at its first lookup, and every key of it is read from that
+// one look (a file changed meanwhile by another program is seen by the next
+// reading); a write through the layer is seen at once.
+class ProfileReading {
+public:
+    ProfileReading();
+    ~ProfileReading();
+    ProfileReading(const ProfileReading&) = delete;
+    ProfileReading& operator=(const ProfileReading&) = delete;
+};
 
 // True when the file holds a section of one of the names.
 bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std::string& fileName);
@@ -69,14 +91,32 @@ private:
     std::string readFailure_;
     bool allWritten_ = true;
     std::vector<ProfileLine> lines_;
+    // The header line of the section last written (its first of that name), or -1.
+    long lastHeader_ = -1;
 };
 
-// A file that could not be saved, and why.
+// A file that could not be saved, or was refused for reading, and why.
 struct SaveFailure {
     std::string file;
     std::string reason;
     bool operator==(const SaveFailure&) const = default;
 };
+using FileRefusal = SaveFailure;
+
+// What the layer makes of a path: Missing (nothing there, or a folder),
+// Refused (not an ordinary file, or larger than kProfileFileLimit; noted for
+// RefusedFiles) or Ordinary.
+enum class ProfileFileKind { Missing, Refused, Ordinary };
+ProfileFileKind ProfileFileKindOf(const std::string& path);
+
+// The files refused for reading since the last call, each once while it stays
+// as it is (the program names them to the user).
+std::vector<FileRefusal> TakeRefusedFiles();
+// One line per file: the lead, the file, ": ", the reason and ".".
+std::string FailureText(const std::vector<SaveFailure>& failures, std::string_view lead);
+
+// How many times a whole file has been read and parsed for lookups.
+size_t ProfileFileParses();
 
 // While it lives, notes each file that could not be saved through the writes
 // above, once, with the reason of its first failure; where several live, the

@@ -5,6 +5,7 @@
 #include "core/corehelpers.h"
 #include "core/textutil.h"
 #include "core/localeinfo.h"
+#include "core/messageservice.h"
 #include "core/numtext.h"
 #include "core/profile.h"
 
@@ -162,6 +163,14 @@ bool IniWriter::Write(std::string_view section, std::string_view key, const IniV
 bool WriteIniSection(const std::string& fileName, std::string_view section, std::string_view sectionData)
 {
     return WriteProfileSection(section, sectionData, fileName);
+}
+
+bool TellRefusedFiles()
+{
+    const std::vector<FileRefusal> refused = TakeRefusedFiles();
+    if (refused.empty()) return false;
+    ShowMessage(FailureText(refused, "The program did not read "), MessageIcon::Exclamation);
+    return true;
 }
 
 std::string LocaliseNumberText(std::string_view text)

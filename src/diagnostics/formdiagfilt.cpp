@@ -412,6 +412,7 @@ void formDiagFilt::buttonOpen_Click()
     alarmFilterFilename = chosen;
     ShowFilename();
     ReadAlarmFilterFile(alarmFilterFilename);
+    TellRefusedFiles();
     FillFilterIdCombo();
     ValidateLimits(AlarmLimits, FilterLimits);
     editAlarmLimits = AlarmLimits;

@@ -110,6 +110,7 @@ void ResetAlarmFilterRecords()
 
 void ReadAlarmFilterFile(const std::string& fileName)
 {
+    const ProfileReading reading;
     ReadLimitSet(fileName, kAlarmsSection, kDefaultAlarmLimits, AlarmLimits);
     ReadLimitSet(fileName, kFiltersSection, kDefaultFilterLimits, FilterLimits);
     FilterIdCount = static_cast<int16_t>(ReadFilterIds(fileName));

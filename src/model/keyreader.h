@@ -86,6 +86,8 @@ private:
 
     std::string file_;
     std::vector<std::string> sections_;
+    // Every key from one look at the file.
+    ProfileReading reading_;
 };
 
 // Reads a parameter file into a copy of the record with read(reader, copy)

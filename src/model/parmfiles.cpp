@@ -9,7 +9,6 @@
 #include "model/radspecs.h"
 #include "model/rangetables.h"
 
-#include <sys/stat.h>
 #include <variant>
 #include <vector>
 
@@ -127,8 +126,7 @@ bool IsOrdinaryFile(const std::string& path)
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name[0] == '.') return false;
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ProfileFileKindOf(path) == ProfileFileKind::Ordinary;
 }
 
 namespace {

@@ -18,8 +18,9 @@
 
 namespace zelt {
 
-// A regular file whose name does not start with "." (folders and hidden files
-// count as missing).
+// A regular file whose name does not start with "." and that the INI layer
+// reads (folders and hidden files count as missing; a device, a pipe or an
+// oversized file is refused, and named once, by the layer).
 bool IsOrdinaryFile(const std::string& path);
 
 bool ReadUserParmFile(ConfigRecord& record, const std::string& fileName);

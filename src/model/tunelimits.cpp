@@ -89,6 +89,7 @@ std::string TuneLimitsPath() { return ProgramFolder() + "/tune.ini"; }
 
 void ReadTuneLimits(TuneLimits& limits, const std::string& fileName)
 {
+    const ProfileReading reading;
     VisitTuneKeys([&](const char* section, const char* key, auto member, Written form) {
         auto& field = limits.*member;
         const auto defaultValue = kDefaults.*member;

@@ -234,6 +234,9 @@ void ChildForm::Show()
     const bool opening = !formLoaded_;
     MessageHold hold;
     if (!Load()) return;
+    // A file the window read and refused is named once the program runs
+    // (the start-up's files are named together when the main window opens).
+    if (MainWindow() != nullptr && MainWindow()->isVisible()) TellRefusedFiles();
     // Showing the frame may activate it in the main window's area already;
     // a window that activation opens stays in front of this one, which is
     // then not brought back over it (nor activated a second time).

@@ -1,6 +1,7 @@
 // The file commands of the main window: the user data file (open, import of an
 // older K58 file, save, save as) and the test file (open, save, save as).
 #include "core/messageservice.h"
+#include "core/settingsfile.h"
 #include "core/textutil.h"
 #include "model/configrecord.h"
 #include "model/configv1record.h"
@@ -58,7 +59,8 @@ void TellNotWritten(const std::string& fileName)
 // reader's kind; a file that vanished after the dialog passes in silence.
 void TellNotOpened(const std::string& fileName, const std::string& kind)
 {
-    if (!IsOrdinaryFile(fileName)) return;
+    // A file refused for what it is, or its size, is named with that reason.
+    if (TellRefusedFiles() || !IsOrdinaryFile(fileName)) return;
     ShowMessage("The file " + fileName + " is not " + kind + ". Nothing was opened.", MessageIcon::Exclamation);
 }
 

@@ -261,6 +261,8 @@ void MDIMain::Show()
 
 void MDIMain::MDIForm_Load()
 {
+    // Each file start-up reads is looked at once.
+    const ProfileReading reading;
     InitHtmlHelp(this, "zelt.chm");
     setWindowTitle(QString::fromUtf8(ProgramVersion.FileDescription));
     const ModeFlags modes = ParseModeSwitches(CommandLine());
@@ -346,6 +348,8 @@ void MDIMain::MDIForm_Activate()
     if (!sizeRemembered_) SizeForWindowsOfMode();
     if (restoredPlace_ && windowState() == Qt::WindowNoState) KeepOnScreen();
     if (ChildForm* splash = catalog_.Form("formSplash")) splash->ShowModal();
+    // The files that start-up could not read, in one message.
+    TellRefusedFiles();
     QCoreApplication::processEvents();
     if (!unloaded_) PortBinding::ForcePrimaryPortOpen();
 }

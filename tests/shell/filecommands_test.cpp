@@ -7,6 +7,7 @@
 #include "startupfixture.h"
 
 #include <functional>
+#include <unistd.h>
 
 namespace zelt {
 namespace {
@@ -150,6 +151,44 @@ TEST_F(FileCommands, OpeningAFileOfAnotherKindIsRefusedAndChangesNothing)
         EXPECT_EQ(Editor().updateCalls, 0);
     }
     EXPECT_EQ(test::TempDir::ReadFile(notes), "Readings of Tuesday\r\nRF Channel=3\r\n");
+}
+
+// A device or an oversized file chosen in File Open is named with the reason
+// it was not read, and opens nothing.
+TEST_F(FileCommands, OpeningADeviceOrAnOversizedFileNamesItAndChangesNothing)
+{
+    struct Row {
+        const char* what;
+        std::function<void(MDIMain&)> command;
+    };
+    const Row rows[] = {
+        {"File Open", &MDIMain::FileOpen},
+        {"File Open K58", &MDIMain::FileOpenK58},
+        {"Test Open", &MDIMain::TestOpen},
+    };
+    const ConfigRecord user = UserParms;
+    const TransceiverRecord transceiver = TransceiverParms;
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string zero = dir.file("zero" + std::to_string(++n));
+        ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+        const std::string large = dir.file("large" + std::to_string(n));
+        test::TempDir::WriteFile(large, "[User Parameters]\r\nRF Channel=3\r\n[Transceiver Parameters]\r\n");
+        ASSERT_EQ(truncate(large.c_str(), 2 << 20), 0);
+        for (const auto& [file, reason] : {std::pair{zero, "it is not an ordinary file"},
+                                           std::pair{large, "it is larger than 1 MiB"}}) {
+            messages.messages.clear();
+            dialogs.Choose(file);
+            row.command(*main);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"The program did not read " + file + ": " + reason + "."});
+            EXPECT_EQ(DataFileName, unitDat);
+            EXPECT_EQ(TestFileName, unitTst);
+            EXPECT_EQ(UserParms, user);
+            EXPECT_EQ(TransceiverParms, transceiver);
+        }
+    }
 }
 
 TEST_F(FileCommands, K58ImportNamesTheDataFileBesideTheImportedFile)

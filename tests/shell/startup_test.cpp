@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zelt {
 namespace {
 
@@ -238,6 +241,46 @@ TEST_F(StartedProgram, AFileThatCannotBeLoadedFallsBackToTheDefaultFileWhichIsLo
     EXPECT_EQ(main->PanelText(3),
               QString::fromStdString(program + "/default.dat   |   " + program + "/default.tst").toLower());
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// Start-up with its files made a device, a pipe or an oversized file: the
+// program starts on its defaults, one message names each such file once, and
+// none of them is written over at exit.
+TEST_F(StartedProgram, FilesThatCannotBeReadAreNamedOnceAtStartUpAndLeftAlone)
+{
+    TakeRefusedFiles();
+    const auto zeroLink = [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); };
+    const auto pipe = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+    const auto oversize = [](const std::string& path) {
+        TempDir::WriteFile(path, "[Filenames]\r\n");
+        ASSERT_EQ(truncate(path.c_str(), 3 << 20), 0);
+    };
+    zeroLink(settings);
+    pipe(program + "/tune.ini");
+    oversize(program + "/filter.dia");
+    zeroLink(program + "/default.dat");
+    pipe(program + "/default.tst");
+    oversize(program + "/radspecs.cfg");
+    Start("/EngineerTest");
+    EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
+    EXPECT_EQ(DataFileName, program + "/default.dat");
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string text = messages.Texts()[0];
+    for (const char* file : {"zelt.ini", "tune.ini", "filter.dia", "default.dat", "default.tst", "radspecs.cfg"}) {
+        const std::string named = "The program did not read " + program + "/" + file + ": ";
+        const size_t at = text.find(named);
+        EXPECT_NE(at, std::string::npos) << file;
+        EXPECT_EQ(text.find(named, at + 1), std::string::npos) << file << " named twice";
+    }
+
+    messages.messages.clear();
+    ASSERT_TRUE(Close());
+    struct stat st {};
+    ASSERT_EQ(lstat(settings.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat((program + "/filter.dia").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3 << 20);
+    EXPECT_EQ(TempDir::ReadFile(program + "/filter.dia").substr(0, 13), "[Filenames]\r\n");
 }
 
 TEST_F(StartedProgram, AnEmptyRememberedNameFallsBackToTheDefault)
