@@ -79,9 +79,12 @@ Result Run(const std::string& stream, const std::function<void(std::string_view)
     QTimer turn;
     size_t at = 0;
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        take(std::string_view(stream).substr(at, kChunk));
+        if (at < stream.size()) take(std::string_view(stream).substr(at, kChunk));
         at += kChunk;
-        if (at >= stream.size()) loop.quit();
+        if (at >= stream.size()) {
+            turn.stop();
+            loop.quit();
+        }
     });
     const double start = WallSeconds();
     armed = start;

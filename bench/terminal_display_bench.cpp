@@ -126,7 +126,11 @@ void RunUntil(const std::function<bool()>& step)
     QTimer turn;
     turn.setTimerType(Qt::PreciseTimer);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        if (step()) loop.quit();
+        if (!turn.isActive()) return;
+        if (step()) {
+            turn.stop();
+            loop.quit();
+        }
     });
     turn.start(0);
     loop.exec();

@@ -406,11 +406,17 @@ void formOnLine::PutPendingRows()
     if (added > 0) model->insertRows(gridRxData->rowCount(), added);
     if (droppedOld > 0) model->removeRows(0, droppedOld);
     int row = used - droppedOld;
-    for (int n = firstKept; n < count; ++n, ++row) {
-        const PendingRow& pending = pendingRows[static_cast<size_t>(n)];
-        for (int c = 0; c < kOnlineGridColumns; ++c) SetCellText(row, c, pending.texts[static_cast<size_t>(c)]);
-        if (pending.displayCount) SetCellText(row, kEngineerColumn, *pending.displayCount);
+    {
+        // The view is told of the new texts once, by one repaint, rather than
+        // cell by cell.
+        const QSignalBlocker quiet(model);
+        for (int n = firstKept; n < count; ++n, ++row) {
+            const PendingRow& pending = pendingRows[static_cast<size_t>(n)];
+            for (int c = 0; c < kOnlineGridColumns; ++c) SetCellText(row, c, pending.texts[static_cast<size_t>(c)]);
+            if (pending.displayCount) SetCellText(row, kEngineerColumn, *pending.displayCount);
+        }
     }
+    gridRxData->viewport()->update();
     pendingRows.clear();
     usedRows = static_cast<int16_t>(kept);
     gridRxData->setCurrentCell(currentRow < 0 ? 0 : std::max(currentRow - dropped, 0), 0);
