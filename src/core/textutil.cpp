@@ -21,13 +21,13 @@ namespace {
 // characters for the limited append, 32 lines for the normalised one.
 void TrimBox(TextBoxView& box, size_t incomingLength, bool limited64)
 {
-    const std::string current = box.Text();
+    const size_t length = box.TextLength();
     const long maxLength = box.MaxLength();
     bool trim;
     if (maxLength > 0) {
-        trim = static_cast<double>(current.size() + incomingLength) >= 0.8 * static_cast<double>(maxLength);
+        trim = static_cast<double>(length + incomingLength) >= 0.8 * static_cast<double>(maxLength);
     } else {
-        trim = current.size() >= 16777216u;
+        trim = length >= 16777216u;
     }
     if (!trim) return;
     const double width = box.WidthTwips();
@@ -41,18 +41,7 @@ void TrimBox(TextBoxView& box, size_t incomingLength, bool limited64)
         removed = 32 * n;
     }
     if (n <= 0 || removed <= 0) return;
-    if (static_cast<size_t>(removed) >= current.size()) {
-        box.SetText(std::string());
-    } else {
-        box.SetText(current.substr(static_cast<size_t>(removed)));
-    }
-}
-
-void AppendAtEnd(TextBoxView& box, const std::string& text)
-{
-    box.SetSelStart(static_cast<long>(box.Text().size()));
-    box.SetSelText(text);
-    box.SetSelLength(1);
+    box.RemoveFront(static_cast<size_t>(removed));
 }
 
 } // namespace
@@ -153,16 +142,29 @@ bool IsHexChar(std::string_view text)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+void TextBoxView::RemoveFront(size_t count)
+{
+    const std::string current = Text();
+    SetText(count >= current.size() ? std::string() : current.substr(count));
+}
+
+void TextBoxView::AppendAtEnd(const std::string& text)
+{
+    SetSelStart(static_cast<long>(TextLength()));
+    SetSelText(text);
+    SetSelLength(1);
+}
+
 void AppendTextLimited(TextBoxView& box, std::string_view text, bool limit)
 {
     if (limit) TrimBox(box, text.size(), true);
-    AppendAtEnd(box, std::string(text));
+    box.AppendAtEnd(std::string(text));
 }
 
 void AppendTextNormalised(TextBoxView& box, std::string_view text, bool normalise, bool limit)
 {
     if (limit) TrimBox(box, text.size(), false);
-    AppendAtEnd(box, normalise ? NormaliseLineEnds(text) : std::string(text));
+    box.AppendAtEnd(normalise ? NormaliseLineEnds(text) : std::string(text));
 }
 
 void CenterForm(const WindowView& parent, WindowView& child)

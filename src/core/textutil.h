@@ -39,6 +39,17 @@ public:
     virtual void SetSelStart(long start) = 0;
     virtual void SetSelText(const std::string& text) = 0;
     virtual void SetSelLength(long length) = 0;
+
+    // What the appends below need; a view that can do them without building
+    // the whole text overrides them.
+    // The length of Text().
+    virtual size_t TextLength() const { return Text().size(); }
+    // Removes the first `count` characters of Text() (all of it when count
+    // reaches its length).
+    virtual void RemoveFront(size_t count);
+    // Puts the caret at the end, inserts the text there and leaves the caret
+    // after it with nothing selected.
+    virtual void AppendAtEnd(const std::string& text);
 };
 
 void AppendTextLimited(TextBoxView& box, std::string_view text, bool limit);

@@ -324,7 +324,10 @@ void formOnLine::RxRawData(const std::string& rxStr)
 {
     if (checkPause->isChecked() || linkState != kLinkReceiving) return;
     RestartTimer(timerResponse);
+    collectingRows = true;
     scanner.TakeChunk(rxStr, [this](const RawDiagPacket& packet) { TakePacket(packet); });
+    collectingRows = false;
+    PutPendingRows();
 }
 
 void formOnLine::TakePacket(const RawDiagPacket& packet)
@@ -391,9 +394,23 @@ int16_t formOnLine::FindSlotRow(const OnlineDiagRecord& record) const
     return usedRows;
 }
 
+void formOnLine::StepDisplayCount()
+{
+    displayCount += 1;
+    if (displayCount >= kDisplayCountWrap) displayCount = 0;
+}
+
 void formOnLine::ShowRecord(const OnlineDiagRecord& record)
 {
     const bool scroll = !optionDisplaySlot->isChecked();
+    if (scroll && collectingRows) {
+        PendingRow pending{OnlineGridTexts(record), std::nullopt};
+        if (EngineerMode && gridRxData->columnCount() > kEngineerColumn)
+            pending.displayCount = DecimalText(static_cast<int64_t>(displayCount));
+        StepDisplayCount();
+        pendingRows.push_back(std::move(pending));
+        return;
+    }
     int row = 0;
     if (scroll) {
         if (usedRows >= designRows) gridRxData->insertRow(gridRxData->rowCount());
@@ -406,19 +423,58 @@ void formOnLine::ShowRecord(const OnlineDiagRecord& record)
     for (int c = 0; c < kOnlineGridColumns; ++c) SetCellText(row, c, texts[static_cast<size_t>(c)]);
     if (EngineerMode && gridRxData->columnCount() > kEngineerColumn)
         SetCellText(row, kEngineerColumn, DecimalText(static_cast<int64_t>(displayCount)));
-    displayCount += 1;
-    if (displayCount >= kDisplayCountWrap) displayCount = 0;
+    StepDisplayCount();
     if (scroll) {
         if (usedRows >= kScrollRowsMax)
             gridRxData->removeRow(0);
         else
             ++usedRows;
-        const int topRow = usedRows < designRows ? 0 : usedRows - designRows + 1;
-        gridRxData->verticalScrollBar()->setValue(topRow);
+        ScrollToNewest();
     } else if (row >= usedRows) {
         ++usedRows;
     }
     gridRxData->setCurrentCell(gridRxData->currentRow() < 0 ? 0 : gridRxData->currentRow(), 0);
+}
+
+void formOnLine::PutPendingRows()
+{
+    if (pendingRows.empty()) return;
+    // Shown one by one, each row goes below the used rows, adds a grid row
+    // once the design rows are in use, and past kScrollRowsMax takes the
+    // oldest row away; rows of this chunk taken away again are not written.
+    const int count = static_cast<int>(pendingRows.size());
+    const int used = usedRows;
+    const int kept = std::min(used + count, static_cast<int>(kScrollRowsMax));
+    const int dropped = used + count - kept;
+    const int droppedOld = std::min(dropped, used);
+    const int firstKept = dropped - droppedOld;
+    const int added = count - std::clamp(designRows - used, 0, count) - firstKept;
+    const int currentRow = gridRxData->currentRow();
+    QAbstractItemModel* model = gridRxData->model();
+    if (added > 0) model->insertRows(gridRxData->rowCount(), added);
+    if (droppedOld > 0) model->removeRows(0, droppedOld);
+    int row = used - droppedOld;
+    {
+        // The view is told of the new texts once, by one repaint, rather than
+        // cell by cell.
+        const QSignalBlocker quiet(model);
+        for (int n = firstKept; n < count; ++n, ++row) {
+            const PendingRow& pending = pendingRows[static_cast<size_t>(n)];
+            for (int c = 0; c < kOnlineGridColumns; ++c) SetCellText(row, c, pending.texts[static_cast<size_t>(c)]);
+            if (pending.displayCount) SetCellText(row, kEngineerColumn, *pending.displayCount);
+        }
+    }
+    gridRxData->viewport()->update();
+    pendingRows.clear();
+    usedRows = static_cast<int16_t>(kept);
+    gridRxData->setCurrentCell(currentRow < 0 ? 0 : std::max(currentRow - dropped, 0), 0);
+    ScrollToNewest();
+}
+
+void formOnLine::ScrollToNewest()
+{
+    // The newest rows stay in view.
+    gridRxData->verticalScrollBar()->setValue(usedRows < designRows ? 0 : usedRows - designRows + 1);
 }
 
 void formOnLine::ClearGrid()

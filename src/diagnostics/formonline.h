@@ -19,7 +19,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -120,6 +122,12 @@ private:
     void SetCellText(int row, int column, const std::string& text);
     bool ShowsRecord(const OnlineDiagRecord& record) const;
     void StoreOptions();
+    void StepDisplayCount();
+    // The scroll display's rows of one received chunk, put into the grid
+    // together once the chunk is taken: the rows and the view end as if each
+    // had been shown in turn, with one insertion, one removal and one scroll.
+    void PutPendingRows();
+    void ScrollToNewest();
 
     RawDiagScanner scanner;
     OnlineRecordRing records;
@@ -136,6 +144,12 @@ private:
     bool idSelected = false;
     bool slottedDisplay = false;
     bool redrawing = false;
+    struct PendingRow {
+        std::array<std::string, kOnlineGridColumns> texts;
+        std::optional<std::string> displayCount; // engineering mode's column
+    };
+    bool collectingRows = false;
+    std::vector<PendingRow> pendingRows;
     QPointer<formParmsGetCurrent> askedReader;
 };
 

@@ -3,7 +3,9 @@
 #include "platform/screenmetrics.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -29,33 +31,41 @@ std::string BoxBytes(const QPlainTextEdit* box)
     return bytes;
 }
 
+// The length in bytes: the box's characters with one more for each line break.
+long ByteLength(const QTextDocument* document)
+{
+    return static_cast<long>(document->characterCount() - 1) + static_cast<long>(document->blockCount() - 1);
+}
+
+// The byte position where a line (block) starts: its position in the box plus
+// one for each line break before it.
+long LineStartByte(const QTextBlock& line) { return static_cast<long>(line.position()) + line.blockNumber(); }
+
 // The box's position (a line break counts one) of a byte position (a line
 // break counts two; a position between its CR and LF stands before it).
-int BoxPosition(const std::string& bytes, long position)
+int BoxPosition(const QTextDocument* document, long position)
 {
-    const size_t end = static_cast<size_t>(std::clamp<long>(position, 0, static_cast<long>(bytes.size())));
-    int boxPosition = 0;
-    for (size_t i = 0; i < end; ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            if (i + 1 == end) break;
-            ++i;
-        }
-        ++boxPosition;
+    position = std::clamp<long>(position, 0, ByteLength(document));
+    // The last line that starts at or before the position.
+    int low = 0;
+    int high = document->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (LineStartByte(document->findBlockByNumber(middle)) <= position)
+            low = middle;
+        else
+            high = middle - 1;
     }
-    return boxPosition;
+    const QTextBlock line = document->findBlockByNumber(low);
+    const long inLine = std::min<long>(position - LineStartByte(line), line.length() - 1);
+    return line.position() + static_cast<int>(inLine);
 }
 
 // The byte position of a position of the box.
-long BytePosition(const std::string& bytes, int boxPosition)
+long BytePosition(const QTextDocument* document, int boxPosition)
 {
-    long position = 0;
-    for (int n = 0; n < boxPosition && static_cast<size_t>(position) < bytes.size(); ++n) {
-        if (bytes[static_cast<size_t>(position)] == '\r' && static_cast<size_t>(position) + 1 < bytes.size() &&
-            bytes[static_cast<size_t>(position) + 1] == '\n')
-            ++position;
-        ++position;
-    }
-    return position;
+    boxPosition = std::clamp(boxPosition, 0, document->characterCount() - 1);
+    return static_cast<long>(boxPosition) + document->findBlock(boxPosition).blockNumber();
 }
 
 } // namespace
@@ -69,7 +79,7 @@ double PlainTextBoxView::WidthTwips() const { return PixelsToTwipsX(box_->width(
 void PlainTextBoxView::SetSelStart(long start)
 {
     QTextCursor cursor = box_->textCursor();
-    cursor.setPosition(BoxPosition(Text(), start));
+    cursor.setPosition(BoxPosition(box_->document(), start));
     box_->setTextCursor(cursor);
 }
 
@@ -82,21 +92,48 @@ void PlainTextBoxView::SetSelText(const std::string& text)
 
 void PlainTextBoxView::SetSelLength(long length)
 {
-    const std::string bytes = Text();
+    const QTextDocument* document = box_->document();
     QTextCursor cursor = box_->textCursor();
-    const long start = BytePosition(bytes, cursor.selectionStart());
-    cursor.setPosition(BoxPosition(bytes, start));
-    cursor.setPosition(BoxPosition(bytes, start + std::max<long>(length, 0)), QTextCursor::KeepAnchor);
+    const long start = BytePosition(document, cursor.selectionStart());
+    cursor.setPosition(BoxPosition(document, start));
+    cursor.setPosition(BoxPosition(document, start + std::max<long>(length, 0)), QTextCursor::KeepAnchor);
     box_->setTextCursor(cursor);
 }
 
-long PlainTextBoxView::SelStart() const { return BytePosition(Text(), box_->textCursor().selectionStart()); }
+size_t PlainTextBoxView::TextLength() const { return static_cast<size_t>(ByteLength(box_->document())); }
+
+void PlainTextBoxView::RemoveFront(size_t count)
+{
+    if (count >= TextLength()) {
+        SetText(std::string());
+        return;
+    }
+    QTextDocument* document = box_->document();
+    QTextCursor cursor(document);
+    cursor.setPosition(BoxPosition(document, static_cast<long>(count)), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // As when the text is set anew, what came before leaves the undo history.
+    document->clearUndoRedoStacks();
+}
+
+void PlainTextBoxView::AppendAtEnd(const std::string& text)
+{
+    QTextCursor cursor = box_->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(FromBytes(text));
+    box_->setTextCursor(cursor);
+}
+
+long PlainTextBoxView::SelStart() const
+{
+    return BytePosition(box_->document(), box_->textCursor().selectionStart());
+}
 
 long PlainTextBoxView::SelLength() const
 {
-    const std::string bytes = Text();
+    const QTextDocument* document = box_->document();
     const QTextCursor cursor = box_->textCursor();
-    return BytePosition(bytes, cursor.selectionEnd()) - BytePosition(bytes, cursor.selectionStart());
+    return BytePosition(document, cursor.selectionEnd()) - BytePosition(document, cursor.selectionStart());
 }
 
 std::string PlainTextBoxView::SelText() const

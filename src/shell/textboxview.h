@@ -2,7 +2,9 @@
 // (TextBoxView): its text as bytes, one char per Latin-1 character, with CR LF
 // between lines, and selection positions counted in those bytes. Lines the
 // operations put in with CR LF, a lone CR or a lone LF all show as line breaks
-// and read back as CR LF.
+// and read back as CR LF. Lengths and positions come from the box's document
+// (its character and line-break counts), so appending at the end and cutting
+// the front never copy the whole text.
 #pragma once
 
 #include "core/textutil.h"
@@ -25,6 +27,9 @@ public:
     void SetSelStart(long start) override;
     void SetSelText(const std::string& text) override;
     void SetSelLength(long length) override;
+    size_t TextLength() const override;
+    void RemoveFront(size_t count) override;
+    void AppendAtEnd(const std::string& text) override;
 
     long SelStart() const;
     long SelLength() const;

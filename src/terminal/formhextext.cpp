@@ -317,7 +317,7 @@ void formHexText::RxSRecordData(int16_t rxSRecordIndex)
 void formHexText::RxSpecial(const std::string& text)
 {
     if (checkPause->isChecked()) return;
-    rxView->SetSelStart(static_cast<long>(rxView->Text().size()));
+    rxView->SetSelStart(static_cast<long>(rxView->TextLength()));
     rxView->SetSelLength(0);
     rxView->SetSelText(text);
 }

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace zelt {
@@ -240,6 +242,63 @@ TEST_F(OnLineWindow, FiltersPauseAndSilence)
     form.buttonSave->click();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "There is no Online Diagnostics to save yet!");
+}
+
+TEST_F(OnLineWindow, ScrollRowsOfAChunkGoInTogetherInArrivalOrder)
+{
+    formOnLine& form = Open(1);
+    // Packets of units 0 to 255, exact and truncated in turn, RSSI stepping.
+    std::string stream;
+    for (int n = 0; n < 4400; ++n) {
+        RawDiagPacket p = {static_cast<uint8_t>(n % 2 == 0 ? 0 : 16), static_cast<uint8_t>(n % 256),
+                           static_cast<uint8_t>(60 + n % 40), 25, 132, 0, 0, 0, 0};
+        unsigned sum = 0;
+        for (size_t i = 0; i + 1 < p.size(); ++i) sum += p[i];
+        p[8] = static_cast<uint8_t>((0u - sum) & 255);
+        stream.append(p.begin(), p.end());
+    }
+    int inserted = 0;
+    int removed = 0;
+    QObject::connect(form.gridRxData->model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(form.gridRxData->model(), &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    std::mt19937 random(121);
+    size_t at = 0;
+    int chunks = 0;
+    int expectedCurrent = 0;
+    while (at < stream.size()) {
+        // Chunks of any size, one of them holding more packets than the grid keeps.
+        const size_t size = std::min(stream.size() - at, chunks == 3 ? 2100 * kRawDiagPacketSize
+                                                                      : std::uniform_int_distribution<size_t>(1, 600)(random));
+        if (chunks == 12) {
+            form.gridRxData->setCurrentCell(100, 3); // the technician looks at an older row
+            expectedCurrent = 100;
+        }
+        const size_t before = form.Records().Count();
+        const size_t packets = (at + size) / kRawDiagPacketSize - at / kRawDiagPacketSize;
+        inserted = removed = 0;
+        form.RxRawData(stream.substr(at, size));
+        at += size;
+        ++chunks;
+        EXPECT_LE(inserted, 1) << "chunk " << chunks;
+        EXPECT_LE(removed, 1) << "chunk " << chunks;
+
+        const size_t count = form.Records().Count();
+        ASSERT_EQ(count, std::min<size_t>(before + packets, 2048));
+        ASSERT_EQ(static_cast<size_t>(form.UsedRows()), count) << "chunk " << chunks;
+        EXPECT_EQ(form.gridRxData->rowCount(), std::max<int>(17, form.UsedRows()));
+        // Rows leaving the top take the current row up with them.
+        expectedCurrent = std::max<int>(expectedCurrent - static_cast<int>(before + packets - count), 0);
+        EXPECT_EQ(form.gridRxData->currentRow(), expectedCurrent) << "chunk " << chunks;
+        EXPECT_EQ(form.gridRxData->currentColumn(), 0);
+    }
+    ASSERT_EQ(form.UsedRows(), 2048);
+    for (int row = 0; row < 2048; ++row) {
+        const auto texts = OnlineGridTexts(form.Records().At(static_cast<size_t>(row)));
+        for (int c = 0; c < kOnlineGridColumns; ++c)
+            ASSERT_EQ(form.CellText(row, c), texts[static_cast<size_t>(c)]) << "row " << row << " column " << c;
+    }
+    // The last packet is the newest row.
+    EXPECT_EQ(form.CellText(2047, 1), std::to_string((4400 - 1) % 256));
 }
 
 } // namespace

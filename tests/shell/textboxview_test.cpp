@@ -4,10 +4,13 @@
 #include "support/widgetapp.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace zelt {
@@ -64,6 +67,134 @@ TEST_F(TextBoxViewTest, AppendsGoToTheEndAndTrimWholeLinesAtTheLimit)
     AppendTextNormalised(box, "line2\r\n", false, true); // 397 + 7 reaches 0.8 x 500
     EXPECT_EQ(box.Text(), std::string(70, 'a') + "line1\r\nline2\r\n");
     EXPECT_DOUBLE_EQ(box.WidthTwips(), 1500);
+}
+
+// A box as it reads back, on plain bytes: every line break put in (CR LF, a
+// lone CR or a lone LF) reads as CR LF, a no-break space as a blank, and a
+// caret or selection end between CR and LF stands before the break. It
+// appends and trims through the base view's own steps: the whole text read
+// and set anew.
+class PlainBox : public TextBoxView {
+public:
+    PlainBox(long maxLength, double width) : max_(maxLength), width_(width) {}
+    long MaxLength() const override { return max_; }
+    std::string Text() const override { return text_; }
+    void SetText(const std::string& text) override
+    {
+        text_ = Shown(text);
+        anchor_ = caret_ = 0;
+    }
+    double WidthTwips() const override { return width_; }
+    void SetSelStart(long start) override { anchor_ = caret_ = Valid(start); }
+    void SetSelText(const std::string& text) override
+    {
+        const size_t from = std::min(anchor_, caret_);
+        const std::string shown = Shown(text);
+        text_.replace(from, std::max(anchor_, caret_) - from, shown);
+        anchor_ = caret_ = from + shown.size();
+    }
+    void SetSelLength(long length) override
+    {
+        const size_t start = std::min(anchor_, caret_);
+        anchor_ = Valid(static_cast<long>(start));
+        caret_ = Valid(static_cast<long>(start) + std::max<long>(length, 0));
+    }
+    long SelStart() const { return static_cast<long>(std::min(anchor_, caret_)); }
+    long SelLength() const { return static_cast<long>(std::max(anchor_, caret_) - std::min(anchor_, caret_)); }
+
+private:
+    static std::string Shown(const std::string& text)
+    {
+        std::string shown;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                shown += "\r\n";
+            } else {
+                shown += text[i] == '\xa0' ? ' ' : text[i];
+            }
+        }
+        return shown;
+    }
+    size_t Valid(long position) const
+    {
+        const size_t p = static_cast<size_t>(std::clamp<long>(position, 0, static_cast<long>(text_.size())));
+        return p > 0 && p < text_.size() && text_[p - 1] == '\r' && text_[p] == '\n' ? p - 1 : p;
+    }
+
+    long max_;
+    double width_;
+    std::string text_;
+    size_t anchor_ = 0;
+    size_t caret_ = 0;
+};
+
+TEST_F(TextBoxViewTest, AppendsTrimsAndSelectionsMatchTheWholeTextRule)
+{
+    edit.resize(100, 50); // 1500 twips: trims of 320 (normalised) and 512 (limited) characters
+    box.SetMaxLength(1500);
+    PlainBox plain(1500, box.WidthTwips());
+    std::mt19937 random(63);
+    const std::string alphabet = std::string("ab \xe9\xa0\t") + '\0' + "\r\n\r\n";
+    const auto randomText = [&](size_t most) {
+        std::string text(std::uniform_int_distribution<size_t>(0, most)(random), ' ');
+        for (char& c : text) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        return text;
+    };
+    const auto pick = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+    for (int step = 0; step < 3000; ++step) {
+        const int kind = pick(9);
+        const std::string text = randomText(kind == 0 ? 400 : 90);
+        if (kind <= 3) {
+            const bool normalise = pick(1) == 1;
+            AppendTextNormalised(box, text, normalise, true);
+            AppendTextNormalised(plain, text, normalise, true);
+        } else if (kind <= 6) {
+            AppendTextLimited(box, text, true);
+            AppendTextLimited(plain, text, true);
+        } else if (kind == 7) {
+            // A selection anywhere, then text typed over it.
+            const long start = pick(static_cast<int>(plain.Text().size()) + 4);
+            const long length = pick(12) - 2;
+            for (TextBoxView* view : {static_cast<TextBoxView*>(&box), static_cast<TextBoxView*>(&plain)}) {
+                view->SetSelStart(start);
+                view->SetSelLength(length);
+            }
+            ASSERT_EQ(box.SelStart(), plain.SelStart()) << "step " << step;
+            ASSERT_EQ(box.SelLength(), plain.SelLength()) << "step " << step;
+            box.SetSelText(text.substr(0, 3));
+            plain.SetSelText(text.substr(0, 3));
+        } else if (kind == 8) {
+            AppendTextNormalised(box, text, false, false);
+            AppendTextNormalised(plain, text, false, false);
+        } else if (pick(20) == 0) {
+            box.SetText(text);
+            plain.SetText(text);
+        }
+        ASSERT_EQ(box.Text(), plain.Text()) << "step " << step;
+        ASSERT_EQ(box.TextLength(), plain.Text().size()) << "step " << step;
+        ASSERT_EQ(box.SelStart(), plain.SelStart()) << "step " << step;
+        ASSERT_EQ(box.SelLength(), plain.SelLength()) << "step " << step;
+    }
+}
+
+TEST_F(TextBoxViewTest, AtTheLimitOnlyTheFrontBlockLeavesAndOnlyTheNewTextComesIn)
+{
+    edit.resize(100, 50); // 32 lines of 10 characters leave at each trim
+    box.SetMaxLength(1000);
+    std::string lines;
+    for (int n = 0; n < 80; ++n) lines += "abcdefgh\r\n"; // 800 characters, 80 line breaks
+    box.SetText(lines);
+    long removed = 0;
+    long added = 0;
+    QObject::connect(edit.document(), &QTextDocument::contentsChange, [&](int, int charsRemoved, int charsAdded) {
+        removed += charsRemoved;
+        added += charsAdded;
+    });
+    AppendTextNormalised(box, "xyz\r\n", false, true); // 800 + 5 reaches 0.8 x 1000
+    EXPECT_EQ(box.Text(), lines.substr(320) + "xyz\r\n");
+    EXPECT_EQ(removed, 320 - 32) << "32 lines of 8 characters and a break each";
+    EXPECT_EQ(added, 4) << "three characters and a line break";
 }
 
 } // namespace
