@@ -98,19 +98,14 @@ void BM_DecodeSyncEsc(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSyncEsc);
 
-// Every received chunk through the port object's receive event, with one
-// window subscribed for every kind.
-void BM_ProcessRxAllSubscribed(benchmark::State& state)
+// A window that takes the received lines.
+struct LineWindow : zelt::CommClient {
+    size_t bytes = 0;
+    void RxCrLfData(std::string line) override { bytes += line.size(); }
+};
+
+void SubscribeToEveryKind(zelt::classComm& port, zelt::CommClient& window)
 {
-    const std::string chunk = ReplyLines();
-    zelt::test::FakeCommControl control;
-    zelt::test::FakeTickTimer timer;
-    zelt::classComm port;
-    struct Window : zelt::CommClient {
-        size_t bytes = 0;
-        void RxCrLfData(std::string line) override { bytes += line.size(); }
-    } window;
-    port.InitCommCtrl(control, 0, 1, timer);
     port.RegisterForDecodedData(window);
     port.RegisterForDecodedDataRS485(window);
     port.RegisterForVkpData(window);
@@ -119,6 +114,19 @@ void BM_ProcessRxAllSubscribed(benchmark::State& state)
     port.RegisterForRxBreak(window);
     port.RegisterForSRecord(window);
     port.RegisterForRxCrLf(window);
+}
+
+// Every received chunk through the port object's receive event, with one
+// window subscribed for every kind.
+void BM_ProcessRxAllSubscribed(benchmark::State& state)
+{
+    const std::string chunk = ReplyLines();
+    zelt::test::FakeCommControl control;
+    zelt::test::FakeTickTimer timer;
+    zelt::classComm port;
+    LineWindow window;
+    port.InitCommCtrl(control, 0, 1, timer);
+    SubscribeToEveryKind(port, window);
     for (auto _ : state) control.Receive(chunk);
     benchmark::DoNotOptimize(window.bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
@@ -232,10 +240,6 @@ void BM_HeldUpTxQueueOnNoise(benchmark::State& state)
     for (std::string& chunk : noise) {
         for (char& c : chunk) c = static_cast<char>(random() & 0xFF);
     }
-    struct Window : zelt::CommClient {
-        size_t bytes = 0;
-        void RxCrLfData(std::string line) override { bytes += line.size(); }
-    };
     size_t sends = 0;
     for (auto _ : state) {
         zelt::test::FakeCommControl control;
@@ -243,16 +247,9 @@ void BM_HeldUpTxQueueOnNoise(benchmark::State& state)
         zelt::test::FakeTickTimer timer;
         zelt::classComm port;
         zelt::classCommTestPeer peer(port);
-        Window window;
+        LineWindow window;
         port.InitCommCtrl(control, 0, 1, timer);
-        port.RegisterForDecodedData(window);
-        port.RegisterForDecodedDataRS485(window);
-        port.RegisterForVkpData(window);
-        port.RegisterForRawData(window);
-        port.RegisterForTxComplete(window);
-        port.RegisterForRxBreak(window);
-        port.RegisterForSRecord(window);
-        port.RegisterForRxCrLf(window);
+        SubscribeToEveryKind(port, window);
         CopyingTxQueue copying(peer.txChunkSize());
         const std::string ack(1, '\x06');
         size_t answered = 0;
