@@ -98,19 +98,14 @@ void BM_DecodeSyncEsc(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSyncEsc);
 
-// Every received chunk through the port object's receive event, with one
-// window subscribed for every kind.
-void BM_ProcessRxAllSubscribed(benchmark::State& state)
+// A window that takes the received lines.
+struct LineWindow : zelt::CommClient {
+    size_t bytes = 0;
+    void RxCrLfData(std::string line) override { bytes += line.size(); }
+};
+
+void SubscribeToEveryKind(zelt::classComm& port, zelt::CommClient& window)
 {
-    const std::string chunk = ReplyLines();
-    zelt::test::FakeCommControl control;
-    zelt::test::FakeTickTimer timer;
-    zelt::classComm port;
-    struct Window : zelt::CommClient {
-        size_t bytes = 0;
-        void RxCrLfData(std::string line) override { bytes += line.size(); }
-    } window;
-    port.InitCommCtrl(control, 0, 1, timer);
     port.RegisterForDecodedData(window);
     port.RegisterForDecodedDataRS485(window);
     port.RegisterForVkpData(window);
@@ -119,6 +114,19 @@ void BM_ProcessRxAllSubscribed(benchmark::State& state)
     port.RegisterForRxBreak(window);
     port.RegisterForSRecord(window);
     port.RegisterForRxCrLf(window);
+}
+
+// Every received chunk through the port object's receive event, with one
+// window subscribed for every kind.
+void BM_ProcessRxAllSubscribed(benchmark::State& state)
+{
+    const std::string chunk = ReplyLines();
+    zelt::test::FakeCommControl control;
+    zelt::test::FakeTickTimer timer;
+    zelt::classComm port;
+    LineWindow window;
+    port.InitCommCtrl(control, 0, 1, timer);
+    SubscribeToEveryKind(port, window);
     for (auto _ : state) control.Receive(chunk);
     benchmark::DoNotOptimize(window.bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
@@ -183,5 +191,89 @@ void BM_SRecordDecoder(benchmark::State& state)
     DecodeAll<zelt::SRecordDecoder, zelt::RxSRecord>(state, chunk);
 }
 BENCHMARK(BM_SRecordDecoder);
+
+} // namespace
+
+#include "support/classcommpeer.h"
+
+#include <random>
+
+namespace {
+
+// Today's transmit queue, kept as the reference: each send takes all pending
+// text into a new text behind which the new text goes, and puts the unsent
+// rest back, so a send costs a copy of everything that waits.
+class CopyingTxQueue {
+public:
+    explicit CopyingTxQueue(int32_t chunkSize) : chunkSize_(chunkSize) {}
+    void Send(const std::string& text)
+    {
+        std::string taken;
+        taken.swap(pending_);
+        const std::string s = std::move(taken) + text;
+        const int64_t total = static_cast<int64_t>(s.size());
+        const int64_t room = int64_t{chunkSize_} - outputCount_;
+        const int64_t n = total <= room ? total : (room > 0 ? room : 0);
+        outputCount_ += n;
+        pending_.insert(0, s, static_cast<size_t>(n));
+    }
+    size_t Pending() const { return pending_.size(); }
+
+private:
+    int32_t chunkSize_;
+    int64_t outputCount_ = 0;
+    std::string pending_;
+};
+
+// The receive path on random noise with one window subscribed for every kind,
+// each ENQ the VKP decoder finds answered with an ACK, and the line never
+// draining, so the answers pile up as pending text. Argument 0: received
+// chunks of 16 KiB; argument 1: 0 for the port object as built, 1 for the
+// same run with today's copying queue doing its work for every send beside
+// it (the reference). The rate should stay flat as the run grows.
+void BM_HeldUpTxQueueOnNoise(benchmark::State& state)
+{
+    const int chunks = static_cast<int>(state.range(0));
+    const bool reference = state.range(1) != 0;
+    std::mt19937 random(7);
+    std::vector<std::string> noise(64, std::string(16384, '\0'));
+    for (std::string& chunk : noise) {
+        for (char& c : chunk) c = static_cast<char>(random() & 0xFF);
+    }
+    size_t sends = 0;
+    for (auto _ : state) {
+        zelt::test::FakeCommControl control;
+        control.outputBufferSize = 16384;
+        zelt::test::FakeTickTimer timer;
+        zelt::classComm port;
+        zelt::classCommTestPeer peer(port);
+        LineWindow window;
+        port.InitCommCtrl(control, 0, 1, timer);
+        SubscribeToEveryKind(port, window);
+        CopyingTxQueue copying(peer.txChunkSize());
+        const std::string ack(1, '\x06');
+        size_t answered = 0;
+        for (int k = 0; k < chunks; ++k) {
+            control.Receive(noise[static_cast<size_t>(k) % noise.size()]);
+            const size_t now = control.wire.size() + peer.pendingTxStr().size();
+            if (reference) {
+                for (size_t i = answered; i < now; ++i) copying.Send(ack);
+            }
+            answered = now;
+        }
+        sends = answered;
+        benchmark::DoNotOptimize(window.bytes);
+        benchmark::DoNotOptimize(copying.Pending());
+        port.ResetCommState();
+        port.ReleaseCommCtrl();
+    }
+    state.counters["acks_per_run"] = static_cast<double>(sends);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * chunks * 16384);
+}
+BENCHMARK(BM_HeldUpTxQueueOnNoise)
+    ->ArgsProduct({{1000, 2000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

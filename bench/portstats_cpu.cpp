@@ -1,10 +1,13 @@
-// The processor time the program takes with both ports open on
-// pseudo-terminals and the port statistics window refreshing: the main
-// window with its windows, both ports on real serial controls with their
-// 50 ms polling timers, the statistics window open, and the event loop left
-// to run for a minute (ZELT_CPU_SECONDS to change it). Prints the process's
-// CPU time over that minute as a share of one core. Not a Google Benchmark:
-// the figure is one long idle run, not a repeated call.
+// The processor time the program takes idle with both ports open on
+// pseudo-terminals: the main window with its windows, both ports on real
+// serial controls with their 50 ms polling timers, and the event loop left to
+// run. In one run it takes turns of ZELT_CPU_SECONDS (6) each, ZELT_CPU_REPEATS
+// (3) times: the main window alone; the port statistics window refreshing in
+// the wake of the port polling, as built; and, as the reference, the same
+// window refreshing on a 50 ms timer of its own. Prints each turn's CPU time
+// as a share of one core, the medians and their ratios to the main window
+// alone (goal: the statistics window within 1.15). Not a Google Benchmark:
+// the figures are long idle runs, not repeated calls.
 #include "app/programwindows.h"
 #include "comm/classcomm.h"
 #include "platform/ptypair.h"
@@ -13,13 +16,19 @@
 #include "shell/mdimain.h"
 #include "support/recordingmessages.h"
 
+#include "shell/windowcatalog.h"
+#include "terminal/formcomstats.h"
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,14 +46,37 @@ double WallSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The share of one core the process takes while the event loop runs idle.
+double IdleCpuShare(int seconds)
+{
+    const double cpuStart = ProcessCpuSeconds();
+    const double wallStart = WallSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (ProcessCpuSeconds() - cpuStart) / (WallSeconds() - wallStart);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int EnvNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text ? std::max(1, std::atoi(text)) : fallback;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace zelt;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int seconds = 60;
-    if (const char* text = std::getenv("ZELT_CPU_SECONDS")) seconds = std::max(1, std::atoi(text));
+    const int seconds = EnvNumber("ZELT_CPU_SECONDS", 6);
+    const int repeats = EnvNumber("ZELT_CPU_REPEATS", 3);
     QApplication app(argc, argv);
 
     test::RecordingMessageService messages;
@@ -67,18 +99,43 @@ int main(int argc, char** argv)
     auto main = std::make_unique<MDIMain>();
     RegisterProgramWindows(main->Catalog());
     main->show();
-    main->Catalog().Open("formComStats");
     app.processEvents();
 
-    const double cpuStart = ProcessCpuSeconds();
-    const double wallStart = WallSeconds();
-    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    app.exec();
-    const double cpu = ProcessCpuSeconds() - cpuStart;
-    const double wall = WallSeconds() - wallStart;
-    std::printf("ports open: %d %d, statistics window loaded\n", PrimaryPort().GetCommPortOpen(),
-                SecondaryPort().GetCommPortOpen());
-    std::printf("wall %.1f s, CPU %.3f s, %.2f %% of one core\n", wall, cpu, 100.0 * cpu / wall);
+    // The statistics window: closed (0), refreshing in the polling wake (1),
+    // refreshing on a timer of its own (2).
+    auto statistics = [&](int way) {
+        if (way == 0) {
+            if (auto* form = qobject_cast<formComStats*>(main->Catalog().Existing("formComStats"))) {
+                form->buttonClose_Click();
+            }
+        } else {
+            main->Catalog().Open("formComStats");
+            auto* form = qobject_cast<formComStats*>(main->Catalog().Existing("formComStats"));
+            if (form == nullptr || !form->loaded) return false;
+            form->timerPolling.ShareTicks(way == 1);
+        }
+        app.processEvents();
+        return true;
+    };
+    const char* names[3] = {"main window alone", "statistics, polling wake", "statistics, own timer (reference)"};
+    std::vector<double> shares[3];
+    for (int r = 0; r < repeats; ++r) {
+        for (int way = 0; way < 3; ++way) {
+            if (!statistics(way)) {
+                std::fprintf(stderr, "could not open the statistics window\n");
+                return 1;
+            }
+            shares[way].push_back(IdleCpuShare(seconds));
+            std::printf("%-36s %6.2f %% of one core\n", names[way], 100.0 * shares[way].back());
+        }
+    }
+    std::printf("ports open: %d %d; %d turns of %d s each\n", PrimaryPort().GetCommPortOpen(),
+                SecondaryPort().GetCommPortOpen(), repeats, seconds);
+    const double alone = Median(shares[0]);
+    for (int way = 0; way < 3; ++way) {
+        std::printf("median %-29s %6.2f %% of one core, ratio to the main window alone %.2f\n", names[way],
+                    100.0 * Median(shares[way]), Median(shares[way]) / alone);
+    }
 
     main.reset();
     for (classComm* port : {&PrimaryPort(), &SecondaryPort()}) {

@@ -13,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -34,13 +37,32 @@ QApplication& App()
     return app;
 }
 
-std::string RandomFile(const TempDir& dir)
+// A file of random bytes in the folder; its path.
+// The program's settings folder, a temporary one, for the life of the object;
+// the application is up.
+struct ProgramSettings {
+    ProgramSettings()
+    {
+        App();
+        zelt::SetProgramFolder(dir.path());
+        zelt::SetProgramFileName("zelt");
+    }
+    ~ProgramSettings()
+    {
+        zelt::SetProgramFolder("");
+        zelt::SetProgramFileName("");
+    }
+    TempDir dir;
+};
+
+std::string RandomFile(const TempDir& dir, const std::string& name = "image.bin", size_t size = kFileSize,
+                       unsigned seed = 1)
 {
-    std::mt19937 random(1);
-    std::string bytes(kFileSize, '\0');
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-    TempDir::WriteFile(dir.file("image.bin"), bytes);
-    return dir.file("image.bin");
+    TempDir::WriteFile(dir.file(name), bytes);
+    return dir.file(name);
 }
 
 // Seconds our sender takes to send the file to rz; negative when it failed.
@@ -78,10 +100,8 @@ double SzToRz(const std::string& folder)
 
 void BM_Zmodem4MiBUploadVersusSz(benchmark::State& state)
 {
-    App();
-    TempDir settings;
-    zelt::SetProgramFolder(settings.path());
-    zelt::SetProgramFileName("zelt");
+    const ProgramSettings program;
+    const TempDir& settings = program.dir;
     TempDir source;
     const std::string file = RandomFile(source);
     double ours = 0;
@@ -104,9 +124,70 @@ void BM_Zmodem4MiBUploadVersusSz(benchmark::State& state)
         state.counters["ratio"] = theirs / ours; // our rate over sz's
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
-    zelt::SetProgramFolder("");
-    zelt::SetProgramFileName("");
 }
 BENCHMARK(BM_Zmodem4MiBUploadVersusSz)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// How long after sz has exited a download from it through the serial comm
+// control ends: 20 downloads of 64 KiB; each figure is the time from the
+// first sight of sz's exit to the end of the download (0 when the download
+// had ended first), polled every 0.2 ms. Goal: every one within 0.2 s.
+struct EndGap {
+    double seconds = -1; // negative: the download failed
+};
+
+EndGap DownloadFromSz(const TempDir& settings, const std::string& folder)
+{
+    constexpr qint64 kDownloadCapMs = 15000;
+    PtyLine line;
+    TempDir target;
+    PeerProcess sz({"sz", "-q", "small.bin"}, line.masterFd(), folder);
+    TempDir::WriteFile(settings.file("zelt.ini"), "[Port Devices]\nCom1=" + line.slaveName() + "\n");
+    zelt::SerialCommControl control;
+    if (!control.SetPortNumber(1).ok() || !control.SetPortOpen(true).ok()) return {};
+    if (!control.SetDownloadFolder(target.path()).ok()) return {};
+    QElapsedTimer clock;
+    clock.start();
+    qint64 szEnded = -1;
+    qint64 downloadEnded = -1;
+    while ((szEnded < 0 || downloadEnded < 0) && !clock.hasExpired(kDownloadCapMs)) {
+        QCoreApplication::processEvents();
+        if (szEnded < 0 && sz.Ended()) szEnded = clock.nsecsElapsed();
+        if (downloadEnded < 0 && control.TransferStatus().value != 7) downloadEnded = clock.nsecsElapsed();
+        if (szEnded < 0 || downloadEnded < 0) usleep(200);
+    }
+    if (szEnded < 0 || downloadEnded < 0 || control.TransferStatus().value != 0 || sz.exitCode() != 0) return {};
+    return {static_cast<double>(std::max<qint64>(downloadEnded - szEnded, 0)) / 1e9};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_ZmodemDownloadEndAfterSz(benchmark::State& state)
+{
+    const ProgramSettings program;
+    const TempDir& settings = program.dir;
+    TempDir source;
+    RandomFile(source, "small.bin", 64 * 1024, 2);
+    std::vector<double> ours;
+    for (auto _ : state) {
+        const EndGap gap = DownloadFromSz(settings, source.path());
+        if (gap.seconds < 0) {
+            state.SkipWithError("the download from sz failed");
+            break;
+        }
+        state.SetIterationTime(gap.seconds);
+        ours.push_back(gap.seconds);
+    }
+    if (!ours.empty()) {
+        state.counters["within_0_2s"] =
+            static_cast<double>(std::count_if(ours.begin(), ours.end(), [](double s) { return s <= 0.2; }));
+        state.counters["median_s"] = Median(ours);
+        state.counters["max_s"] = *std::max_element(ours.begin(), ours.end());
+    }
+}
+BENCHMARK(BM_ZmodemDownloadEndAfterSz)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

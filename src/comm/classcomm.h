@@ -6,6 +6,7 @@
 
 #include "comm/commcontrol.h"
 #include "comm/crlfsplitter.h"
+#include "comm/pendingtext.h"
 #include "comm/srecord.h"
 #include "comm/syncescframe.h"
 #include "comm/ticktimer.h"
@@ -350,9 +351,11 @@ private:
 
     int32_t SendKeyed(const std::string& text);
     int32_t TransmitChunk(const std::string& text);
+    // TransmitChunk on what is pending, handed over in place.
+    int32_t TransmitPending();
     void ClearPendingTx() { pendingTxStr.clear(); }
-    void AppendPendingTx(const std::string& text) { pendingTxStr += text; }
-    std::string TakePendingTx();
+    void AppendPendingTx(const std::string& text) { pendingTxStr.Append(text); }
+    std::string TakePendingTx() { return pendingTxStr.Take(); }
     bool ContinuePendingTx();
     // A time-out in seconds as polling ticks: 20 a second, halves to even, at
     // least one tick.
@@ -406,7 +409,7 @@ private:
     bool ctsLine = false;
     std::array<std::vector<CommClient*>, kCommSubscriptionCount> subscribers;
 
-    std::string pendingTxStr;
+    PendingText pendingTxStr;
     int32_t pendingTxMode = 0;
     int32_t dcdWaitTicks = 0;
     int32_t ctsWaitTicks = 0;

@@ -18,19 +18,12 @@ int32_t classComm::TimeoutTicks(double seconds)
     return ticks < 1 ? 1 : ticks;
 }
 
-std::string classComm::TakePendingTx()
-{
-    std::string text;
-    text.swap(pendingTxStr);
-    return text;
-}
-
 bool classComm::ContinuePendingTx()
 {
     ctsWaitTicks = 0;
     ctsBusyTicks = 0;
     if (pendingTxStr.empty()) return true;
-    TransmitChunk(TakePendingTx());
+    TransmitPending();
     return false;
 }
 
@@ -100,23 +93,31 @@ int32_t classComm::SendKeyed(const std::string& text)
 
 int32_t classComm::TransmitChunk(const std::string& text)
 {
-    const std::string s = TakePendingTx() + text;
+    // The text goes behind what is pending; the front is handed over from
+    // there, so a held-up line costs each send only its own text.
+    AppendPendingTx(text);
+    return TransmitPending();
+}
+
+int32_t classComm::TransmitPending()
+{
     if (!GetCommPortOpen()) { // pending text does not survive a send on a closed port
+        ClearPendingTx();
         ++refusedSends;
         return 0;
     }
-    const int64_t total = static_cast<int64_t>(s.size());
+    const int64_t total = static_cast<int64_t>(pendingTxStr.size());
     const CommReading<int32_t> waiting = Ctrl().OutputBufferCount();
     const int64_t room = int64_t{txChunkSize} - (waiting.ok() ? waiting.value : 0);
     int64_t n = total <= room ? total : (room > 0 ? room : 0);
     CommStatus sent;
-    if (n > 0) sent = Ctrl().SetOutputData(std::string_view(s).substr(0, static_cast<size_t>(n)));
+    if (n > 0) sent = Ctrl().SetOutputData(pendingTxStr.View().substr(0, static_cast<size_t>(n)));
     // Characters the control refused stay pending, ahead of any newer text.
     if (!sent) {
         n = 0;
         ++refusedSends;
     }
-    pendingTxStr.insert(0, s, static_cast<size_t>(n));
+    pendingTxStr.DropFront(static_cast<size_t>(n));
     if (!sent) ShowPortError("Could Not Send Data For Com Port ", sent.error());
     AddTxBytes(static_cast<int32_t>(n));
     return static_cast<int32_t>(n);

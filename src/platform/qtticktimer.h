@@ -1,22 +1,21 @@
-// A polling timer on QTimer: repeating, running from its creation.
+// A polling timer on Qt: repeating, running from its creation, in the one
+// wake of every shared timer of its interval.
 #pragma once
 
 #include "comm/ticktimer.h"
-
-#include <QTimer>
+#include "platform/sharedtick.h"
 
 namespace zelt {
 
 class QtTickTimer : public TickTimer {
 public:
-    explicit QtTickTimer(int intervalMs)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { RaiseTick(); });
-        timer_.start(intervalMs);
-    }
+    explicit QtTickTimer(int intervalMs) : membership_(SharedTick::Join(intervalMs, [this] { RaiseTick(); })) {}
+    ~QtTickTimer() override { SharedTick::Leave(membership_); }
+    QtTickTimer(const QtTickTimer&) = delete;
+    QtTickTimer& operator=(const QtTickTimer&) = delete;
 
 private:
-    QTimer timer_;
+    int membership_;
 };
 
 } // namespace zelt

@@ -85,6 +85,7 @@ CommStatus TransferControl::Begin(bool upload, std::unique_ptr<zmodem::SourceFil
 {
     zmodem::Options options = options_;
     options.window = WindowFor(bytesPerSecond);
+    options.finishMs = std::min(options.finishMs, zmodem::FinishWaitMs(bytesPerSecond));
     transfer_ = std::make_unique<PortTransfer>(port_, [this] { UpdateDialog(false); }, [this] { Ended(); });
     status_ = zmodem::kStatusRunning;
     lastError_.clear();

@@ -36,8 +36,8 @@ public:
     CommStatus SetTransferFlag(bool flag);
     CommStatus SetTransferProtocol(int16_t protocol);
     // Start a transfer on the open port; `bytesPerSecond` of the line sizes the
-    // output the sender keeps queued. A start that fails sets the status to
-    // failed at once.
+    // output the sender keeps queued and the receiver's wait for the sender's
+    // closing "OO". A start that fails sets the status to failed at once.
     CommStatus StartUpload(const std::string& path, double bytesPerSecond);
     CommStatus StartDownload(const std::string& folder, double bytesPerSecond);
     // A transfer that cannot start (the port is closed): the status reads failed.

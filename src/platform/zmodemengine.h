@@ -42,7 +42,8 @@ struct Options {
     // frames, resend requests without progress) end the transfer.
     int timeoutMs = 10000;
     int retries = 10;
-    // After the receiver's last frame (ZFIN), how long it waits for "OO".
+    // After the receiver's last frame (ZFIN), how long it waits for "OO" at
+    // most (see FinishWaitMs).
     int finishMs = 1000;
     // Sender: the queued output it keeps the line supplied with.
     size_t window = 16384;
@@ -56,6 +57,14 @@ struct Options {
     // Receiver: the buffer size announced (0: the sender may stream).
     uint16_t receiverBuffer = 0;
 };
+
+// How long a receiver waits for the sender's closing "OO" on a line of the
+// given speed: the line time of its ZFIN and of the "OO", and 100 ms for the
+// sender to answer, at most a second. The "OO" only says goodbye: the files
+// are saved by then. It does not always come: lrzsz's sz on a
+// pseudo-terminal writes it and then flushes the line as it exits, which
+// often throws it away before the far end can read it.
+int FinishWaitMs(double bytesPerSecond);
 
 struct Progress {
     std::string fileName;

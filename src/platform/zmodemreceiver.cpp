@@ -3,9 +3,21 @@
 // ZRINIT again after each complete file, and ZFIN to end the session.
 #include "platform/zmodemengine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace zelt::zmodem {
+
+int FinishWaitMs(double bytesPerSecond)
+{
+    constexpr double kFinAndOO = 22;  // a ZFIN hex header is 20 bytes
+    constexpr double kAnswerMs = 100; // the sender reads our ZFIN and answers
+    constexpr double kMostMs = 1000;
+    if (!(bytesPerSecond > 0)) return static_cast<int>(kMostMs);
+    const double ms = kAnswerMs + std::ceil(1000 * kFinAndOO / bytesPerSecond);
+    return static_cast<int>(std::min(ms, kMostMs));
+}
 
 Receiver::Receiver(Link& link, const Options& options, std::string folder)
     : Transfer(link, options), folderPath_(std::move(folder))

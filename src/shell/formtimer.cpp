@@ -1,5 +1,7 @@
 #include "shell/formtimer.h"
 
+#include "platform/sharedtick.h"
+
 namespace zelt {
 
 namespace {
@@ -12,6 +14,15 @@ FormTimer::FormTimer(int intervalMs, bool enabled)
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Tick(); });
     SetInterval(intervalMs);
     SetEnabled(enabled);
+}
+
+FormTimer::~FormTimer() { SharedTick::Leave(shared_); }
+
+void FormTimer::ShareTicks(bool share)
+{
+    if (share == shareTicks_) return;
+    shareTicks_ = share;
+    Restart();
 }
 
 void FormTimer::SetEnabled(bool enabled)
@@ -38,7 +49,14 @@ void FormTimer::Tick()
 void FormTimer::Restart()
 {
     timer_.stop();
-    if (enabled_ && interval_ > 0 && !ticksByHandOnly_) timer_.start(interval_);
+    SharedTick::Leave(shared_);
+    shared_ = 0;
+    if (!enabled_ || interval_ <= 0 || ticksByHandOnly_) return;
+    if (shareTicks_) {
+        shared_ = SharedTick::Join(interval_, [this] { Tick(); });
+    } else {
+        timer_.start(interval_);
+    }
 }
 
 void FormTimer::SetTicksByHandOnly(bool byHand) { ticksByHandOnly_ = byHand; }

@@ -12,6 +12,7 @@ namespace zelt {
 class FormTimer {
 public:
     explicit FormTimer(int intervalMs = 0, bool enabled = false);
+    ~FormTimer();
     FormTimer(const FormTimer&) = delete;
     FormTimer& operator=(const FormTimer&) = delete;
 
@@ -26,7 +27,13 @@ public:
     void Tick();
 
     // True while ticks are being counted (enabled with an interval above 0).
-    bool Running() const { return timer_.isActive(); }
+    bool Running() const { return timer_.isActive() || shared_ != 0; }
+
+    // Ticks in the one wake of the shared timers of its interval (the ports'
+    // polling timers tick every 50 ms there) in place of a timer of its own:
+    // the period stays, and a start or a new interval brings the first tick
+    // within one interval rather than after exactly one.
+    void ShareTicks(bool share);
 
     // Tests that must not depend on the speed of the machine stop every timer
     // from ticking by itself; only Tick runs the handler then.
@@ -38,6 +45,8 @@ private:
     static inline bool ticksByHandOnly_ = false;
 
     QTimer timer_;
+    bool shareTicks_ = false;
+    int shared_ = 0; // the membership of the shared ticks while in them
     std::function<void()> handler_;
     int interval_ = 0;
     bool enabled_ = false;

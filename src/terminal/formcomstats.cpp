@@ -47,6 +47,8 @@ formComStats::formComStats()
     SetCaption(QStringLiteral("Port Statistics"));
     SetUpControls();
     timerPolling.SetOnTimer([this] { timerPolling_Timer(); });
+    // The refresh runs in the wake of the ports' polling, which it shows.
+    timerPolling.ShareTicks(true);
 }
 
 formComStats::~formComStats() = default;

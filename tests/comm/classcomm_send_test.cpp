@@ -242,6 +242,28 @@ TEST_F(SendPath, ChunksAndPendingText)
     EXPECT_TRUE(peer.ContinuePendingTx());
 }
 
+// A line that stops draining while answers keep coming: every character
+// waits, and once the line drains chunk by chunk all of them go out in order.
+TEST_F(SendPath, AHeldUpLineKeepsEveryCharacterInOrder)
+{
+    port.baudRate = 2400; // chunks of 2200
+    Open();
+    std::string sent;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string text(1 + i % 3, static_cast<char>('a' + i % 26));
+        sent += text;
+        port.SendString(text, 1);
+    }
+    EXPECT_EQ(fake.wire.size(), 2200u);
+    EXPECT_EQ(peer.pendingTxStr().size(), sent.size() - 2200);
+    while (!peer.pendingTxStr().empty()) {
+        fake.outputBufferCount = 0;
+        EXPECT_FALSE(peer.ContinuePendingTx());
+    }
+    EXPECT_EQ(fake.wire, sent);
+    EXPECT_EQ(port.GetTxBytes(), static_cast<double>(sent.size()));
+}
+
 TEST_F(SendPath, RefusedCharactersStayPendingAndAreNotCounted)
 {
     Open();

@@ -348,6 +348,43 @@ TEST(ZmodemReceiver, AnOfferWhoseNameWasLostOnTheLineIsAskedForAgain)
     EXPECT_EQ(FolderNames(target.path()), std::set<std::string>{"data.bin"});
 }
 
+// The sender's closing "OO" ends the session as soon as it is in, in one
+// read or two; without it the session ends when the wait runs out. Either
+// way the file is saved.
+TEST(ZmodemReceiver, EndsAtTheClosingOOOrAfterTheWaitForIt)
+{
+    for (const std::vector<std::string>& goodbye : {std::vector<std::string>{"\r\x8aOO"},
+                                                    std::vector<std::string>{"O", "O"}, std::vector<std::string>{}}) {
+        TempDir target;
+        MemoryLink link;
+        Options options;
+        options.finishMs = 123;
+        Receiver receiver(link, options, target.path());
+        receiver.Start();
+        receiver.Receive(Offer("data.bin", "1"));
+        std::string fin = Fin();
+        fin.resize(fin.size() - 2); // without its "OO"
+        receiver.Receive(fin);
+        ASSERT_TRUE(receiver.running());
+        EXPECT_EQ(link.timerMs, 123);
+        for (const std::string& bytes : goodbye) receiver.Receive(bytes);
+        if (goodbye.empty()) receiver.Timeout();
+        EXPECT_EQ(receiver.status(), kStatusFinished) << receiver.error();
+        EXPECT_EQ(link.timerMs, -1);
+        EXPECT_EQ(TempDir::ReadFile(target.file("data.bin")), "1");
+    }
+}
+
+// The wait for the "OO": our ZFIN out and the "OO" back at the line's speed,
+// and a tenth of a second for the sender to answer, never more than a second.
+TEST(ZmodemReceiver, TheWaitForTheClosingOOFollowsTheLine)
+{
+    const std::vector<std::pair<double, int>> cases = {
+        {11520, 102}, {960, 123}, {120, 284}, {30, 834}, {11, 1000}, {0, 1000}, {-5, 1000},
+    };
+    for (const auto& [bytesPerSecond, ms] : cases) EXPECT_EQ(FinishWaitMs(bytesPerSecond), ms) << bytesPerSecond;
+}
+
 TEST(ZmodemReceiver, AFolderThatCannotBeOpenedFailsAtOnce)
 {
     MemoryLink link;

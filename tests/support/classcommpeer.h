@@ -3,6 +3,8 @@
 
 #include "comm/classcomm.h"
 
+#include <ostream>
+
 namespace zelt {
 
 struct classCommTestPeer {
@@ -46,7 +48,7 @@ struct classCommTestPeer {
     {
         p.ForEachSubscriber(kind, call);
     }
-    std::string& pendingTxStr() { return p.pendingTxStr; }
+    PendingText& pendingTxStr() { return p.pendingTxStr; }
     int32_t& pendingTxMode() { return p.pendingTxMode; }
     int32_t& dcdWaitTicks() { return p.dcdWaitTicks; }
     int32_t& ctsWaitTicks() { return p.ctsWaitTicks; }
@@ -61,5 +63,8 @@ struct classCommTestPeer {
     void DeliverDecodedDataRS485(int first, int count) { p.DeliverDecodedDataRS485(first, count); }
     void DeliverVkpData(int first, int count) { p.DeliverVkpData(first, count); }
 };
+
+// How a failed expectation shows the pending text.
+inline void PrintTo(const PendingText& text, std::ostream* out) { *out << '"' << text.View() << '"'; }
 
 } // namespace zelt

@@ -8,6 +8,7 @@
 #include "comm/commcontrol.h"
 #include "core/appmodes.h"
 #include "core/randomsource.h"
+#include "platform/sharedtick.h"
 #include "support/twoportfixture.h"
 #include "valtrix/valtrix.h"
 
@@ -119,6 +120,20 @@ TEST_F(ComStats, OpenPortShowsLiveValuesAndClosedPortShowsZeroDisabled)
     EXPECT_FALSE(form.framePrimaryPort->isEnabled());
     EXPECT_EQ(form.labelPrimaryBytesTxed->text(), "0");
     EXPECT_FALSE(form.checkCtsPrimary->isChecked());
+}
+
+// The refresh runs in the wake of the ports' 50 ms polling, not on a timer of
+// its own, and stops with the window.
+TEST_F(ComStats, RefreshesInTheWakeOfThePortPolling)
+{
+    FormTimer::SetTicksByHandOnly(false); // the window's timer joins the wake
+    ASSERT_TRUE(PrimaryPort().OpenCommPort());
+    formComStats& form = Open("formComStats");
+    PrimaryPort().SendString("HELLO", 1);
+    SharedTick::Fire(50);
+    EXPECT_EQ(form.labelPrimaryBytesTxed->text(), "5");
+    form.buttonClose->click();
+    EXPECT_FALSE(form.timerPolling.Running());
 }
 
 TEST_F(ComStats, IndicatorsShowTheLineWhateverClicksThem)
