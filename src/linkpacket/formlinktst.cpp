@@ -132,7 +132,6 @@ void formLinkTst::BuildControls()
     }
     labelRateSource = new QLabel(this);
     labelRateSource->setObjectName(QStringLiteral("labelRateSource"));
-    labelRateSource->setWordWrap(true);
     labelRateSource->setVisible(false);
     test->addWidget(labelRateSource, row, 0, 1, 3);
     test->setColumnStretch(1, 1);
@@ -339,9 +338,9 @@ bool formLinkTst::TakeRateFromLoadedFile()
     if (rate <= 0) return false;
     linkBaudRate = rate;
     rateFromFile = true;
-    labelRateSource->setText(Latin1("Link rate " + FormatWholeNumber(rate) +
-                                    " baud from the loaded parameter file: the unit's parameters could not be read."));
+    labelRateSource->setText(Latin1("Link rate " + FormatWholeNumber(rate) + " baud from the loaded parameter file."));
     labelRateSource->setVisible(true);
+    FitToContents();
     return true;
 }
 

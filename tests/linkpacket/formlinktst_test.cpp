@@ -313,9 +313,7 @@ TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
     EXPECT_EQ(form.LinkBaudRate(), 19200);
     EXPECT_TRUE(form.RateFromFile());
     EXPECT_FALSE(form.labelRateSource->isHidden());
-    EXPECT_EQ(form.labelRateSource->text(),
-              QStringLiteral("Link rate 19200 baud from the loaded parameter file: the unit's parameters could not be "
-                             "read."));
+    EXPECT_EQ(form.labelRateSource->text(), QStringLiteral("Link rate 19200 baud from the loaded parameter file."));
 
     line.primaryEnd.sets.clear();
     RunTrain();
