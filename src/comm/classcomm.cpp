@@ -171,7 +171,7 @@ void classComm::ReleaseCommCtrl()
 void classComm::ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits,
                                int16_t newStopBits, const std::string& newParityStr, const std::string& failureLead)
 {
-    if (!comPortOpen) return;
+    if (!ReopenLostPort()) return;
     if (newBaudRate != workingBaudRate || newDataBits != workingDataBits || newStopBits != workingStopBits ||
         newParityStr != workingParityStr) {
         const CommStatus status = Ctrl().SetSettings(LineFormatText(newBaudRate, newParityStr, newDataBits, newStopBits));
@@ -205,7 +205,7 @@ void classComm::RestoreSettings(bool tmpExtendedLengthMode)
 
 CommStatus classComm::ChangeTxMode(int32_t newTxMode)
 {
-    if (!comPortOpen || newTxMode == workingTxMode) return CommStatus();
+    if (!ReopenLostPort() || newTxMode == workingTxMode) return CommStatus();
     workingTxMode = newTxMode;
     // Each line is set even when one before it failed.
     return ApplyTxMode(workingTxMode);
@@ -297,11 +297,13 @@ CommStatus classComm::ApplyTxMode(int32_t mode)
     return failure.failed() ? CommStatus::Failure(failure.error()) : CommStatus();
 }
 
-bool classComm::OpenCommPort(bool /*doIpPreparation*/)
+bool classComm::OpenCommPort(bool /*doIpPreparation*/) { return OpenPort(false); }
+
+bool classComm::OpenPort(bool quiet)
 {
     CommControl& ctrl = Ctrl();
     keyedSendActive = false;
-    portLost = false;
+    txUndrained = false;
     FirstFailure failure;
     failure.Note(ctrl.SetSettings("9600,n,8,1"));
     if (!comPortOpen) {
@@ -332,7 +334,7 @@ bool classComm::OpenCommPort(bool /*doIpPreparation*/)
     bytesPerSecond = BytesPerSecondOf(workingBaudRate, workingDataBits, workingStopBits, workingParityStr);
 
     if (failure.failed()) {
-        ShowPortError("Could Not Open Com Port ", failure.error());
+        if (!quiet) ShowPortError("Could Not Open Com Port ", failure.error());
         if (ctrl.PortOpen()) ctrl.SetPortOpen(false);
         comPortOpen = false;
         return false;
@@ -340,6 +342,7 @@ bool classComm::OpenCommPort(bool /*doIpPreparation*/)
     comPortOpen = true;
     overrideFailureTold = false;
     restoreFailureTold = false;
+    portLost = false;
     ApplyTxMode(forcedOpen ? forcedTxMode : workingTxMode);
     if (const CommReading<bool> cts = ctrl.CTSState(); cts.ok()) ctsLine = cts.value;
     if (const CommReading<bool> dcd = ctrl.DCDState(); dcd.ok()) dcdLine = dcd.value;
@@ -350,9 +353,11 @@ bool classComm::OpenCommPort(bool /*doIpPreparation*/)
 
 void classComm::CloseCommPort()
 {
+    portLost = false; // closed on purpose, a lost port stays closed
     if (!comPortOpen) return;
     CommControl& ctrl = Ctrl();
     keyedSendActive = false;
+    txUndrained = false;
     FirstFailure failure;
     failure.Note(ctrl.SetRTSEnabled(false));
     failure.Note(ctrl.SetDTREnabled(false));
@@ -366,6 +371,8 @@ void classComm::CloseCommPort()
 
 void classComm::PortLost(const std::string& error)
 {
+    const bool sending = !pendingTxStr.empty() || dcdWaitTicks != 0 || ctsWaitTicks != 0 || ctsBusyTicks != 0 ||
+                         keyedSendActive || txUndrained;
     ClearPendingTx();
     dcdWaitTicks = 0;
     ctsWaitTicks = 0;
@@ -374,7 +381,40 @@ void classComm::PortLost(const std::string& error)
     // The control is closed already: this only records it, without a message.
     CloseCommPort();
     portLost = true;
-    ShowPortError("Could Not Send Data For Com Port ", error);
+    lostRefusalTold = false;
+    if (sending) {
+        ShowPortError("Could Not Send Data For Com Port ", error);
+    } else {
+        ShowPortMessage(error);
+    }
+}
+
+bool classComm::ReopenLostPort()
+{
+    if (comPortOpen) return true;
+    if (!portLost) return false;
+    const int32_t baud = workingBaudRate;
+    const int16_t data = workingDataBits;
+    const int16_t stop = workingStopBits;
+    const std::string parity = workingParityStr;
+    const int32_t mode = workingTxMode;
+    if (!OpenPort(true)) {
+        // Kept for the next try: a failed opening took the configured ones.
+        workingBaudRate = baud;
+        workingDataBits = data;
+        workingStopBits = stop;
+        workingParityStr = parity;
+        workingTxMode = mode;
+        return false;
+    }
+    ChangeSettings(baud, extendedLengthMode, data, stop, parity, "Could Not Set Baud Rate For Com Port ");
+    if (mode != workingTxMode) {
+        // Applied as an opening applies its mode: a device without modem
+        // lines takes what it can.
+        workingTxMode = mode;
+        ApplyTxMode(mode);
+    }
+    return true;
 }
 
 void classComm::ResetPort()
@@ -404,6 +444,7 @@ void classComm::ResetCommState()
     if (comPortOpen) CloseCommPort();
     comPortOpen = false;
     portLost = false;
+    lostRefusalTold = false;
     forcedOpen = false;
     forcedTxMode = 1;
     forcedBaudRate = 9600;

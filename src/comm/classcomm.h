@@ -102,8 +102,14 @@ public:
     // The state of the object's start and end: nothing pending, no subscriber,
     // counters cleared, port closed, forced settings released.
     void ResetCommState();
-    // True from the loss of the device while open until the port is opened again.
+    // True from the loss of the device while open until the port is opened
+    // again or closed on purpose.
     bool GetCommPortLost() const { return portLost; }
+    // A port whose device went away is opened again by the next send or
+    // change of its settings (a window's activation), quietly, with the line
+    // format and transmit mode it had at the loss. False while the device is
+    // still away, and for a port that was closed on purpose.
+    bool ReopenLostPort();
 
     // Timing of the line format in force (the configured one while closed).
     double GetBytesPerSecond() const;
@@ -174,6 +180,10 @@ public:
     // text: true when it was handed over or is held for the line, false when
     // the port is closed, the control refused it or a failed key dropped it.
     bool SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode);
+    // Sends refused since the object was made (the port closed, the control
+    // refused the text or a failed key dropped it): a caller that sends
+    // through another operation compares it before and after.
+    uint32_t RefusedSends() const { return refusedSends; }
     // Byte values, the first `length` of them; a value outside 0..255 goes as
     // its low byte.
     int32_t SendBuffer(std::span<const int16_t> values, int32_t length, int32_t tmpTxMode);
@@ -297,8 +307,12 @@ private:
     void ProcessTxComplete();
     // The control closed itself because its device went away: the port is
     // recorded closed, its pending text and waits dropped, and the loss told
-    // once. Until the port is opened again sends are refused without a word.
+    // once: as a failed send when text was on its way, else by the control's
+    // own words. Sends while the device stays away are refused with the
+    // closed port's message once.
     void PortLost(const std::string& error);
+    // OpenCommPort; a quiet opening shows no message when it fails.
+    bool OpenPort(bool quiet);
     // Follows an input line: reports a change to the kind's subscribers, then
     // keeps the new state. A failed reading changes nothing.
     void FollowInputLine(const CommReading<bool>& reading, bool& line, CommSubscription kind,
@@ -395,6 +409,10 @@ private:
     // opening of the device.
     bool overrideFailureTold = false;
     bool restoreFailureTold = false;
+    // The closed port's message was shown since the loss.
+    bool lostRefusalTold = false;
+    // Text was handed to the control and its drain not yet reported.
+    bool txUndrained = false;
     bool forcedOpen = false;
     int32_t forcedTxMode = 1;
     int32_t forcedBaudRate = 9600;
@@ -434,6 +452,16 @@ private:
     double framingErrors = 0;
     double dribbleBytes = 0;
 };
+
+// Runs `send`, which sends through the port; true when the port refused none
+// of it. A caller shows or counts a send only when the port took it.
+template <typename Send>
+bool PortTookSend(classComm& port, Send send)
+{
+    const uint32_t refusedBefore = port.RefusedSends();
+    send();
+    return port.RefusedSends() == refusedBefore;
+}
 
 // The two port objects, created on first use and kept for the whole run.
 classComm& PrimaryPort();

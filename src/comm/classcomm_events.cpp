@@ -73,6 +73,7 @@ void classComm::commCtrl_OnComm(int eventCode)
     if (!comPortOpen) return;
     switch (eventCode) {
     case kCommEvSend:
+        txUndrained = false;
         if (!ContinuePendingTx()) return; // the next chunk went out
         if (IsKeyedTxMode(workingTxMode)) {
             DrainOutputQueue();

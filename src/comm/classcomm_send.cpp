@@ -29,9 +29,10 @@ bool classComm::ContinuePendingTx()
 
 int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
 {
-    if (!GetCommPortOpen()) {
-        // After a lost device the message that told the loss stands for the closed port.
-        if (!portLost) ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+    if (!ReopenLostPort()) {
+        // A device that stays away is told once per loss, not at every send.
+        if (!portLost || !lostRefusalTold) ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+        lostRefusalTold = portLost;
         ++refusedSends;
         return 0;
     }
@@ -116,6 +117,8 @@ int32_t classComm::TransmitPending()
     if (!sent) {
         n = 0;
         ++refusedSends;
+    } else if (n > 0) {
+        txUndrained = true;
     }
     pendingTxStr.DropFront(static_cast<size_t>(n));
     if (!sent) ShowPortError("Could Not Send Data For Com Port ", sent.error());

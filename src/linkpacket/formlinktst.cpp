@@ -10,6 +10,8 @@
 #include "linkpacket/linktestdata.h"
 #include "model/alarmfilter.h"
 #include "model/configrecord.h"
+#include "model/configv1record.h"
+#include "model/k58import.h"
 #include "model/conversions.h"
 #include "shell/editorcontrols.h"
 #include "valtrix/valtrix.h"
@@ -40,7 +42,8 @@ constexpr int kBlockDelayStepMs = 500;
 constexpr double kRequestSettleSeconds = 0.1;
 // Either counter stops the test here.
 constexpr double kCountLimit = 2147483647.0;
-constexpr const char* kUnknownRate = "The radio link rate of the unit is not known: its parameters could not be read."
+constexpr const char* kUnknownRate = "The radio link rate of the unit is not known: its parameters could not be read,"
+                                     " and the loaded parameter file gives no link rate."
                                      "\r\nThey are read again now; press Start once they have been read.";
 
 // A number box's or list's text as a number; false when it is none.
@@ -127,6 +130,10 @@ void formLinkTst::BuildControls()
         test->addWidget(label, row, 1, 1, 2);
         ++row;
     }
+    labelRateSource = new QLabel(this);
+    labelRateSource->setObjectName(QStringLiteral("labelRateSource"));
+    labelRateSource->setVisible(false);
+    test->addWidget(labelRateSource, row, 0, 1, 3);
     test->setColumnStretch(1, 1);
 
     buttonStart = NewNamedButton(this, "buttonStart", "&Start");
@@ -256,6 +263,8 @@ void formLinkTst::UpdateParms(bool parmsWereFound)
     }
     textLocalId->SetText(Latin1(DecimalText(UserParms.Flash.LongId)));
     linkBaudRate = RadioRateBaud(UserParms.Flash.RadioRate);
+    rateFromFile = false;
+    labelRateSource->setVisible(false);
     linkTestState = kLinkTestParmsIn;
     if (IsActiveChild()) Form_Activate();
 }
@@ -307,9 +316,10 @@ void formLinkTst::buttonStart_Click()
         restartRequested = true;
         return;
     }
-    // Blocks sent at an unknown rate could never be read: the test waits for
-    // the unit's parameters.
-    if (linkBaudRate <= 0) {
+    // Blocks sent at an unknown rate could never be read: without the unit's
+    // parameters the loaded file's rate is taken, and failing that the test
+    // waits for the unit's parameters.
+    if ((linkBaudRate <= 0 || rateFromFile) && !TakeRateFromLoadedFile() && linkBaudRate <= 0) {
         ShowMessage(kUnknownRate, MessageIcon::Exclamation);
         RequestCurrentParms();
         return;
@@ -320,6 +330,18 @@ void formLinkTst::buttonStart_Click()
     EnableSettings(false);
     StartLinkTest();
     restartRequested = false;
+}
+
+bool formLinkTst::TakeRateFromLoadedFile()
+{
+    const int32_t rate = KnownLinkRate(OldModemDataBaud(LoadedConfigV1));
+    if (rate <= 0) return false;
+    linkBaudRate = rate;
+    rateFromFile = true;
+    labelRateSource->setText(Latin1("Link rate " + FormatWholeNumber(rate) + " baud from the loaded parameter file."));
+    labelRateSource->setVisible(true);
+    FitToContents();
+    return true;
 }
 
 void formLinkTst::StartLinkTest()

@@ -88,6 +88,8 @@ public:
     QLabel* labelBlocksTxed = nullptr;
     QLabel* labelBlocksRxed = nullptr;
     QLabel* labelLinkQuality = nullptr;
+    // Says where the link rate comes from when it is not the unit's.
+    QLabel* labelRateSource = nullptr;
     QPushButton* buttonStart = nullptr;
     QPushButton* buttonPause = nullptr;
     QPushButton* buttonClear = nullptr;
@@ -106,6 +108,7 @@ public:
     bool QuickNext() const { return quickNext; }
     double RemoteId() const { return remoteId; }
     bool RestartRequested() const { return restartRequested; }
+    bool RateFromFile() const { return rateFromFile; }
 
 protected:
     void Form_Load() override;
@@ -128,6 +131,10 @@ private:
     void EnableSettings(bool enabled);
     void ShowRemoteShortId();
     void ShowLocalShortId();
+    // The unit's parameters could not be read: the link rate of the loaded
+    // older-family parameter file stands in, and the window says so. False
+    // when that file gives no link rate either.
+    bool TakeRateFromLoadedFile();
 
     int32_t linkTestState = kLinkTestIdle;
     double numOfBlocks = 0;
@@ -146,6 +153,7 @@ private:
     int16_t testBlockSize = 10;
     double remoteId = 0;
     int32_t linkBaudRate = 0;
+    bool rateFromFile = false; // linkBaudRate is the loaded file's, not the unit's
     int16_t blocksThisTransmission = 0;
     int16_t lastPortNumber = 0;
     QPointer<formParmsGetCurrent> askedReader;

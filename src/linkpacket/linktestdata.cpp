@@ -64,6 +64,11 @@ LinkTestTiming LinkTestTimes(int32_t linkBaudRate, int16_t testBlockSize, int32_
     return t;
 }
 
+int32_t KnownLinkRate(int32_t baud)
+{
+    return baud == 4800 || baud == 9600 || baud == 19200 || baud == 38400 ? baud : 0;
+}
+
 bool IsBlockLine(std::string_view line) { return line.find(BlockTestPattern) != std::string_view::npos; }
 
 bool IsBlockTestAck(int16_t letter, int16_t type, int32_t address)

@@ -40,6 +40,10 @@ struct LinkTestTiming {
 // as none.
 LinkTestTiming LinkTestTimes(int32_t linkBaudRate, int16_t testBlockSize, int32_t blockDelayMs);
 
+// The link rate a rate in baud gives the test: 4800, 9600, 19200 or 38400;
+// 0 for any other (the radio links of the test run at those four).
+int32_t KnownLinkRate(int32_t baud);
+
 // A received line is a block when it holds the whole BlockTestPattern,
 // whatever stands before or after it.
 bool IsBlockLine(std::string_view line);

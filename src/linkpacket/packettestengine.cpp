@@ -193,8 +193,6 @@ void PacketTestEngine::SendHostPacket()
             return;
         }
         const auto letter = static_cast<int16_t>('A' + static_cast<int>(std::fmod(currentStats.HostTx, 26.0)));
-        currentStats.HostTx += 1;
-        ShowCounter(PacketLabel::HostPacketsTxed, currentStats.HostTx);
 
         // A value equal to SYNC or ESC goes with its escape in front: the
         // payload drops its last value for it, so that the frame keeps its
@@ -215,7 +213,14 @@ void PacketTestEngine::SendHostPacket()
             hostTxData[static_cast<size_t>(i)] = value;
         }
         hostTxLength = length;
-        primary_.SendOpcodeAndDataMessage(hostOpcode, hostTxData, static_cast<int16_t>(length), txModeHost, -1);
+        // A packet the port did not take (a lost line) is not counted as sent.
+        const bool taken = PortTookSend(primary_, [&] {
+            primary_.SendOpcodeAndDataMessage(hostOpcode, hostTxData, static_cast<int16_t>(length), txModeHost, -1);
+        });
+        if (taken) {
+            currentStats.HostTx += 1;
+            ShowCounter(PacketLabel::HostPacketsTxed, currentStats.HostTx);
+        }
         if (step_.turnAroundTest) SendTurnAround(primary_, bytesPerPacket, txModeHost);
         sendTime = static_cast<float>(CurrentWaitClock().SecondsSinceMidnight());
     }

@@ -212,4 +212,15 @@ bool ImportOldModemFile(ConfigV1Record& record, const std::string& fileName)
            ReadParameterFile(record, fileName, ReadOldModemKeys);
 }
 
+int32_t OldModemDataBaud(const ConfigV1Record& record)
+{
+    static constexpr std::array<int32_t, 4> model12 = {4800, 9600, 2400, 9600};
+    static constexpr std::array<int32_t, 4> model6 = {4800, 9600, 19200, 9600};
+    static constexpr std::array<int32_t, 4> other = {1200, 2400, 4800, 9600};
+    if (!IsKnownConfigV1Model(record.EepromVersion, record.ProductModel)) return 0;
+    if (record.DataBaudCode < 0 || record.DataBaudCode > 3) return 0;
+    const auto& rates = record.ProductModel == 12 ? model12 : record.ProductModel == 6 ? model6 : other;
+    return rates[static_cast<size_t>(record.DataBaudCode)];
+}
+
 } // namespace zelt

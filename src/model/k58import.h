@@ -18,6 +18,11 @@ namespace zelt {
 // "HV-5190".
 bool ImportOldModemFile(ConfigV1Record& record, const std::string& fileName);
 
+// The data rate in baud that the record's data rate code names for its
+// product model ("N9600" is 9600); 0 for a model the program does not know
+// (nothing imported) or a code outside 0..3.
+int32_t OldModemDataBaud(const ConfigV1Record& record);
+
 // The range number (0..9 within a board) of an older-family range code; 5 for
 // a code the board does not have.
 int16_t MapOldRangeCode(int32_t radioType, int16_t code);

@@ -357,6 +357,17 @@ void SerialCommControl::OnPortError(QSerialPort::SerialPortError error)
         [this, generation = generation_] {
             if (generation != generation_ || !port_.isOpen()) return;
             const std::string why = DeviceText() + " is no longer available: it was removed or hung up";
+            // Output that went out whole is reported drained before the
+            // loss, as it would have been a moment later: the port object
+            // then knows that nothing it sent was lost with the line.
+            int queued = 0;
+            const bool drained = port_.bytesToWrite() == 0 &&
+                                 (::ioctl(port_.handle(), TIOCOUTQ, &queued) != 0 || queued <= 0);
+            if (sendEventOwed_ && drained && !transfers_.Running()) {
+                sendEventOwed_ = false;
+                RaiseOnComm(kCommEvSend);
+                if (generation != generation_ || !port_.isOpen()) return; // closed meanwhile
+            }
             Close();
             RaiseDeviceLost(why);
         },

@@ -361,13 +361,18 @@ void formHexText::SendLine(const std::string& line)
     }
 }
 
+// A line the port did not take is neither shown nor counted.
 void formHexText::SendPlainText(std::string line, int32_t protocol)
 {
+    const int32_t counterBefore = TerminalTxCounter;
     if (checkPacketNumbers->isChecked()) {
         line = PacketNumberText(TerminalTxCounter) + line;
         TerminalTxCounter = (TerminalTxCounter + 1) % 1000;
     }
-    terminalPort->SendString(line + "\r\n", protocol);
+    if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(line + "\r\n", protocol); })) {
+        TerminalTxCounter = counterBefore;
+        return;
+    }
     if (!line.empty()) AppendTextNormalised(*txView, "\r\n" + line, false, true);
 }
 
@@ -377,6 +382,8 @@ void formHexText::SendHex(const std::string& line, int32_t protocol)
     std::vector<int16_t> bytes = HexLineBytes(line);
     if (bytes.empty()) return;
     int32_t sent = 0;
+    const int32_t counterBefore = TerminalTxCounter;
+    const uint32_t refusedBefore = terminalPort->RefusedSends();
     if (IsSyncEscMode(protocol)) {
         // A frame carries a bounded number of values: a longer line is
         // refused whole rather than cut.
@@ -396,6 +403,10 @@ void formHexText::SendHex(const std::string& line, int32_t protocol)
         sent = static_cast<int32_t>(bytes.size());
         terminalPort->SendBuffer(bytes, sent, protocol);
     }
+    if (terminalPort->RefusedSends() != refusedBefore) {
+        TerminalTxCounter = counterBefore;
+        return;
+    }
     if (sent != 0) AppendTextLimited(*txView, "\r\n" + line, true);
 }
 
@@ -406,7 +417,8 @@ void formHexText::SendVkp(const std::string& line)
     const auto device = static_cast<int16_t>(std::clamp(portValue, -32768.0, 32767.0));
     const std::string function = Bytes(textVkpFunc->Text());
     const int16_t command = function.empty() ? int16_t{0} : static_cast<int16_t>(static_cast<unsigned char>(function[0]));
-    terminalPort->SendString(classComm::MessVkp(line, id, command, device), 8);
+    if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(classComm::MessVkp(line, id, command, device), 8); }))
+        return;
     AppendTextNormalised(*txView, "\r\n" + VkpEchoLine(id, device, command, line), false, true);
 }
 
@@ -417,7 +429,7 @@ void formHexText::SendSRecord(const std::string& line)
         ShowMessage(record.refusal, MessageIcon::Exclamation);
         return;
     }
-    terminalPort->SendString(record.line + "\r\n", 7);
+    if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(record.line + "\r\n", 7); })) return;
     AppendTextNormalised(*txView, "\r\n" + record.line, false, true);
 }
 

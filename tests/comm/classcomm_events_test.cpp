@@ -414,15 +414,19 @@ TEST_F(PortEvents, ALostDeviceIsToldOnceAndTheNextRegistrationReopensThePort)
     EXPECT_TRUE(peer.pendingTxStr().empty());
     EXPECT_EQ(peer.dcdWaitTicks(), 0);
 
-    // Resends, ticks, restores and the window leaving add nothing to the one message.
+    // While the device stays away, the first resend says the port is not
+    // open; further resends, ticks, restores and the window leaving add nothing.
+    EXPECT_EQ(port.SendString("?\r", 1), 0);
+    EXPECT_EQ(messages.Texts().back(), "Com Port 1 Not Open!!");
     EXPECT_EQ(port.SendString("?\r", 1), 0);
     timer.Fire(40);
     port.RestoreHandshaking();
     port.RestoreSettings(false);
     EXPECT_TRUE(port.DeRegisterForRxCrLf(window));
-    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.size(), 2u);
     EXPECT_TRUE(fake.wire.empty());
 
+    fake.ReturnDevice();
     fake.sets.clear();
     ASSERT_TRUE(port.RegisterForRxCrLf(window));
     EXPECT_EQ(fake.SetsOf({"PortOpen"}), Sets{"PortOpen=True"});
@@ -436,6 +440,71 @@ TEST_F(PortEvents, ALostDeviceIsToldOnceAndTheNextRegistrationReopensThePort)
     port.CloseCommPort();
     port.SendString("?\r", 1);
     EXPECT_EQ(messages.Texts().back(), "Com Port 1 Not Open!!");
+}
+
+TEST_F(PortEvents, ALossIsToldAsAFailedSendOnlyWhenTextWasOnItsWay)
+{
+    const std::string why = "/dev/ttyUSB0 (COM1) is no longer available: it was removed or hung up";
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool sending;
+    };
+    const Case cases[] = {
+        {"only receiving", [] {}, false},
+        {"everything sent has drained", [&] { port.SendString("?\r", 1); fake.DrainOutput(); }, false},
+        {"sent text not drained yet", [&] { port.SendString("?\r", 1); }, true},
+        {"text held for DCD", [&] { fake.dcd = true; port.ignoreDCD = false; port.ResetPort(); port.SendString("x", 1); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ResetCommState();
+        fake.ReturnDevice();
+        fake.dcd = false;
+        port.ignoreDCD = true;
+        messages.messages.clear();
+        ASSERT_TRUE(port.RegisterForRxCrLf(window));
+        c.before();
+        fake.LoseDevice(why);
+        EXPECT_EQ(messages.Texts(), Sets{c.sending ? "Could Not Send Data For Com Port 1\r\n" + why : why});
+        EXPECT_EQ(messages.messages.back().title, "Com Port Error");
+    }
+}
+
+TEST_F(PortEvents, ALostPortIsReopenedByTheNextSendOrActivationWithTheLineItHad)
+{
+    ASSERT_TRUE(port.RegisterForRxCrLf(window));
+    port.OverrideHandshaking(7, false, 0);
+    port.OverrideSettings(38400, false, 8, 1, "n");
+    fake.LoseDevice("gone");
+    EXPECT_EQ(port.SendString("x", 1), 0) << "the device is still away";
+    fake.ReturnDevice();
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string wire;
+    };
+    const Case cases[] = {
+        {"a send", [&] { EXPECT_EQ(port.SendString("AB", 1), 2); }, "AB"},
+        {"an activation", [&] { port.OverrideHandshaking(7, false, 0); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.wire.clear();
+        const size_t told = messages.messages.size();
+        c.act();
+        EXPECT_TRUE(port.GetCommPortOpen());
+        EXPECT_FALSE(port.GetCommPortLost());
+        EXPECT_EQ(fake.settings, "38400,n,8,1");
+        EXPECT_EQ(port.GetWorkingTxMode(), 7);
+        EXPECT_TRUE(fake.dtr);
+        EXPECT_EQ(fake.wire, c.wire);
+        EXPECT_EQ(messages.messages.size(), told) << "reopened quietly";
+        fake.LoseDevice("gone");
+        fake.ReturnDevice();
+    }
 }
 
 // ---- Receive dispatch ---------------------------------------------------------

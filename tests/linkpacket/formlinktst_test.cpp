@@ -8,6 +8,7 @@
 #include "diagnostics/formdiagtst.h"
 #include "model/alarmfilter.h"
 #include "model/configrecord.h"
+#include "model/configv1record.h"
 #include "support/fakeclock.h"
 #include "support/tempdir.h"
 #include "support/twoportfixture.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -293,6 +295,62 @@ TEST_F(LinkTestWindow, AFailedParameterReadLeavesNoRateToTestAt)
     EXPECT_EQ(form.State(), kLinkTestParmsRequested) << "the parameters are read again";
     EXPECT_TRUE(Reader().loaded);
     EXPECT_TRUE(form.buttonStart->isEnabled());
+}
+
+// The simulator answers the block test but not the parameter read: the rate
+// of the loaded older-family file stands in, and the window says so.
+TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
+{
+    LoadedConfigV1.EepromVersion = 7;
+    LoadedConfigV1.ProductModel = 6;
+    LoadedConfigV1.DataBaudCode = 2; // 19200
+    StartModem();
+    formLinkTst& form = OpenReading();
+    form.UpdateParms(false);
+    form.valtrixOfBlocks->SetText(QStringLiteral("2"));
+    form.buttonStart->click();
+    EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(form.LinkBaudRate(), 19200);
+    EXPECT_TRUE(form.RateFromFile());
+    EXPECT_FALSE(form.labelRateSource->isHidden());
+    EXPECT_EQ(form.labelRateSource->text(), QStringLiteral("Link rate 19200 baud from the loaded parameter file."));
+
+    line.primaryEnd.sets.clear();
+    RunTrain();
+    form.timerTestTx.Tick();
+    RunTrain();
+    form.timerTestTx.Tick();
+    EXPECT_EQ(form.State(), kLinkTestIdle);
+    EXPECT_EQ(form.labelBlocksTxed->text(), QStringLiteral("20"));
+    EXPECT_EQ(form.labelBlocksRxed->text(), QStringLiteral("20"));
+    EXPECT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
+    const std::vector<std::string> rates = line.primaryEnd.SetsOf({"Settings"});
+    EXPECT_NE(std::find(rates.begin(), rates.end(), "Settings=19200,n,8,1"), rates.end());
+
+    // Read later, the unit's own rate takes over.
+    PrimaryPort().portNumber = 3;
+    form.Form_Activate();
+    DismissParmsReader(form);
+    UserParms.Flash.RadioRate = 0;
+    form.UpdateParms(true);
+    EXPECT_EQ(form.LinkBaudRate(), 4800);
+    EXPECT_FALSE(form.RateFromFile());
+    EXPECT_TRUE(form.labelRateSource->isHidden());
+}
+
+// A loaded file whose rate is no link rate, or no file at all, leaves the rate unknown.
+TEST_F(LinkTestWindow, ALoadedFileWithoutALinkRateIsNoStandIn)
+{
+    LoadedConfigV1.EepromVersion = 6;
+    LoadedConfigV1.ProductModel = 12;
+    LoadedConfigV1.DataBaudCode = 2; // 2400
+    formLinkTst& form = OpenReading();
+    form.UpdateParms(false);
+    form.buttonStart->click();
+    EXPECT_EQ(form.LinkBaudRate(), 0);
+    EXPECT_TRUE(form.labelRateSource->isHidden());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(form.State(), kLinkTestParmsRequested);
 }
 
 TEST_F(LinkTestWindow, KeptSettingsFillTheBarsAndComeBackAtExit)

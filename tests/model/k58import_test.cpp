@@ -269,6 +269,30 @@ TEST_F(K58ImportTest, MapOldRangeCodeByBoard)
     EXPECT_EQ(MapOldRangeCode(-1, 12), 5);
 }
 
+TEST_F(K58ImportTest, DataBaudOfTheRecordsRateCode)
+{
+    struct Case {
+        int16_t eepromVersion, productModel, code;
+        int32_t baud;
+    };
+    const Case cases[] = {
+        {7, 6, 0, 4800},  {7, 6, 2, 19200}, {7, 6, 3, 9600},  {6, 12, 1, 9600}, {6, 12, 2, 2400},
+        {2, 4, 0, 1200},  {3, 4, 3, 9600},  {0, 0, 1, 0},     {7, 6, 4, 0},     {7, 6, -1, 0},
+        {5, 6, 1, 0}, // a version the model does not have
+    };
+    for (const Case& c : cases) {
+        ConfigV1Record record;
+        record.EepromVersion = c.eepromVersion;
+        record.ProductModel = c.productModel;
+        record.DataBaudCode = c.code;
+        EXPECT_EQ(OldModemDataBaud(record), c.baud) << c.eepromVersion << "/" << c.productModel << "/" << c.code;
+    }
+    // As the file says it: 19200 for a model 6 unit.
+    ConfigV1Record imported;
+    ASSERT_TRUE(ImportOldModemFile(imported, Write(kModel6File)));
+    EXPECT_EQ(OldModemDataBaud(imported), 19200);
+}
+
 TEST_F(K58ImportTest, MappedValues)
 {
     struct Case {

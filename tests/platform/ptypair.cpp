@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <fcntl.h>
 #include <pty.h>
@@ -27,7 +28,9 @@ void RunQueuedEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-PtyPair::PtyPair()
+PtyPair::PtyPair() { Open(); }
+
+void PtyPair::Open()
 {
     termios raw{};
     cfmakeraw(&raw);
@@ -82,6 +85,14 @@ void PtyPair::CloseFarEnd()
     master_ = -1;
 }
 
+void PtyPair::Reopen()
+{
+    CloseFarEnd();
+    if (slave_ >= 0) close(slave_);
+    slave_ = -1;
+    Open();
+}
+
 PortDeviceMap::PortDeviceMap()
 {
     SetProgramFolder(dir_.path());
@@ -100,6 +111,17 @@ void PortDeviceMap::Map(int portNumber, const std::string& device)
     std::string entries;
     for (const auto& [number, name] : devices_) entries += "Com" + std::to_string(number) + "=" + name + "\n";
     TempDir::WriteFile(dir_.file("zelt.ini"), "[Port Devices]\n" + entries);
+}
+
+std::string PortDeviceMap::MapThroughLink(int portNumber, const std::string& device)
+{
+    // The process id keeps the serial lock files of concurrent runs apart.
+    const std::string link = dir_.file("ttyLink" + std::to_string(portNumber) + "-" + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    std::filesystem::create_symlink(device, link);
+    Map(portNumber, link);
+    return link;
 }
 
 long WriteCallsSoFar()

@@ -56,8 +56,13 @@ public:
     std::string ReadExactly(size_t count);
     // The far end goes away: the device under test hangs up.
     void CloseFarEnd();
+    // The line comes back: a new pair, with a device name of its own (map it
+    // through a link to keep the port's path).
+    void Reopen();
 
 private:
+    void Open();
+
     int master_ = -1;
     int slave_ = -1;
     std::string slaveName_;
@@ -70,6 +75,10 @@ public:
     ~PortDeviceMap();
     // Maps the port, or maps it anew.
     void Map(int portNumber, const std::string& device);
+    // Maps the port to a link in the temporary folder that points at the
+    // device; mapping it again points the same path at another device.
+    // Returns the link's path.
+    std::string MapThroughLink(int portNumber, const std::string& device);
 
 private:
     TempDir dir_;

@@ -35,4 +35,26 @@ protected:
     QtTickTimer timer{50};
 };
 
+// ... and the secondary port likewise on a second pseudo-terminal.
+class TwoPortsOverPtyTest : public PrimaryPortOverPtyTest {
+protected:
+    void SetUp() override
+    {
+        PrimaryPortOverPtyTest::SetUp();
+        devices.Map(2, secondaryPty.slaveName());
+        SecondaryPort().ResetCommState();
+        SecondaryPort().InitCommCtrl(secondaryControl, 1, 2, secondaryTimer);
+    }
+    void TearDown() override
+    {
+        PrimaryPortOverPtyTest::TearDown();
+        SecondaryPort().ResetCommState();
+        SecondaryPort().ReleaseCommCtrl();
+    }
+
+    PtyPair secondaryPty;
+    SerialCommControl secondaryControl;
+    QtTickTimer secondaryTimer{50};
+};
+
 } // namespace zelt::test

@@ -104,10 +104,12 @@ TEST_F(ReadOverPty, AModemThatGoesAwayMidReadIsToldOnceAndTheReadTimesOut)
     for (const std::string& text : messages.Texts()) {
         if (!text.starts_with("Could Not Override Handshaking")) told.push_back(text);
     }
-    ASSERT_EQ(told.size(), 2u) << testing::PrintToString(told);
-    EXPECT_TRUE(told[0].starts_with("Could Not Send Data For Com Port 1\r\n" + pty.slaveName() + " (COM1)"))
-        << told[0];
-    EXPECT_EQ(told[1], "Unit not responding to EEPROM Read!");
+    // The request had gone out whole: the loss in the device's own words,
+    // and the first resend on the port that stays away says it is not open.
+    ASSERT_EQ(told.size(), 3u) << testing::PrintToString(told);
+    EXPECT_EQ(told[0], pty.slaveName() + " (COM1) is no longer available: it was removed or hung up");
+    EXPECT_EQ(told[1], "Com Port 1 Not Open!!");
+    EXPECT_EQ(told[2], "Unit not responding to EEPROM Read!");
 }
 
 } // namespace

@@ -48,12 +48,15 @@ public:
     void Receive(std::string_view bytes);
     // Empties the output buffer and raises event 1.
     void DrainOutput();
-    // The device goes away: the control closes itself and raises kCommEvDeviceLost.
+    // The device goes away: the control closes itself and raises
+    // kCommEvDeviceLost; it cannot be opened until the device comes back.
     void LoseDevice(std::string error)
     {
         open = false;
+        Fail("PortOpen=True", "The device is not there");
         RaiseDeviceLost(std::move(error));
     }
+    void ReturnDevice() { Succeed("PortOpen=True"); }
 
     // Current values.
     bool open = false;

@@ -1,0 +1,120 @@
+// The packet test over real serial controls: host on the primary port and
+// remote on the secondary, each on a pseudo-terminal whose far end the test
+// plays, cuts and brings back at the same path. The test's timers tick by hand.
+#include "linkpacket/formpackettst.h"
+
+#include "comm/classcomm.h"
+#include "core/appmodes.h"
+#include "platform/ptywindowfixture.h"
+#include "shell/formtimer.h"
+#include "valtrix/valtrix.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelt {
+namespace {
+
+class PacketTestOverPty : public test::TwoPortsOverPtyTest {
+protected:
+    void SetUp() override
+    {
+        FormTimer::SetTicksByHandOnly(true);
+        test::TwoPortsOverPtyTest::SetUp();
+        primaryLink = devices.MapThroughLink(1, pty.slaveName());
+        secondaryLink = devices.MapThroughLink(2, secondaryPty.slaveName());
+        SetModeFlags(false, false, false);
+    }
+    void TearDown() override
+    {
+        test::TwoPortsOverPtyTest::TearDown();
+        SetModeFlags(engineer, production, debug);
+        FormTimer::SetTicksByHandOnly(false);
+    }
+
+    formPacketTst& Open()
+    {
+        catalog().Open("formPacketTst");
+        ProcessEvents();
+        auto* form = qobject_cast<formPacketTst*>(catalog().Existing("formPacketTst"));
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+
+    // One tick of each running timer of the test.
+    static void Tick(formPacketTst& form)
+    {
+        for (FormTimer* timer : {&form.timerTestTx, &form.timerResponse, &form.timerTestRx})
+            if (timer->Enabled()) timer->Tick();
+    }
+
+    // The messages shown since `from` that name the port.
+    std::vector<std::string> MessagesOf(int portNumber, size_t from) const
+    {
+        const std::string com = "COM" + std::to_string(portNumber);
+        const std::string port = "Com Port " + std::to_string(portNumber);
+        std::vector<std::string> found;
+        const std::vector<std::string> texts = messages.Texts();
+        for (size_t i = from; i < texts.size(); ++i)
+            if (texts[i].find(com) != std::string::npos || texts[i].find(port) != std::string::npos)
+                found.push_back(texts[i]);
+        return found;
+    }
+
+    std::string primaryLink;
+    std::string secondaryLink;
+    bool engineer = EngineerMode;
+    bool production = ProductionMode;
+    bool debug = DebugMode;
+};
+
+// Both lines are cut while the test runs: each port tells its loss once,
+// the host's packets are refused and not counted until its line is back at
+// the same path, and then the next packet reopens the port and goes out.
+TEST_F(PacketTestOverPty, ACutLineIsToldOncePerPortAndItsPacketsAreNotCountedUntilItIsBack)
+{
+    formPacketTst& form = Open();
+    form.optionHostRemote2Ports->setChecked(true);
+    form.valtrixOfPackets->SetNumVal(0);
+    form.buttonStart->click();
+    ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
+    ASSERT_TRUE(SecondaryPort().GetCommPortOpen());
+    ASSERT_FALSE(pty.ReadExactly(1).empty()) << "the first packet";
+    ASSERT_EQ(form.Engine().currentStats.HostTx, 1);
+    test::RunQueuedEvents();
+    const size_t before = messages.messages.size();
+
+    pty.CloseFarEnd();
+    secondaryPty.CloseFarEnd();
+    ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortLost() && SecondaryPort().GetCommPortLost(); }));
+    test::RunQueuedEvents();
+    EXPECT_EQ(MessagesOf(1, before).size(), 1u) << testing::PrintToString(messages.Texts());
+    // The remote port was only receiving: the loss in the device's own words.
+    EXPECT_EQ(MessagesOf(2, before),
+              std::vector<std::string>{secondaryLink + " (COM2) is no longer available: it was removed or hung up"});
+
+    const size_t lossTold = messages.messages.size();
+    for (int tick = 0; tick < 40; ++tick) Tick(form);
+    test::RunQueuedEvents();
+    EXPECT_EQ(form.Engine().currentStats.HostTx, 1) << "nothing went out";
+    EXPECT_EQ(MessagesOf(1, lossTold), std::vector<std::string>{"Com Port 1 Not Open!!"});
+    EXPECT_TRUE(MessagesOf(2, lossTold).empty());
+
+    pty.Reopen();
+    devices.MapThroughLink(1, pty.slaveName());
+    for (int tick = 0; tick < 40 && form.Engine().currentStats.HostTx == 1; ++tick) Tick(form);
+    EXPECT_TRUE(PrimaryPort().GetCommPortOpen());
+    EXPECT_EQ(form.Engine().currentStats.HostTx, 2);
+    EXPECT_FALSE(pty.ReadExactly(1).empty()) << "the packet after the line came back";
+    EXPECT_EQ(messages.messages.size(), lossTold + 1);
+    form.buttonPause->click();
+    form.Unload();
+}
+
+} // namespace
+} // namespace zelt
