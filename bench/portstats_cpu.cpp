@@ -9,6 +9,7 @@
 // alone (goal: the statistics window within 1.15). Not a Google Benchmark:
 // the figures are long idle runs, not repeated calls.
 #include "app/programwindows.h"
+#include "benchclock.h"
 #include "comm/classcomm.h"
 #include "platform/ptypair.h"
 #include "platform/qtticktimer.h"
@@ -26,25 +27,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double WallSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+using zelt::bench::Median;
+using zelt::bench::ProcessCpuSeconds;
+using zelt::bench::WallSeconds;
 
 // The share of one core the process takes while the event loop runs idle.
 double IdleCpuShare(int seconds)
@@ -55,12 +45,6 @@ double IdleCpuShare(int seconds)
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     return (ProcessCpuSeconds() - cpuStart) / (WallSeconds() - wallStart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 int EnvNumber(const char* name, int fallback)
