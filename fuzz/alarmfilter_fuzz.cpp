@@ -11,9 +11,10 @@
 #include "model/alarmfilter.h"
 #include "model/diagconv.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 namespace {
@@ -21,27 +22,33 @@ namespace {
 using namespace zelt;
 using namespace zelt::fuzz;
 
-void CheckShortIds(const std::array<int16_t, kShortIdCount + 1>& list, int16_t count, const std::set<int>& expected)
+// The short IDs expected, as one flag per short ID (the set's members in ascending order).
+using ShortIdSet = std::array<bool, kShortIdCount>;
+
+void CheckShortIds(const std::array<int16_t, kShortIdCount + 1>& list, int16_t count, const ShortIdSet& expected)
 {
     FUZZ_CHECK(count >= 0 && count <= kShortIdCount);
-    FUZZ_CHECK(static_cast<size_t>(count) == expected.size());
-    auto want = expected.begin();
-    for (int i = 0; i < count; ++i, ++want) FUZZ_CHECK(list[static_cast<size_t>(i)] == *want);
+    FUZZ_CHECK(static_cast<size_t>(count) == static_cast<size_t>(std::count(expected.begin(), expected.end(), true)));
+    size_t want = 0;
+    for (int i = 0; i < count; ++i, ++want) {
+        while (!expected[want]) ++want;
+        FUZZ_CHECK(list[static_cast<size_t>(i)] == static_cast<int>(want));
+    }
     for (size_t i = static_cast<size_t>(count); i < list.size(); ++i) FUZZ_CHECK(list[i] == 0);
 }
 
 void CheckRecords()
 {
     FUZZ_CHECK(FilterIdCount >= 0 && FilterIdCount <= kFilterIdCapacity);
-    std::set<int> exact;
-    std::set<int> truncated;
+    ShortIdSet exact{};
+    ShortIdSet truncated{};
     for (int i = 0; i < FilterIdCount; ++i) {
         const double id = FilterIds[static_cast<size_t>(i)];
         FUZZ_CHECK(std::isfinite(id) && id >= 0 && id <= kMaxUnitId);
         if (i > 0) FUZZ_CHECK(FilterIds[static_cast<size_t>(i - 1)] <= id);
         const ShortUnitId s = SplitUnitId(id);
         FUZZ_CHECK(s.ShortId >= 0 && s.ShortId < kShortIdCount);
-        (s.Truncated ? truncated : exact).insert(s.ShortId);
+        (s.Truncated ? truncated : exact)[static_cast<size_t>(s.ShortId)] = true;
     }
     for (size_t i = static_cast<size_t>(FilterIdCount); i < FilterIds.size(); ++i) FUZZ_CHECK(FilterIds[i] == -1);
     CheckShortIds(ExactShortIds, ExactShortIdCount, exact);

@@ -58,6 +58,19 @@ std::string_view Trim(std::string_view t)
 
 bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringCase(Trim(a), Trim(b)); }
 
+// A hash of a name as SameName compares it (blanks around it dropped, ASCII
+// case folded): names that match hash alike, so a lookup compares the text of
+// only the names whose hash is the one it seeks.
+uint64_t NameHash(std::string_view name)
+{
+    uint64_t h = 14695981039346656037ULL;
+    for (const char c : Trim(name)) {
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        h = (h ^ static_cast<unsigned char>(upper)) * 1099511628211ULL;
+    }
+    return h;
+}
+
 // The section name of a "[section]" line.
 bool SectionOf(std::string_view line, std::string_view& name)
 {
@@ -234,11 +247,13 @@ struct ParsedFile {
     struct Entry {
         Span key;
         Span value;
+        uint64_t keyHash = 0;
     };
     struct Section {
         Span name;
         uint32_t firstEntry = 0;
         uint32_t endEntry = 0;
+        uint64_t nameHash = 0;
     };
     std::string bytes;
     std::vector<Section> sections;
@@ -265,9 +280,9 @@ struct ParsedFile {
             if (SectionOf(line, name)) {
                 if (!sections.empty()) sections.back().endEntry = static_cast<uint32_t>(entries.size());
                 const auto first = static_cast<uint32_t>(entries.size());
-                sections.push_back({SpanOf(name), first, first});
+                sections.push_back({SpanOf(name), first, first, NameHash(name)});
             } else if (!sections.empty() && KeyOf(line, key, value)) {
-                entries.push_back({SpanOf(key), SpanOf(value)});
+                entries.push_back({SpanOf(key), SpanOf(value), NameHash(key)});
             }
         }
         if (!sections.empty()) sections.back().endEntry = static_cast<uint32_t>(entries.size());
@@ -275,8 +290,9 @@ struct ParsedFile {
 
     const Section* FindSection(std::string_view name) const
     {
+        const uint64_t hash = NameHash(name);
         for (const Section& s : sections)
-            if (SameName(Text(s.name), name)) return &s;
+            if (s.nameHash == hash && SameName(Text(s.name), name)) return &s;
         return nullptr;
     }
 
@@ -286,7 +302,9 @@ struct ParsedFile {
         const Section* s = FindSection(section);
         if (s == nullptr) return std::nullopt;
         const std::string_view wanted = Trim(key);
+        const uint64_t hash = NameHash(wanted);
         for (uint32_t i = s->firstEntry; i < s->endEntry; ++i) {
+            if (entries[i].keyHash != hash) continue;
             const std::string_view k = Text(entries[i].key);
             if (k.size() == wanted.size() && SameTextIgnoringCase(k, wanted)) return Text(entries[i].value);
         }
@@ -338,6 +356,13 @@ std::shared_ptr<const ParsedFile> LoadParsed(const std::string& path)
     for (const auto& [file, parsed] : readingFiles)
         if (file == path) return parsed;
     return readingFiles.emplace_back(path, CheckAndLoad(path)).second;
+}
+
+// The file a name stands for, parsed (a path is used as it is, not copied).
+std::shared_ptr<const ParsedFile> LoadNamed(const std::string& fileName)
+{
+    if (fileName.find('/') != std::string::npos) return LoadParsed(fileName);
+    return LoadParsed(ResolveProfilePath(fileName));
 }
 
 std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path)
@@ -530,20 +555,29 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     return true;
 }
 
+bool FindProfileString(std::string_view section, std::string_view key, const std::string& fileName,
+                       std::string& value)
+{
+    const std::shared_ptr<const ParsedFile> file = LoadNamed(fileName);
+    const std::optional<std::string_view> found = file ? file->Find(section, key) : std::nullopt;
+    if (!found) return false;
+    std::string_view v = *found;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    value.assign(v.substr(0, kProfileValueLimit));
+    return true;
+}
+
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
                               const std::string& fileName)
 {
-    const std::shared_ptr<const ParsedFile> file = LoadParsed(ResolveProfilePath(fileName));
-    const std::optional<std::string_view> found = file ? file->Find(section, key) : std::nullopt;
-    if (!found) return std::string(defaultText.substr(0, kProfileValueLimit));
-    std::string_view v = *found;
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-    return std::string(v.substr(0, kProfileValueLimit));
+    std::string value;
+    if (!FindProfileString(section, key, fileName, value)) value.assign(defaultText.substr(0, kProfileValueLimit));
+    return value;
 }
 
 bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std::string& fileName)
 {
-    const std::shared_ptr<const ParsedFile> file = LoadParsed(ResolveProfilePath(fileName));
+    const std::shared_ptr<const ParsedFile> file = LoadNamed(fileName);
     if (!file) return false;
     return std::any_of(sections.begin(), sections.end(),
                        [&](const std::string& section) { return file->FindSection(section) != nullptr; });
@@ -600,26 +634,47 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
     if (header < 0) {
         AppendSectionHeader(lines, section);
         lastHeader_ = static_cast<long>(lines.size()) - 1;
+        keysIndexed_ = false;
         lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
         return true;
     }
+    if (header != lastHeader_ || !keysIndexed_) IndexSectionKeys(static_cast<size_t>(header));
     lastHeader_ = header;
-    const size_t end = SectionEnd(lines, static_cast<size_t>(header));
-    size_t lastKey = static_cast<size_t>(header);
-    for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+    const uint64_t hash = NameHash(key);
+    for (const auto& [keyHash, i] : sectionKeys_) {
         std::string_view k, v;
-        if (!KeyOf(lines[i].text, k, v)) continue;
-        if (SameName(k, key)) {
-            // Keep the key as the file spells it; replace what follows the "=".
-            Line& line = lines[i];
-            line.text = line.text.substr(0, line.text.find('=') + 1) + value;
-            return true;
-        }
-        lastKey = i;
+        if (keyHash != hash || !KeyOf(lines[i].text, k, v) || !SameName(k, key)) continue;
+        // Keep the key as the file spells it; replace what follows the "=". The
+        // line stays a line of the same key: its text up to the "=" is kept.
+        Line& line = lines[i];
+        line.text = line.text.substr(0, line.text.find('=') + 1) + value;
+        return true;
     }
+    const size_t lastKey = sectionLastKey_;
     if (lines[lastKey].end.empty()) lines[lastKey].end = "\r\n";
     lines.insert(lines.begin() + static_cast<long>(lastKey) + 1, {std::string(Trim(key)) + "=" + value, "\r\n"});
+    std::string_view k, v, name;
+    if (!SectionOf(lines[lastKey + 1].text, name) && KeyOf(lines[lastKey + 1].text, k, v)) {
+        sectionKeys_.emplace_back(NameHash(k), lastKey + 1);
+        sectionLastKey_ = lastKey + 1;
+    } else {
+        keysIndexed_ = false;
+    }
     return true;
+}
+
+void ProfileEdit::IndexSectionKeys(size_t header)
+{
+    sectionKeys_.clear();
+    sectionLastKey_ = header;
+    const size_t end = SectionEnd(lines_, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (!KeyOf(lines_[i].text, k, v)) continue;
+        sectionKeys_.emplace_back(NameHash(k), i);
+        sectionLastKey_ = i;
+    }
+    keysIndexed_ = true;
 }
 
 bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
@@ -642,6 +697,7 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
     }
     std::vector<Line>& lines = lines_;
     lastHeader_ = -1;
+    keysIndexed_ = false;
     const long header = FindSection(lines, section);
     if (header < 0) {
         AppendSectionHeader(lines, section);

@@ -20,8 +20,10 @@
 //   the first save there makes (with the folders above it).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelt {
@@ -34,6 +36,10 @@ inline constexpr size_t kProfileFileLimit = size_t{1} << 20;
 // missing; cut to 1023 characters.
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
                               const std::string& fileName);
+// The key's value as ReadProfileString reads it, or false (value untouched)
+// when the file, the section or the key is missing.
+bool FindProfileString(std::string_view section, std::string_view key, const std::string& fileName,
+                       std::string& value);
 
 // One reading of many keys, of one file or several: while it lives, each file
 // is looked at once, at its first lookup, and every key of it is read from that
@@ -93,6 +99,12 @@ private:
     std::vector<ProfileLine> lines_;
     // The header line of the section last written (its first of that name), or -1.
     long lastHeader_ = -1;
+    // While keysIndexed_: that section's key lines in order, each with the
+    // hash of its key, and its last key line (the header when it has none).
+    void IndexSectionKeys(size_t header);
+    bool keysIndexed_ = false;
+    std::vector<std::pair<uint64_t, size_t>> sectionKeys_;
+    size_t sectionLastKey_ = 0;
 };
 
 // A file that could not be saved, or was refused for reading, and why.

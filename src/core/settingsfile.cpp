@@ -136,9 +136,13 @@ std::string GetIniFileName()
 std::string GetIniValue(const std::string& fileName, std::string_view section, std::string_view key,
                         const IniValue& defaultValue)
 {
-    std::string defaultText;
-    defaultValue.ToText(defaultText);
-    std::string text = ReadProfileString(section, key, defaultText, fileName);
+    std::string text;
+    // The default's text is made only when it is used.
+    if (!FindProfileString(section, key, fileName, text)) {
+        std::string defaultText;
+        defaultValue.ToText(defaultText);
+        text = defaultText.substr(0, kProfileValueLimit);
+    }
     text.erase(std::min(text.find('\0'), text.size()));
     if (defaultValue.IsNumber()) text = LocaliseNumberText(text);
     return text;
