@@ -1,25 +1,58 @@
 #include "comm/crlfsplitter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zelt {
 
 namespace {
 
-enum CharClass : unsigned char { kOther, kPrintable, kLineEnd };
+bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
 
-constexpr std::array<CharClass, 256> MakeClasses()
+constexpr size_t kNotSearched = std::string_view::npos;
+
+// The first CR or LF at or after `from`, else the chunk's size. `nextCr` and
+// `nextLf` keep where each was last found (the size when there is none), so
+// the chunk is searched through once for each.
+size_t NextLineEnd(std::string_view chunk, size_t from, size_t& nextCr, size_t& nextLf)
 {
-    std::array<CharClass, 256> classes{};
-    for (int c = ' '; c <= '~'; ++c) classes[static_cast<size_t>(c)] = kPrintable;
-    classes['\r'] = kLineEnd;
-    classes['\n'] = kLineEnd;
-    return classes;
+    auto find = [&](char c, size_t& next) {
+        if (next == kNotSearched || next < from) {
+            const void* hit = std::memchr(chunk.data() + from, c, chunk.size() - from);
+            next = hit ? static_cast<size_t>(static_cast<const char*>(hit) - chunk.data()) : chunk.size();
+        }
+    };
+    find('\r', nextCr);
+    find('\n', nextLf);
+    return std::min(nextCr, nextLf);
 }
 
-constexpr std::array<CharClass, 256> kClasses = MakeClasses();
-
-CharClass ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
-
 } // namespace
+
+void CrLfSplitter::TakeRun(std::string_view run)
+{
+    size_t i = 0;
+    while (i < run.size()) {
+        std::string& slot = RxCrLfLines[static_cast<size_t>(ringPosition_)];
+        if (!collecting_) {
+            slot.assign(1, run[i]);
+            lineLength_ = 1;
+            collecting_ = true;
+            ++i;
+        }
+        // The rest of the run goes in at once up to the longest line; the
+        // character beyond it abandons the line.
+        const size_t rest = run.size() - i;
+        const size_t room = static_cast<size_t>(kMaxLineLength - lineLength_);
+        if (rest <= room) {
+            slot.append(run.substr(i));
+            lineLength_ = static_cast<int16_t>(lineLength_ + rest);
+            return;
+        }
+        i += room + 1;
+        collecting_ = false;
+    }
+}
 
 int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
 {
@@ -27,42 +60,30 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
     int done = 0;
     size_t i = 0;
     const size_t size = chunk.size();
+    size_t nextCr = kNotSearched;
+    size_t nextLf = kNotSearched;
     while (i < size && done < kRingSize) {
-        const CharClass kind = ClassOf(chunk[i]);
-        if (kind == kOther) {
-            collecting_ = false;
-            ++i;
-            continue;
+        // Between here and the next line end only the last run of printable
+        // characters counts: any other character abandons what came before
+        // it, and the next run starts a line anew.
+        const size_t end = NextLineEnd(chunk, i, nextCr, nextLf);
+        size_t runEnd = end;
+        while (runEnd > i && !IsPrintable(chunk[runEnd - 1])) --runEnd;
+        size_t runStart = runEnd;
+        while (runStart > i && IsPrintable(chunk[runStart - 1])) --runStart;
+        if (runStart > i) collecting_ = false;
+        TakeRun(chunk.substr(runStart, runEnd - runStart));
+        if (runEnd < end) collecting_ = false;
+        if (end == size) {
+            i = size;
+            break;
         }
-        std::string& slot = RxCrLfLines[static_cast<size_t>(ringPosition_)];
-        if (kind == kLineEnd) {
-            if (collecting_) {
-                ringPosition_ = static_cast<int16_t>((ringPosition_ + 1) & (kRingSize - 1));
-                ++done;
-                collecting_ = false;
-            }
-            ++i;
-            continue;
-        }
-        if (!collecting_) {
-            slot.assign(1, chunk[i]);
-            lineLength_ = 1;
-            collecting_ = true;
-            ++i;
-        }
-        // The run of printable characters that follows, appended at once up to
-        // the longest line; the character beyond it abandons the line.
-        size_t end = i;
-        while (end < size && ClassOf(chunk[end]) == kPrintable) ++end;
-        const size_t room = static_cast<size_t>(kMaxLineLength - lineLength_);
-        if (end - i <= room) {
-            slot.append(chunk.substr(i, end - i));
-            lineLength_ = static_cast<int16_t>(lineLength_ + (end - i));
-            i = end;
-        } else {
-            i += room + 1;
+        if (collecting_) {
+            ringPosition_ = static_cast<int16_t>((ringPosition_ + 1) & (kRingSize - 1));
+            ++done;
             collecting_ = false;
         }
+        i = end + 1;
     }
     used = i;
     return done == 0 ? int16_t{0} : static_cast<int16_t>(256 * done + first);
