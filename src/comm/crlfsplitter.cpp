@@ -1,31 +1,12 @@
 #include "comm/crlfsplitter.h"
 
-#include <algorithm>
-#include <cstring>
+#include "comm/nextofchars.h"
 
 namespace zelt {
 
 namespace {
 
 bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
-
-constexpr size_t kNotSearched = std::string_view::npos;
-
-// The first CR or LF at or after `from`, else the chunk's size. `nextCr` and
-// `nextLf` keep where each was last found (the size when there is none), so
-// the chunk is searched through once for each.
-size_t NextLineEnd(std::string_view chunk, size_t from, size_t& nextCr, size_t& nextLf)
-{
-    auto find = [&](char c, size_t& next) {
-        if (next == kNotSearched || next < from) {
-            const void* hit = std::memchr(chunk.data() + from, c, chunk.size() - from);
-            next = hit ? static_cast<size_t>(static_cast<const char*>(hit) - chunk.data()) : chunk.size();
-        }
-    };
-    find('\r', nextCr);
-    find('\n', nextLf);
-    return std::min(nextCr, nextLf);
-}
 
 } // namespace
 
@@ -60,13 +41,12 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
     int done = 0;
     size_t i = 0;
     const size_t size = chunk.size();
-    size_t nextCr = kNotSearched;
-    size_t nextLf = kNotSearched;
+    NextOfChars<2> lineEnds(chunk, {'\r', '\n'});
     while (i < size && done < kRingSize) {
         // Between here and the next line end only the last run of printable
         // characters counts: any other character abandons what came before
         // it, and the next run starts a line anew.
-        const size_t end = NextLineEnd(chunk, i, nextCr, nextLf);
+        const size_t end = lineEnds.From(i);
         size_t runEnd = end;
         while (runEnd > i && !IsPrintable(chunk[runEnd - 1])) --runEnd;
         size_t runStart = runEnd;
