@@ -41,9 +41,13 @@ size_t FindRecordStart(std::string_view chunk, size_t from)
     const size_t size = chunk.size();
     size_t k = from;
     while (k + kBlock < size) {
-        bool any = false;
-        for (size_t j = 0; j < kBlock; ++j) any |= IsCapital(text[k + j]) & IsDigit(text[k + j + 1]);
-        if (any) break;
+        // Written without branches so that the compiler can test the block in
+        // a few vector steps.
+        unsigned char any = 0;
+        for (size_t j = 0; j < kBlock; ++j) {
+            any |= static_cast<unsigned char>(IsCapital(text[k + j])) & static_cast<unsigned char>(IsDigit(text[k + j + 1]));
+        }
+        if (any != 0) break;
         k += kBlock;
     }
     for (; k < size; ++k) {
