@@ -45,7 +45,8 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
     while (i < size && done < kRingSize) {
         // Between here and the next line end only the last run of printable
         // characters counts: any other character abandons what came before
-        // it, and the next run starts a line anew.
+        // it, and the next run starts a line anew in the same slot, so the
+        // runs before it would leave nothing behind.
         const size_t end = lineEnds.From(i);
         size_t runEnd = end;
         while (runEnd > i && !IsPrintable(chunk[runEnd - 1])) --runEnd;

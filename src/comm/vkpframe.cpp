@@ -19,7 +19,6 @@ bool NeedsDle(char c)
     return c == 0 || c == kSoh || c == kStx || c == kEnq || c == kAck || c == kDle || c == kDc3 || c == kNak;
 }
 
-
 } // namespace
 
 std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
