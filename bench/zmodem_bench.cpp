@@ -2,7 +2,8 @@
 // (no baud limit) by our sender through the serial comm control, and in the
 // same run by lrzsz's sz to rz over another pseudo-terminal. Each figure is the
 // file size over the time until the sender has finished; the upload should
-// reach at least half of sz's rate (the "ratio" counter).
+// reach at least half of sz's rate (the "ratio" counter). Also: how soon a
+// download from sz ends after sz has exited.
 #include "core/appfolders.h"
 #include "lrzszpeer.h"
 #include "platform/serialcommcontrol.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <vector>
 

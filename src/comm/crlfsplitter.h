@@ -28,6 +28,10 @@ public:
     int16_t RingPosition() const { return ringPosition_; }
 
 private:
+    // Takes a run of printable characters into the line under way, or starts
+    // one; a run past the longest line abandons it at the character beyond.
+    void TakeRun(std::string_view run);
+
     // Slots 0 to 31 form the ring; slot 32 is never used.
     std::array<std::string, kRingSize + 1> RxCrLfLines;
     bool collecting_ = false;

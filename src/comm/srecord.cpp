@@ -28,7 +28,33 @@ constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 // " " to "~", CR and LF: the characters that may stand in and around records.
 bool IsRecordText(unsigned char c) { return (c >= ' ' && c <= '~') || c == '\r' || c == '\n'; }
 
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsCapital(unsigned char c) { return static_cast<unsigned char>(c - 'A') < 26; }
+bool IsDigit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The first capital letter at or after `from` that a digit follows (or that
+// ends the chunk), else the chunk's size: a capital that something else
+// follows starts no record. Blocks of text without one are passed over whole.
+size_t FindRecordStart(std::string_view chunk, size_t from)
+{
+    constexpr size_t kBlock = 32;
+    const auto* text = reinterpret_cast<const unsigned char*>(chunk.data());
+    const size_t size = chunk.size();
+    size_t k = from;
+    while (k + kBlock < size) {
+        // Written without branches so that the compiler can test the block in
+        // a few vector steps.
+        unsigned char any = 0;
+        for (size_t j = 0; j < kBlock; ++j) {
+            any |= static_cast<unsigned char>(IsCapital(text[k + j])) & static_cast<unsigned char>(IsDigit(text[k + j + 1]));
+        }
+        if (any != 0) break;
+        k += kBlock;
+    }
+    for (; k < size; ++k) {
+        if (IsCapital(text[k]) && (k + 1 == size || IsDigit(text[k + 1]))) return k;
+    }
+    return size;
+}
 
 } // namespace
 
@@ -66,17 +92,28 @@ int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
     while (i < size && done < kRingSize) {
         RxSRecord& record = ring[static_cast<size_t>(ringPosition_)];
         if (state_ == kIdle) {
-            // Between records everything up to the next capital letter is skipped.
-            while (i < size && !IsCapital(chunk[i])) ++i;
-            if (i == size) break;
-            record.letter = static_cast<int16_t>(chunk[i]);
-            record.type = 0;
-            record.count = 0;
-            record.address = 0;
-            dataIndex_ = 0;
-            sum_ = 1;
+            auto begin = [&](char letter) {
+                record.letter = static_cast<int16_t>(letter);
+                record.type = 0;
+                record.count = 0;
+                record.address = 0;
+                dataIndex_ = 0;
+                sum_ = 1;
+            };
+            // Between records everything up to the next capital letter and
+            // digit is skipped. A capital passed over still leaves its letter
+            // in the slot, as the start of a record that broke at once.
+            const size_t start = FindRecordStart(chunk, i);
+            if (start == size) {
+                size_t last = size;
+                while (last > i && !IsCapital(static_cast<unsigned char>(chunk[last - 1]))) --last;
+                if (last > i) begin(chunk[last - 1]);
+                i = size;
+                break;
+            }
+            begin(chunk[start]);
             state_ = kType;
-            ++i;
+            i = start + 1;
             continue;
         }
         const unsigned char c = static_cast<unsigned char>(chunk[i]);

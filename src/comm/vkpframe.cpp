@@ -1,5 +1,6 @@
 #include "comm/vkpframe.h"
 
+#include "comm/nextofchars.h"
 #include "core/corehelpers.h"
 
 namespace zelt {
@@ -16,14 +17,6 @@ bool NeedsDle(char c)
 {
     using namespace vkp;
     return c == 0 || c == kSoh || c == kStx || c == kEnq || c == kAck || c == kDle || c == kDc3 || c == kNak;
-}
-
-// SOH, or a control character that is a message by itself.
-constexpr uint32_t kStartMask = 1u << vkp::kSoh | 1u << vkp::kAck | 1u << vkp::kNak | 1u << vkp::kDc3 | 1u << vkp::kEnq;
-bool StartsMessage(char c)
-{
-    const unsigned char b = Byte(c);
-    return b < 32 && ((kStartMask >> b) & 1u) != 0;
 }
 
 } // namespace
@@ -101,10 +94,12 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
     int done = 0;
     size_t i = 0;
     const size_t size = chunk.size();
+    // SOH, or a control character that is a message by itself.
+    NextOfChars<5> starts(chunk, {kSoh, kAck, kNak, kDc3, kEnq});
     while (i < size && done < kRingSize) {
         if (state_ == kIdle) {
             // Between frames only the start of a message counts.
-            while (i < size && !StartsMessage(chunk[i])) ++i;
+            i = starts.From(i);
             if (i == size) break;
         }
         const char c = chunk[i];
