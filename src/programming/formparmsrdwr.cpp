@@ -83,6 +83,7 @@ formParmsRdWr::formParmsRdWr()
 {
     setObjectName(QStringLiteral("formParmsRdWr"));
     SetCaption(ModeCaption(1));
+    SetPositionIn16Bits(true);
 
     labelRdWr = new QLabel(QString::fromLatin1(kDesignCaption), this);
     labelRdWr->setAlignment(Qt::AlignCenter);

@@ -82,6 +82,26 @@ private:
         int16_t lastShownPort;
     };
 
+    // Where one frame's controls are kept among the public members, and its
+    // Clear button's handler.
+    struct PortControls {
+        QGroupBox* formComStats::*frame;
+        QLabel* formComStats::*dribbleCaption;
+        QLabel* formComStats::*baudRate;
+        QLabel* formComStats::*bytesTxed;
+        QLabel* formComStats::*bytesRxed;
+        QLabel* formComStats::*framingErrors;
+        QLabel* formComStats::*dribbleBytes;
+        QCheckBox* formComStats::*rts;
+        QCheckBox* formComStats::*dtr;
+        QCheckBox* formComStats::*cts;
+        QCheckBox* formComStats::*dsr;
+        QCheckBox* formComStats::*dcd;
+        QPushButton* formComStats::*clear;
+        void (formComStats::*click)();
+    };
+    static const std::array<PortControls, 2> kPortControls;
+
     void SetUpControls();
     QGroupBox* NewPortFrame(bool secondary);
     void RefreshPort(PortFrame& view);

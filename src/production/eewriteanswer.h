@@ -1,0 +1,48 @@
+// The modem's answer to "EEWRITE", as the production test and the RSSI
+// calibration windows take it: the modem commits its EEPROM and answers "ACK"
+// twice; "BAD RF EEPROM CHECKSUM" asks for the write again, which goes out at
+// most three more times before the write has failed. The window decides when
+// a repeat goes out and what each outcome does to its own state and timer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zelt {
+
+class EeWriteAnswer {
+public:
+    enum Outcome {
+        kOtherLine,  // no line of the answer (the window may look at it itself)
+        kFirstAck,   // one "ACK": the second is awaited
+        kWritten,    // the second "ACK": the write is complete
+        kRepeatDue,  // a bad checksum with repeats left: "EEWRITE" again at the window's time-out
+        kFailed,     // a bad checksum with the repeats used up
+    };
+
+    static constexpr int16_t kMaxRepeats = 3;
+    // What the window tells the technician at kFailed (critical icon).
+    static constexpr const char* kFailureMessage = "RF EEPROM Checksum Failure";
+
+    // A new write: no acknowledgement counted and three repeats left.
+    void Reset()
+    {
+        acks_ = 0;
+        repeats_ = 0;
+    }
+    // Sends "EEWRITE"; its acknowledgements are counted afresh.
+    void Send();
+    // Sends it again after a bad checksum, using up one repeat.
+    void Repeat();
+    // One reply line while the write is in flight.
+    Outcome Line(std::string_view line);
+
+    // The repeats sent since the write began.
+    int16_t Repeats() const { return repeats_; }
+
+private:
+    int16_t acks_ = 0;
+    int16_t repeats_ = 0;
+};
+
+} // namespace zelt
