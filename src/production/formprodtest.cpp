@@ -646,7 +646,6 @@ void formProdTest::SendEeWrite()
         pending.eeWrite = true;
         return;
     }
-    eeWrite.Reset();
     SendEeWriteNow(false);
 }
 

@@ -16,7 +16,7 @@
 #include "model/calibration.h"
 #include "model/configrecord.h"
 #include "model/diagreply.h"
-#include "production/eewriteanswer.h"
+#include "programming/eewriteanswer.h"
 #include "programming/formparmsgetcurrent.h"
 #include "shell/childform.h"
 #include "shell/formtimer.h"

@@ -275,7 +275,6 @@ void formProgRssi::SendEeWrite()
     timerResponse.SetEnabled(false);
     state = kRssiEeWrite;
     retries = kTries;
-    eeWrite.Reset();
     eeWrite.Send();
     timerResponse.SetEnabled(true);
 }

@@ -11,7 +11,7 @@
 
 #include "comm/commclient.h"
 #include "model/configrecord.h"
-#include "production/eewriteanswer.h"
+#include "programming/eewriteanswer.h"
 #include "programming/formparmsgetcurrent.h"
 #include "shell/childform.h"
 #include "shell/formtimer.h"

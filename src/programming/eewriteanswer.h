@@ -1,8 +1,9 @@
-// The modem's answer to "EEWRITE", as the production test and the RSSI
-// calibration windows take it: the modem commits its EEPROM and answers "ACK"
-// twice; "BAD RF EEPROM CHECKSUM" asks for the write again, which goes out at
-// most three more times before the write has failed. The window decides when
-// a repeat goes out and what each outcome does to its own state and timer.
+// The modem's answer to "EEWRITE": the modem commits its EEPROM and answers
+// "ACK" twice; "BAD RF EEPROM CHECKSUM" asks for the write again, which goes
+// out at most three more times before the write has failed. The windows that
+// write a unit's EEPROM (read/write, production test, RSSI calibration) each
+// decide when a repeat goes out and what each outcome does to their own state
+// and timers.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +25,13 @@ public:
     // What the window tells the technician at kFailed (critical icon).
     static constexpr const char* kFailureMessage = "RF EEPROM Checksum Failure";
 
-    // A new write: no acknowledgement counted and three repeats left.
+    // No write under way: no acknowledgement counted and three repeats left.
     void Reset()
     {
         acks_ = 0;
         repeats_ = 0;
     }
-    // Sends "EEWRITE"; its acknowledgements are counted afresh.
+    // A new write: sends "EEWRITE" with three repeats left.
     void Send();
     // Sends it again after a bad checksum, using up one repeat.
     void Repeat();

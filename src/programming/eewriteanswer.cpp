@@ -1,4 +1,4 @@
-#include "production/eewriteanswer.h"
+#include "programming/eewriteanswer.h"
 
 #include "comm/textcommands.h"
 #include "programming/modemreading.h"
@@ -11,14 +11,15 @@ constexpr std::string_view kBadChecksum = "BAD RF EEPROM CHECKSUM";
 
 void EeWriteAnswer::Send()
 {
-    acks_ = 0;
+    Reset();
     SendModemCommand("EEWRITE");
 }
 
 void EeWriteAnswer::Repeat()
 {
+    acks_ = 0;
     ++repeats_;
-    Send();
+    SendModemCommand("EEWRITE");
 }
 
 EeWriteAnswer::Outcome EeWriteAnswer::Line(std::string_view line)
