@@ -56,17 +56,24 @@ formComStats::~formComStats() = default;
 
 // The public controls of either frame.
 const std::array<formComStats::PortControls, 2> formComStats::kPortControls{{
-    {&formComStats::framePrimaryPort, &formComStats::labelPrimaryDribbleBytesDescription,
-     &formComStats::labelPrimaryBaudRate, &formComStats::labelPrimaryBytesTxed, &formComStats::labelPrimaryBytesRxed,
-     &formComStats::labelPrimaryFramingErrors, &formComStats::labelPrimaryDribbleBytes, &formComStats::checkRtsPrimary,
-     &formComStats::checkDtrPrimary, &formComStats::checkCtsPrimary, &formComStats::checkDsrPrimary,
-     &formComStats::checkDcdPrimary, &formComStats::buttonClearPrimary, &formComStats::buttonClearPrimary_Click},
-    {&formComStats::frameSecondaryPort, &formComStats::labelSecondaryDribbleBytesDescription,
-     &formComStats::labelSecondaryBaudRate, &formComStats::labelSecondaryBytesTxed,
-     &formComStats::labelSecondaryBytesRxed, &formComStats::labelSecondaryFramingErrors,
-     &formComStats::labelSecondaryDribbleBytes, &formComStats::checkRtsSecondary, &formComStats::checkDtrSecondary,
-     &formComStats::checkCtsSecondary, &formComStats::checkDsrSecondary, &formComStats::checkDcdSecondary,
-     &formComStats::buttonClearSecondary, &formComStats::buttonClearSecondary_Click},
+    {&formComStats::framePrimaryPort,
+     &formComStats::buttonClearPrimary,
+     &formComStats::buttonClearPrimary_Click,
+     &formComStats::labelPrimaryBaudRate,
+     {&formComStats::labelPrimaryBytesTxed, &formComStats::labelPrimaryBytesRxed,
+      &formComStats::labelPrimaryFramingErrors, &formComStats::labelPrimaryDribbleBytes},
+     &formComStats::labelPrimaryDribbleBytesDescription,
+     {&formComStats::checkRtsPrimary, &formComStats::checkDtrPrimary, &formComStats::checkCtsPrimary,
+      &formComStats::checkDsrPrimary, &formComStats::checkDcdPrimary}},
+    {&formComStats::frameSecondaryPort,
+     &formComStats::buttonClearSecondary,
+     &formComStats::buttonClearSecondary_Click,
+     &formComStats::labelSecondaryBaudRate,
+     {&formComStats::labelSecondaryBytesTxed, &formComStats::labelSecondaryBytesRxed,
+      &formComStats::labelSecondaryFramingErrors, &formComStats::labelSecondaryDribbleBytes},
+     &formComStats::labelSecondaryDribbleBytesDescription,
+     {&formComStats::checkRtsSecondary, &formComStats::checkDtrSecondary, &formComStats::checkCtsSecondary,
+      &formComStats::checkDsrSecondary, &formComStats::checkDcdSecondary}},
 }};
 
 QGroupBox* formComStats::NewPortFrame(bool secondary)
@@ -153,18 +160,11 @@ QGroupBox* formComStats::NewPortFrame(bool secondary)
 
     const PortControls& members = kPortControls[secondary ? 1 : 0];
     this->*members.frame = frame;
-    this->*members.dribbleCaption = dribbleCaption;
-    this->*members.baudRate = baud;
-    this->*members.bytesTxed = txed;
-    this->*members.bytesRxed = rxed;
-    this->*members.framingErrors = framing;
-    this->*members.dribbleBytes = dribble;
-    this->*members.rts = rts;
-    this->*members.dtr = dtr;
-    this->*members.cts = cts;
-    this->*members.dsr = dsr;
-    this->*members.dcd = dcd;
     this->*members.clear = clear;
+    this->*members.baudRate = baud;
+    for (size_t i = 0; i < view.counters.size(); ++i) this->*members.counters[i] = view.counters[i];
+    this->*members.dribbleCaption = dribbleCaption;
+    for (size_t i = 0; i < view.lines.size(); ++i) this->*members.lines[i] = view.lines[i];
     connect(clear, &QPushButton::clicked, this, [this, click = members.click] { (this->*click)(); });
     return frame;
 }

@@ -86,19 +86,12 @@ private:
     // Clear button's handler.
     struct PortControls {
         QGroupBox* formComStats::*frame;
-        QLabel* formComStats::*dribbleCaption;
-        QLabel* formComStats::*baudRate;
-        QLabel* formComStats::*bytesTxed;
-        QLabel* formComStats::*bytesRxed;
-        QLabel* formComStats::*framingErrors;
-        QLabel* formComStats::*dribbleBytes;
-        QCheckBox* formComStats::*rts;
-        QCheckBox* formComStats::*dtr;
-        QCheckBox* formComStats::*cts;
-        QCheckBox* formComStats::*dsr;
-        QCheckBox* formComStats::*dcd;
         QPushButton* formComStats::*clear;
         void (formComStats::*click)();
+        QLabel* formComStats::*baudRate;
+        std::array<QLabel* formComStats::*, 4> counters; // as in PortFrame
+        QLabel* formComStats::*dribbleCaption;
+        std::array<QCheckBox* formComStats::*, 5> lines; // as in PortFrame
     };
     static const std::array<PortControls, 2> kPortControls;
 
