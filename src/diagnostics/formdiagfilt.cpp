@@ -75,6 +75,7 @@ formDiagFilt::formDiagFilt()
 {
     setObjectName(QStringLiteral("formDiagFilt"));
     SetCaption(QString::fromLatin1(kCaption));
+    SetPositionIn16Bits(true);
 
     // --- alarms and filters ---
     frameLimits = NewNamedFrame(this, "frameLimits", "Alarms and Filters");

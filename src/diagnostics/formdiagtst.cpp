@@ -222,26 +222,34 @@ classComm& formDiagTst::ChosenPort() const
 
 // --- settings ---
 
+std::array<formDiagTst::KeptSetting, 17> formDiagTst::KeptSettings()
+{
+    return {{
+        {"Packet Delay", &packetDelayIndex},
+        {"Packets", &packetsToSend},
+        {"Secondary Port", &secondaryPort},
+        {"Offline Test", &offlineTest},
+        {"Master ID", &simulator.masterId},
+        {"Start ID", &simulator.startId},
+        {"End ID", &simulator.endId},
+        {"Start RSSI", &simulator.rssi.startValue},
+        {"End RSSI", &simulator.rssi.endValue},
+        {"Start Temp", &simulator.temperature.startValue},
+        {"End Temp", &simulator.temperature.endValue},
+        {"Start Batt", &simulator.battery.startValue},
+        {"End Batt", &simulator.battery.endValue},
+        {"Start Fwd Pwr", &simulator.forwardPower.startValue},
+        {"End Fwd Pwr", &simulator.forwardPower.endValue},
+        {"Start Rev Pwr", &simulator.reversePower.startValue},
+        {"End Rev Pwr", &simulator.reversePower.endValue},
+    }};
+}
+
 void formDiagTst::RestoreFormParameters(const std::string& Filename, const std::string& sectionName)
 {
     RestorePlacement(Filename, sectionName);
-    ReadIniField(Filename, sectionName, "Packet Delay", packetDelayIndex);
-    ReadIniField(Filename, sectionName, "Packets", packetsToSend);
-    ReadIniField(Filename, sectionName, "Secondary Port", secondaryPort);
-    ReadIniField(Filename, sectionName, "Offline Test", offlineTest);
-    ReadIniField(Filename, sectionName, "Master ID", simulator.masterId);
-    ReadIniField(Filename, sectionName, "Start ID", simulator.startId);
-    ReadIniField(Filename, sectionName, "End ID", simulator.endId);
-    ReadIniField(Filename, sectionName, "Start RSSI", simulator.rssi.startValue);
-    ReadIniField(Filename, sectionName, "End RSSI", simulator.rssi.endValue);
-    ReadIniField(Filename, sectionName, "Start Temp", simulator.temperature.startValue);
-    ReadIniField(Filename, sectionName, "End Temp", simulator.temperature.endValue);
-    ReadIniField(Filename, sectionName, "Start Batt", simulator.battery.startValue);
-    ReadIniField(Filename, sectionName, "End Batt", simulator.battery.endValue);
-    ReadIniField(Filename, sectionName, "Start Fwd Pwr", simulator.forwardPower.startValue);
-    ReadIniField(Filename, sectionName, "End Fwd Pwr", simulator.forwardPower.endValue);
-    ReadIniField(Filename, sectionName, "Start Rev Pwr", simulator.reversePower.startValue);
-    ReadIniField(Filename, sectionName, "End Rev Pwr", simulator.reversePower.endValue);
+    for (const KeptSetting& setting : KeptSettings())
+        std::visit([&](auto* field) { ReadIniField(Filename, sectionName, setting.key, *field); }, setting.field);
 }
 
 void formDiagTst::SaveFormParameters(const std::string& Filename, const std::string& sectionName)
@@ -249,23 +257,8 @@ void formDiagTst::SaveFormParameters(const std::string& Filename, const std::str
     if (!wasOpened) return;
     IniWriter writer(Filename);
     WritePlacement(writer, sectionName);
-    writer.Write(sectionName, "Packet Delay", packetDelayIndex);
-    writer.Write(sectionName, "Packets", packetsToSend);
-    writer.Write(sectionName, "Secondary Port", secondaryPort);
-    writer.Write(sectionName, "Offline Test", offlineTest);
-    writer.Write(sectionName, "Master ID", simulator.masterId);
-    writer.Write(sectionName, "Start ID", simulator.startId);
-    writer.Write(sectionName, "End ID", simulator.endId);
-    writer.Write(sectionName, "Start RSSI", simulator.rssi.startValue);
-    writer.Write(sectionName, "End RSSI", simulator.rssi.endValue);
-    writer.Write(sectionName, "Start Temp", simulator.temperature.startValue);
-    writer.Write(sectionName, "End Temp", simulator.temperature.endValue);
-    writer.Write(sectionName, "Start Batt", simulator.battery.startValue);
-    writer.Write(sectionName, "End Batt", simulator.battery.endValue);
-    writer.Write(sectionName, "Start Fwd Pwr", simulator.forwardPower.startValue);
-    writer.Write(sectionName, "End Fwd Pwr", simulator.forwardPower.endValue);
-    writer.Write(sectionName, "Start Rev Pwr", simulator.reversePower.startValue);
-    writer.Write(sectionName, "End Rev Pwr", simulator.reversePower.endValue);
+    for (const KeptSetting& setting : KeptSettings())
+        std::visit([&](auto* field) { writer.Write(sectionName, setting.key, *field); }, setting.field);
     writer.Commit();
 }
 

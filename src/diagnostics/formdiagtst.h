@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 class QCheckBox;
 class QComboBox;
@@ -122,6 +123,14 @@ private:
     void ShowShortIdOfBox(Valtrix* box);
     // The boxes' values into the fields (Start and unload).
     void TakeBoxValues();
+    // One key of the settings section and the field it is read into and
+    // written from.
+    struct KeptSetting {
+        const char* key;
+        std::variant<int16_t*, int32_t*, double*, bool*> field;
+    };
+    // Every key after the placement, in the order of the section.
+    std::array<KeptSetting, 17> KeptSettings();
 
     ModemSimulator simulator;
     // Item data of the selected delay, taken at Start; 0 paces the packets by

@@ -143,7 +143,6 @@ private:
     bool idList = false;
     bool idSelected = false;
     bool slottedDisplay = false;
-    bool redrawing = false;
     struct PendingRow {
         std::array<std::string, kOnlineGridColumns> texts;
         std::optional<std::string> displayCount; // engineering mode's column

@@ -68,6 +68,7 @@ formOffLine::formOffLine()
 {
     setObjectName(QStringLiteral("formOffLine"));
     SetCaption(QStringLiteral("Offline Diagnostics"));
+    SetPositionIn16Bits(true);
     reportFile = DefaultReportFile();
 
     auto* top = new QHBoxLayout;

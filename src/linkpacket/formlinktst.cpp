@@ -52,19 +52,13 @@ bool NumberOfText(const QString& text, double& value)
     return LocaleTextToDouble(text.toLatin1().toStdString(), value);
 }
 
-void Restart(FormTimer& timer, int intervalMs)
-{
-    timer.SetEnabled(false);
-    timer.SetInterval(intervalMs);
-    timer.SetEnabled(true);
-}
-
 } // namespace
 
 formLinkTst::formLinkTst()
 {
     setObjectName(QStringLiteral("formLinkTst"));
     SetCaption(QStringLiteral("Offline Link Test"));
+    SetPositionIn16Bits(true);
     BuildControls();
     timerResponse.SetOnTimer([this] { timerResponse_Timer(); });
     timerTestTx.SetOnTimer([this] { timerTestTx_Timer(); });
@@ -383,8 +377,8 @@ void formLinkTst::SendNextLinkBlock()
         linkTestState = kLinkTestRequestSent;
     }
     blockReceived = false;
-    Restart(timerTestTx, kTickMs);
-    Restart(timerResponse, kTickMs);
+    RestartTimer(timerTestTx, kTickMs);
+    RestartTimer(timerResponse, kTickMs);
     tickCount = 0;
 }
 
@@ -416,7 +410,7 @@ void formLinkTst::RxCrLfData(std::string rxStr)
         ShowLinkQuality();
         if (quickNext) {
             timerResponse.SetEnabled(false);
-            Restart(timerTestTx, kQuickNextMs);
+            RestartTimer(timerTestTx, kQuickNextMs);
             tickCount = nextRequestTicks;
         }
     } else if (linkTestState == kLinkTestPausedReceiving) {

@@ -55,6 +55,7 @@ formTstArray::formTstArray()
 {
     setObjectName(QStringLiteral("formTstArray"));
     SetCaption(QStringLiteral("Array Test"));
+    SetPositionIn16Bits(true);
     BuildControls();
     timerTx.SetOnTimer([this] { timerTx_Timer(); });
     timerActive.SetOnTimer([this] { timerActive_Timer(); });

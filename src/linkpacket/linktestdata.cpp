@@ -15,7 +15,8 @@ constexpr int32_t kTickMs = 500;
 
 int32_t WholeMs(double ms) { return static_cast<int32_t>(std::nearbyint(ms)); }
 
-int32_t WholeTicks(int32_t ms) { return static_cast<int32_t>(std::nearbyint(static_cast<double>(ms) / kTickMs)); }
+// Milliseconds as a whole number of the test's 500 ms ticks, halves to even.
+int32_t TicksOfMs(int32_t ms) { return static_cast<int32_t>(std::nearbyint(static_cast<double>(ms) / kTickMs)); }
 
 constexpr std::string_view kRowLead = "000 ";
 constexpr std::string_view kRowEnd = "\r\n";
@@ -54,9 +55,9 @@ LinkTestTiming LinkTestTimes(int32_t linkBaudRate, int16_t testBlockSize, int32_
     t.baseMs = WholeMs(base * 1000);
     t.blockMs = WholeMs(perBlock * std::max<int16_t>(testBlockSize, 0) * 1000);
     t.totalMs = t.baseMs + t.blockMs;
-    t.baseTicks = WholeTicks(t.baseMs) + 1;
-    t.totalTicks = WholeTicks(t.totalMs) + 1;
-    t.delayTicks = WholeTicks(std::max(blockDelayMs, 0));
+    t.baseTicks = TicksOfMs(t.baseMs) + 1;
+    t.totalTicks = TicksOfMs(t.totalMs) + 1;
+    t.delayTicks = TicksOfMs(std::max(blockDelayMs, 0));
     t.quickNext = t.delayTicks < t.totalTicks;
     t.responseLimitTicks =
         t.delayTicks > t.totalTicks + t.baseTicks ? t.delayTicks : t.totalTicks + t.baseTicks;

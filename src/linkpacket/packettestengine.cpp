@@ -25,7 +25,7 @@ int16_t MaskOf(int bits)
 
 // A tick count from a real figure: the nearest whole number (halves to even),
 // limited to lo..hi; a figure that is no number counts as lo.
-int32_t WholeTicks(double value, int32_t lo, int32_t hi)
+int32_t RoundedTicksWithin(double value, int32_t lo, int32_t hi)
 {
     const double whole = std::nearbyint(value);
     if (!(whole >= lo)) return lo;
@@ -82,7 +82,7 @@ int32_t PacketTestEngine::GetResponseTicks(int32_t ticks)
 {
     if (ticks < 5) return 12;
     if (ticks <= 16) return ticks * 2;
-    return WholeTicks(1.25 * ticks, 0, 65535);
+    return RoundedTicksWithin(1.25 * ticks, 0, 65535);
 }
 
 int32_t PacketTestEngine::FrameOverhead() { return EngineerMode ? 5 : 4; }
@@ -119,7 +119,7 @@ void PacketTestEngine::StartPacketTestStep(const PacketStepSettings& settings)
     window_.SetLabel(PacketLabel::TestCalculatedTicks, FormatWholeNumber(roundTrip(hostLeg, remoteLeg)));
     hostLeg *= timeFactor;
     remoteLeg *= timeFactor;
-    calculatedTicks = WholeTicks(roundTrip(hostLeg, remoteLeg), 1, 65535);
+    calculatedTicks = RoundedTicksWithin(roundTrip(hostLeg, remoteLeg), 1, 65535);
 
     ticksPerPacket = 2 * packetDelayUnits;
     sendOnReply = false;
@@ -132,14 +132,14 @@ void PacketTestEngine::StartPacketTestStep(const PacketStepSettings& settings)
         sendOnReply = true;
         ticksPerPacket = calculatedTicks;
     }
-    echoDelayTicks = WholeTicks((ticksPerPacket - calculatedTicks) / 2.0, INT32_MIN, INT32_MAX);
-    if (!sendOnReply && echoDelayTicks < 1) echoDelayTicks = WholeTicks(ticksPerPacket / 2.0, 0, INT32_MAX);
+    echoDelayTicks = RoundedTicksWithin((ticksPerPacket - calculatedTicks) / 2.0, INT32_MIN, INT32_MAX);
+    if (!sendOnReply && echoDelayTicks < 1) echoDelayTicks = RoundedTicksWithin(ticksPerPacket / 2.0, 0, INT32_MAX);
     echoDelayTicks = std::clamp<int32_t>(echoDelayTicks, 0, 32768);
 
     // Ports faster than the radio network: the spacing grows by 0.9 x the ratio.
     double ratio = step_.ratio < 1 ? 1.0 : static_cast<double>(step_.ratio);
     if (ratio > 1) ratio *= 0.9;
-    ticksPerPacket = WholeTicks(ratio * ticksPerPacket, 1, INT32_MAX);
+    ticksPerPacket = RoundedTicksWithin(ratio * ticksPerPacket, 1, INT32_MAX);
     window_.SetLabel(PacketLabel::TestHostTicks, DecimalText(ticksPerPacket));
 
     switch (step_.mode) {

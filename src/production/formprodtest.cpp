@@ -39,12 +39,10 @@ namespace {
 
 constexpr int kResponseIntervalMs = 500;
 constexpr int kEeWriteRepeatMs = 2000;
-constexpr int kMaxEeWriteRepeats = 3;
 constexpr int kTxTimeDesign = 1;
 constexpr int kMidPairIndex = 1;
 constexpr int kFreqPairEntry = 0;        // comboChannel: the test pairs, not a channel
 constexpr int kToneModeIndex = 3;        // comboTransmitMode: "1200 Hz Tone"
-constexpr const char* kBadChecksum = "BAD RF EEPROM CHECKSUM";
 
 constexpr BoxDesign kToneBox{.numType = UserDecimal, .numMin = 0, .numMax = 1200, .maxLength = 4, .text = "0",
                              .stepUpDn = 1, .stepPageUpDn = 10, .stepCtrlUpDn = 100};
@@ -62,6 +60,7 @@ formProdTest::formProdTest()
 {
     setObjectName(QStringLiteral("formProdTest"));
     SetCaption(QStringLiteral("Production Test"));
+    SetPositionIn16Bits(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(BuildSettings());
@@ -325,7 +324,7 @@ void formProdTest::Form_Load()
     ChildForm::Form_Load(); // placement, `loaded`, opened during the run
     state = kPtIdle;
     retries = 0;
-    eeWriteAckCount = 0;
+    eeWrite.Reset();
     parmsRequested = false;
     testCodeRunning = false;
     closeRequested = false;
@@ -647,15 +646,12 @@ void formProdTest::SendEeWrite()
         pending.eeWrite = true;
         return;
     }
-    eeWriteRepeats = 0;
-    SendEeWriteNow();
+    SendEeWriteNow(false);
 }
 
-void formProdTest::SendEeWriteNow()
+void formProdTest::SendEeWriteNow(bool repeat)
 {
-    // Each write counts its own acknowledgements.
-    eeWriteAckCount = 0;
-    SendTimed(kPtEeWrite, [] { SendModemCommand("EEWRITE"); });
+    SendTimed(kPtEeWrite, [this, repeat] { repeat ? eeWrite.Repeat() : eeWrite.Send(); });
     pending.eeWrite = false;
 }
 
@@ -818,30 +814,25 @@ void formProdTest::StatusReplyLine(const std::string& line)
 
 void formProdTest::EeWriteLine(const std::string& line)
 {
-    if (IsAck(line)) {
-        if (++eeWriteAckCount < 2) return;
-        eeWriteAckCount = 0;
+    switch (eeWrite.Line(line)) {
+    case EeWriteAnswer::kWritten:
         StopResponse();
         timerResponse.SetInterval(kResponseIntervalMs);
-        eeWriteRepeats = 0;
         ProcessPendingChanges();
-        return;
-    }
-    if (line.find(kBadChecksum) == std::string::npos) return;
-    if (eeWriteRepeats >= kMaxEeWriteRepeats) {
+        break;
+    case EeWriteAnswer::kFailed:
         StopResponse();
         timerResponse.SetInterval(kResponseIntervalMs);
-        // The next write may be repeated three times again.
-        eeWriteRepeats = 0;
-        ShowMessage("RF EEPROM Checksum Failure", MessageIcon::Critical);
+        ShowMessage(EeWriteAnswer::kFailureMessage, MessageIcon::Critical);
         ProcessPendingChanges();
-        return;
+        break;
+    case EeWriteAnswer::kRepeatDue:
+        RestartTimer(timerResponse, kEeWriteRepeatMs);
+        state = kPtEeWriteRepeat;
+        break;
+    default:
+        break; // the first "ACK" or another line: the write waits
     }
-    eeWriteAckCount = 0;
-    timerResponse.SetEnabled(false);
-    timerResponse.SetInterval(kEeWriteRepeatMs);
-    timerResponse.SetEnabled(true);
-    state = kPtEeWriteRepeat;
 }
 
 // --- timers (they act only while this window is the active child) ---
@@ -869,9 +860,8 @@ void formProdTest::timerResponse_Timer()
         TimeOutResend(&formProdTest::SendTxIndefinite, "ZELT Not Responding to Tx Indefinite!");
         break;
     case kPtEeWriteRepeat:
-        ++eeWriteRepeats;
         state = kPtIdle;
-        SendEeWriteNow();
+        SendEeWriteNow(true);
         break;
     default:
         break; // the state waits for its reply or for an operation that sets it

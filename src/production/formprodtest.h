@@ -16,6 +16,7 @@
 #include "model/calibration.h"
 #include "model/configrecord.h"
 #include "model/diagreply.h"
+#include "programming/eewriteanswer.h"
 #include "programming/formparmsgetcurrent.h"
 #include "shell/childform.h"
 #include "shell/formtimer.h"
@@ -184,7 +185,7 @@ public:
     // --- for tests ---
     int32_t State() const { return state; }
     int16_t Retries() const { return retries; }
-    int16_t EeWriteRepeats() const { return eeWriteRepeats; }
+    int16_t EeWriteRepeats() const { return eeWrite.Repeats(); }
     int32_t OffsetHz() const { return offsetHz; }
     bool Transmitting() const { return transmitting; }
     bool ParmsRequested() const { return parmsRequested; }
@@ -220,7 +221,7 @@ private:
     void SendFreqOffset();
     void SendOffsetNow();
     void SendEeWrite();
-    void SendEeWriteNow();
+    void SendEeWriteNow(bool repeat);
     void ChangeTxTime();
     void SendTxDurationNow();
     void SendTxDuration();
@@ -261,8 +262,7 @@ private:
 
     int32_t state = kPtIdle;
     int16_t retries = 0;
-    int16_t eeWriteRepeats = 0;
-    int16_t eeWriteAckCount = 0;
+    EeWriteAnswer eeWrite;
     int32_t offsetHz = 0;
     bool parmsRequested = false;
     bool testCodeRunning = false;

@@ -28,7 +28,6 @@ namespace zelt {
 
 namespace {
 constexpr const char* kSampleReply = "REPLY SAMPLERSSI ";
-constexpr const char* kBadChecksum = "BAD RF EEPROM CHECKSUM";
 constexpr int16_t kTries = 3;
 constexpr int16_t kLevelOffset = 130; // raw level = dBm + 130
 
@@ -142,7 +141,7 @@ void formProgRssi::Form_Load()
     calPoint = 1;
     levelIndex = 0;
     shownLevel = 0;
-    eeAckCount = 0;
+    eeWrite.Reset();
     // Controls last for the whole run: back to their design values.
     labelProg->setText(QStringLiteral("Getting Modem Settings..."));
     labelFreq->setText(QStringLiteral("Please Wait"));
@@ -276,8 +275,7 @@ void formProgRssi::SendEeWrite()
     timerResponse.SetEnabled(false);
     state = kRssiEeWrite;
     retries = kTries;
-    eeAckCount = 0;
-    SendModemCommand("EEWRITE");
+    eeWrite.Send();
     timerResponse.SetEnabled(true);
 }
 
@@ -440,29 +438,29 @@ void formProgRssi::FillRssiLine(const std::string& line)
 // RF part has it written again at the next time-out, three times at most.
 void formProgRssi::EeWriteLine(const std::string& line)
 {
-    if (IsAck(line)) {
-        if (++eeAckCount < 2) {
-            RestartTimer(timerResponse);
-            return;
-        }
-        eeAckCount = 0;
+    switch (eeWrite.Line(line)) {
+    case EeWriteAnswer::kFirstAck:
+        RestartTimer(timerResponse);
+        break;
+    case EeWriteAnswer::kWritten:
         timerResponse.SetEnabled(false);
         retries = kTries;
         SendPendingChanges();
         ShowMessage("The RSSI Table has been saved to EEPROM");
         Unload();
-    } else if (line.find(kBadChecksum) != std::string::npos) {
-        eeAckCount = 0;
-        if (retries <= 0) {
-            timerResponse.SetEnabled(false);
-            ShowMessage("RF EEPROM Checksum Failure", MessageIcon::Critical);
-            SendPendingChanges();
-            return;
-        }
+        break;
+    case EeWriteAnswer::kFailed:
+        timerResponse.SetEnabled(false);
+        ShowMessage(EeWriteAnswer::kFailureMessage, MessageIcon::Critical);
+        SendPendingChanges();
+        break;
+    case EeWriteAnswer::kRepeatDue:
         RestartTimer(timerResponse);
         state = kRssiChecksumRetry;
-    } else if (IsRefusal(line)) {
-        Refused("EEWRITE");
+        break;
+    case EeWriteAnswer::kOtherLine:
+        if (IsRefusal(line)) Refused("EEWRITE");
+        break;
     }
 }
 
@@ -490,10 +488,8 @@ void formProgRssi::timerResponse_Timer()
         ResendOrGiveUp("FILLRSSI", "FILLRSSI");
         break;
     case kRssiChecksumRetry:
-        --retries;
-        eeAckCount = 0;
         state = kRssiEeWrite;
-        SendModemCommand("EEWRITE");
+        eeWrite.Repeat();
         RestartTimer(timerResponse);
         StepTestNumber(true);
         break;

@@ -11,6 +11,7 @@
 
 #include "comm/commclient.h"
 #include "model/configrecord.h"
+#include "programming/eewriteanswer.h"
 #include "programming/formparmsgetcurrent.h"
 #include "shell/childform.h"
 #include "shell/formtimer.h"
@@ -138,7 +139,7 @@ private:
     int16_t levelIndex = 0;
     // The raw level on labelLevel, the one OK samples.
     int16_t shownLevel = 0;
-    int16_t eeAckCount = 0;
+    EeWriteAnswer eeWrite;
     QMetaObject::Connection clearWatch;
 };
 

@@ -10,6 +10,7 @@
 #include "model/diagconv.h"
 #include "model/rangetables.h"
 #include "model/transceiverrecord.h"
+#include "production/statusreadings.h"
 #include "programming/formparmsrdwr.h"
 #include "shell/editorcontrols.h"
 #include "shell/programshell.h"
@@ -176,16 +177,9 @@ void formProdTest::ShowAdjustValues()
 void formProdTest::ShowStatusReply()
 {
     if (!parmsRequested) return;
-    const size_t set = static_cast<size_t>(std::clamp(comboDiagnosticSelect->currentIndex(), 0, 2));
-    const auto& values = diagRecord.Values;
-    labelBatteryVoltage->setText(Latin1(FormatBatteryVoltsText(values[2][set])));
-    labelTemperature->setText(Latin1(FormatTemperatureText(values[6][set])));
-    labelRssiLevel->setText(Latin1(FormatNegRssiText(values[7][set])));
-    labelPreambleGood->setText(Latin1(DecimalText(static_cast<int64_t>(diagRecord.PreambleGood))));
-    labelPreambleTotal->setText(Latin1(DecimalText(static_cast<int64_t>(diagRecord.PreambleTotal))));
-    labelPreambleDCD->setText(Latin1(DecimalText(static_cast<int64_t>(diagRecord.PreambleDcd))));
-    labelCurrentLevel->setText(Latin1(FormatNegRssiText(values[7][0])));
-    ProgressBar1->setValue(SignalQualityPercent(values[7][0]));
+    ShowStatusReadings({labelBatteryVoltage, labelTemperature, labelRssiLevel, labelPreambleGood, labelPreambleTotal,
+                        labelPreambleDCD, labelCurrentLevel, ProgressBar1},
+                       diagRecord, comboDiagnosticSelect->currentIndex());
     labelXcvrStatus->setText((diagRecord.Status & 1) != 0 ? QStringLiteral("Tx'ing") : QStringLiteral("Rx'ing"));
     labelSynthStatus->setText((diagRecord.Status & 2) != 0 ? QStringLiteral("Locked") : QStringLiteral("Unlocked"));
     // Peers that advise a reading hear of its change.

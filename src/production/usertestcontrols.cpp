@@ -9,6 +9,7 @@
 #include "model/conversions.h"
 #include "model/diagconv.h"
 #include "model/rangetables.h"
+#include "production/statusreadings.h"
 #include "shell/editorcontrols.h"
 #include "valtrix/valtrix.h"
 
@@ -324,16 +325,9 @@ void formUserTest::ShowChannelNote(int channel)
 void formUserTest::ShowStatusReply(const DiagnosticsRecord& record)
 {
     if (!parmsRequested) return;
-    const size_t set = static_cast<size_t>(std::clamp(comboDiagnosticSelect->currentIndex(), 0, 2));
-    const auto& values = record.Values;
-    labelBatteryVoltage->setText(Latin1(FormatBatteryVoltsText(values[2][set])));
-    labelTemperature->setText(Latin1(FormatTemperatureText(values[6][set])));
-    labelRssiLevel->setText(Latin1(FormatNegRssiText(values[7][set])));
-    labelPreambleGood->setText(Latin1(DecimalText(static_cast<int64_t>(record.PreambleGood))));
-    labelPreambleTotal->setText(Latin1(DecimalText(static_cast<int64_t>(record.PreambleTotal))));
-    labelPreambleDCD->setText(Latin1(DecimalText(static_cast<int64_t>(record.PreambleDcd))));
-    labelCurrentLevel->setText(Latin1(FormatNegRssiText(values[7][0])));
-    progressCurrentLevel->setValue(SignalQualityPercent(values[7][0]));
+    ShowStatusReadings({labelBatteryVoltage, labelTemperature, labelRssiLevel, labelPreambleGood, labelPreambleTotal,
+                        labelPreambleDCD, labelCurrentLevel, progressCurrentLevel},
+                       record, comboDiagnosticSelect->currentIndex());
 }
 
 // --- the keys ---

@@ -27,7 +27,6 @@ namespace zelt {
 namespace {
 constexpr int32_t kBlockBytes = 24;
 constexpr int32_t kImageBlocks = (kEepromImageSize + kBlockBytes - 1) / kBlockBytes;
-constexpr const char* kChecksumFailure = "RF EEPROM Checksum Failure";
 
 } // namespace
 
@@ -167,12 +166,12 @@ void formParmsRdWr::SendBlock(int32_t block)
     RestartResponseTimer();
 }
 
-void formParmsRdWr::SendEeWrite()
+void formParmsRdWr::SendEeWrite(bool repeat)
 {
     if (state != kRdWrWriteBlock && state != kRdWrEeWritePause && state != kRdWrChecksumRetry) return;
     timerResponse.SetEnabled(false);
     state = kRdWrEeWrite;
-    SendModemCommand("EEWRITE");
+    repeat ? eeWrite.Repeat() : eeWrite.Send();
     RestartResponseTimer();
 }
 
@@ -227,23 +226,24 @@ void formParmsRdWr::WriteBlockLine(const std::string& line)
 
 void formParmsRdWr::EeWriteLine(const std::string& line)
 {
-    if (IsAck(line)) {
-        if (++eeAckCount < 2) return;
-        eeAckCount = 0;
+    switch (eeWrite.Line(line)) {
+    case EeWriteAnswer::kWritten:
         timerResponse.SetEnabled(false);
         state = kRdWrRestorePause;
         RestartTimer(timerDelay);
-    } else if (line.find("BAD RF EEPROM CHECKSUM") != std::string::npos) {
-        eeAckCount = 0;
-        if (retries >= kMaxResends) {
-            // The write has failed: nothing more goes to the modem.
-            timerResponse.SetEnabled(false);
-            state = kRdWrIdle;
-            ShowMessage(kChecksumFailure, MessageIcon::Critical);
-            return;
-        }
+        break;
+    case EeWriteAnswer::kFailed:
+        // The write has failed: nothing more goes to the modem.
+        timerResponse.SetEnabled(false);
+        state = kRdWrIdle;
+        ShowMessage(EeWriteAnswer::kFailureMessage, MessageIcon::Critical);
+        break;
+    case EeWriteAnswer::kRepeatDue:
         RestartResponseTimer();
         state = kRdWrChecksumRetry;
+        break;
+    default:
+        break; // the first "ACK" or another line: the write waits
     }
 }
 
@@ -281,13 +281,7 @@ void formParmsRdWr::ProgrammingTimeout()
         }
         break;
     case kRdWrChecksumRetry:
-        if (retries < kMaxResends) {
-            ++retries;
-            SendEeWrite();
-        } else {
-            state = kRdWrIdle;
-            ShowMessage(kChecksumFailure, MessageIcon::Critical);
-        }
+        SendEeWrite(true);
         break;
     default:
         break;
@@ -298,7 +292,7 @@ void formParmsRdWr::ProgrammingDelay()
 {
     if (state == kRdWrEeWritePause) {
         timerDelay.SetEnabled(false);
-        SendEeWrite();
+        SendEeWrite(false);
     } else if (state == kRdWrRestorePause) {
         timerDelay.SetEnabled(false);
         SendMemRestore();

@@ -83,6 +83,7 @@ formParmsRdWr::formParmsRdWr()
 {
     setObjectName(QStringLiteral("formParmsRdWr"));
     SetCaption(ModeCaption(1));
+    SetPositionIn16Bits(true);
 
     labelRdWr = new QLabel(QString::fromLatin1(kDesignCaption), this);
     labelRdWr->setAlignment(Qt::AlignCenter);
@@ -144,7 +145,7 @@ void formParmsRdWr::Form_Load()
     eepromWritten = false;
     state = kRdWrIdle;
     retries = 0;
-    eeAckCount = 0;
+    eeWrite.Reset();
     // Controls last for the whole run: back to their design values.
     labelRdWr->setText(QString::fromLatin1(kDesignCaption));
     labelCaption = labelRdWr->text();

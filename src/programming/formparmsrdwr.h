@@ -13,6 +13,7 @@
 #include "model/configv1record.h"
 #include "model/eepromimage.h"
 #include "model/modemparameters.h"
+#include "programming/eewriteanswer.h"
 #include "programming/parmsreadengine.h"
 #include "shell/formtimer.h"
 #include "shell/childform.h"
@@ -158,7 +159,7 @@ protected:
     void PrepareWrite();
     void WriteBlock(int32_t block);
     void SendBlock(int32_t block);
-    void SendEeWrite();
+    void SendEeWrite(bool repeat);
     void SendMemRestore();
     void WriteBlockLine(const std::string& line);
     void EeWriteLine(const std::string& line);
@@ -195,7 +196,7 @@ protected:
 
     int32_t writeBase = 0;
     int32_t writeLast = kEepromImageSize - 1;
-    int16_t eeAckCount = 0;
+    EeWriteAnswer eeWrite;
 
 private:
     bool ValidUserParameters();

@@ -25,6 +25,7 @@ formVerReqst::formVerReqst()
 {
     setObjectName(QStringLiteral("formVerReqst"));
     SetCaption(QStringLiteral("Version Request"));
+    SetPositionIn16Bits(true);
 
     auto* layout = new QVBoxLayout(this);
     for (QLabel*& label : labelRead) {

@@ -36,12 +36,6 @@ void StepTestNumber(bool step)
     if (ProgramShell* shell = Shell()) shell->IncrementTestNumber(step);
 }
 
-void RestartTimer(FormTimer& timer)
-{
-    timer.SetEnabled(false);
-    timer.SetEnabled(true);
-}
-
 void SetPercent(QProgressBar& panel, int32_t count, int32_t total)
 {
     if (total <= 0) return;

@@ -37,8 +37,6 @@ void ForcePrimaryPortFormat();
 void SetPrimaryRate(int32_t rate);
 // Blanks (false) or steps (true) the main window's test number.
 void StepTestNumber(bool step);
-// Stops and starts a timer, so that its interval counts from now.
-void RestartTimer(FormTimer& timer);
 // The progress panel at count out of total, rounded half to even, 0 to 100.
 void SetPercent(QProgressBar& panel, int32_t count, int32_t total);
 

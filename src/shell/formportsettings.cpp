@@ -102,6 +102,7 @@ int SelectedNumber(const QComboBox* list)
 
 formPortSettings::formPortSettings()
 {
+    SetPositionIn16Bits(true);
     BuildControls();
 }
 

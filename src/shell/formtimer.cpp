@@ -61,4 +61,17 @@ void FormTimer::Restart()
 
 void FormTimer::SetTicksByHandOnly(bool byHand) { ticksByHandOnly_ = byHand; }
 
+void RestartTimer(FormTimer& timer)
+{
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+}
+
+void RestartTimer(FormTimer& timer, int intervalMs)
+{
+    timer.SetEnabled(false);
+    timer.SetInterval(intervalMs);
+    timer.SetEnabled(true);
+}
+
 } // namespace zelt

@@ -52,4 +52,9 @@ private:
     bool enabled_ = false;
 };
 
+// Stops and starts a timer, so that its interval counts from now.
+void RestartTimer(FormTimer& timer);
+// The same with a new interval.
+void RestartTimer(FormTimer& timer, int intervalMs);
+
 } // namespace zelt

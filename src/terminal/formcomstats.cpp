@@ -45,6 +45,7 @@ std::string FrameCaption(const char* start, int16_t portNumber)
 formComStats::formComStats()
 {
     SetCaption(QStringLiteral("Port Statistics"));
+    SetPositionIn16Bits(true);
     SetUpControls();
     timerPolling.SetOnTimer([this] { timerPolling_Timer(); });
     // The refresh runs in the wake of the ports' polling, which it shows.
@@ -52,6 +53,28 @@ formComStats::formComStats()
 }
 
 formComStats::~formComStats() = default;
+
+// The public controls of either frame.
+const std::array<formComStats::PortControls, 2> formComStats::kPortControls{{
+    {&formComStats::framePrimaryPort,
+     &formComStats::buttonClearPrimary,
+     &formComStats::buttonClearPrimary_Click,
+     &formComStats::labelPrimaryBaudRate,
+     {&formComStats::labelPrimaryBytesTxed, &formComStats::labelPrimaryBytesRxed,
+      &formComStats::labelPrimaryFramingErrors, &formComStats::labelPrimaryDribbleBytes},
+     &formComStats::labelPrimaryDribbleBytesDescription,
+     {&formComStats::checkRtsPrimary, &formComStats::checkDtrPrimary, &formComStats::checkCtsPrimary,
+      &formComStats::checkDsrPrimary, &formComStats::checkDcdPrimary}},
+    {&formComStats::frameSecondaryPort,
+     &formComStats::buttonClearSecondary,
+     &formComStats::buttonClearSecondary_Click,
+     &formComStats::labelSecondaryBaudRate,
+     {&formComStats::labelSecondaryBytesTxed, &formComStats::labelSecondaryBytesRxed,
+      &formComStats::labelSecondaryFramingErrors, &formComStats::labelSecondaryDribbleBytes},
+     &formComStats::labelSecondaryDribbleBytesDescription,
+     {&formComStats::checkRtsSecondary, &formComStats::checkDtrSecondary, &formComStats::checkCtsSecondary,
+      &formComStats::checkDsrSecondary, &formComStats::checkDcdSecondary}},
+}};
 
 QGroupBox* formComStats::NewPortFrame(bool secondary)
 {
@@ -135,37 +158,14 @@ QGroupBox* formComStats::NewPortFrame(bool secondary)
         connect(box, &QCheckBox::toggled, this, [box, port, i] { ShowLine(box, port(), i); });
     }
 
-    if (secondary) {
-        frameSecondaryPort = frame;
-        labelSecondaryDribbleBytesDescription = dribbleCaption;
-        labelSecondaryBaudRate = baud;
-        labelSecondaryBytesTxed = txed;
-        labelSecondaryBytesRxed = rxed;
-        labelSecondaryFramingErrors = framing;
-        labelSecondaryDribbleBytes = dribble;
-        checkRtsSecondary = rts;
-        checkDtrSecondary = dtr;
-        checkCtsSecondary = cts;
-        checkDsrSecondary = dsr;
-        checkDcdSecondary = dcd;
-        buttonClearSecondary = clear;
-        connect(clear, &QPushButton::clicked, this, [this] { buttonClearSecondary_Click(); });
-    } else {
-        framePrimaryPort = frame;
-        labelPrimaryDribbleBytesDescription = dribbleCaption;
-        labelPrimaryBaudRate = baud;
-        labelPrimaryBytesTxed = txed;
-        labelPrimaryBytesRxed = rxed;
-        labelPrimaryFramingErrors = framing;
-        labelPrimaryDribbleBytes = dribble;
-        checkRtsPrimary = rts;
-        checkDtrPrimary = dtr;
-        checkCtsPrimary = cts;
-        checkDsrPrimary = dsr;
-        checkDcdPrimary = dcd;
-        buttonClearPrimary = clear;
-        connect(clear, &QPushButton::clicked, this, [this] { buttonClearPrimary_Click(); });
-    }
+    const PortControls& members = kPortControls[secondary ? 1 : 0];
+    this->*members.frame = frame;
+    this->*members.clear = clear;
+    this->*members.baudRate = baud;
+    for (size_t i = 0; i < view.counters.size(); ++i) this->*members.counters[i] = view.counters[i];
+    this->*members.dribbleCaption = dribbleCaption;
+    for (size_t i = 0; i < view.lines.size(); ++i) this->*members.lines[i] = view.lines[i];
+    connect(clear, &QPushButton::clicked, this, [this, click = members.click] { (this->*click)(); });
     return frame;
 }
 

@@ -82,6 +82,19 @@ private:
         int16_t lastShownPort;
     };
 
+    // Where one frame's controls are kept among the public members, and its
+    // Clear button's handler.
+    struct PortControls {
+        QGroupBox* formComStats::*frame;
+        QPushButton* formComStats::*clear;
+        void (formComStats::*click)();
+        QLabel* formComStats::*baudRate;
+        std::array<QLabel* formComStats::*, 4> counters; // as in PortFrame
+        QLabel* formComStats::*dribbleCaption;
+        std::array<QCheckBox* formComStats::*, 5> lines; // as in PortFrame
+    };
+    static const std::array<PortControls, 2> kPortControls;
+
     void SetUpControls();
     QGroupBox* NewPortFrame(bool secondary);
     void RefreshPort(PortFrame& view);

@@ -99,6 +99,7 @@ formHexText::formHexText()
       linkTopic(*this, [this](const std::string& command) { return LinkExecute(command); }, [this] { LinkClose(); })
 {
     SetRemembersSize(true);
+    SetPositionIn16Bits(true);
     SetUpControls();
 }
 

@@ -44,6 +44,7 @@ QPushButton* NewButton(QWidget* parent, const char* caption, const char* name)
 formPortTest::formPortTest()
 {
     SetCaption(QStringLiteral("Port Test"));
+    SetPositionIn16Bits(true);
     SetUpControls();
     constexpr std::array<Signal, 4> all = {PrimaryDtr, PrimaryRts, SecondaryDtr, SecondaryRts};
     for (Signal signal : all) {

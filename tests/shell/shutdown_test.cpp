@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <set>
+
 #include <sys/stat.h>
 
 namespace zelt {
@@ -85,6 +87,35 @@ TEST_F(StartedProgram, EveryWindowRestoresItsSectionAndSavesItInOrder)
         EXPECT_EQ(Read(settings, kWindowSections[i].second.c_str(), "Left"), std::to_string(15 * i));
         EXPECT_EQ(Read(settings, kWindowSections[i].second.c_str(), "Top"), "45");
         EXPECT_FALSE(catalog().Existing(kWindowSections[i].first)->loaded) << "closed before the main window";
+    }
+}
+
+// The windows whose settings keep their place in 16 bits leave the place they
+// had when they are closed beyond 32767 twips; the others remember it.
+TEST_F(StartedProgram, WindowsThatKeepTheirPlaceIn16BitsKeepTheOldPlacePastThem)
+{
+    const std::set<std::string> in16Bits{
+        "formVerReqst",          "formPortSettings",     "formComStats",        "formLinkTst",
+        "formOffLine",           "formDiagFilt",         "PrimaryTextTerminal", "SecondaryTextTerminal",
+        "PrimaryHexTerminal",    "SecondaryHexTerminal", "formProdTest",        "formPacketTst",
+        "formTstArray",          "formDiagTst",          "formPortTest",        "formParmsRdWr",
+    };
+    std::string text;
+    for (const auto& [name, section] : kWindowSections) text += "[" + section + "]\r\nLeft=300\r\nTop=450\r\n";
+    TempDir::WriteFile(settings, text);
+    Start();
+    catalog().SetMember("formParmsRdWr", "parmsMode", 1); // mode 0 refuses to load
+    for (const auto& [name, section] : kWindowSections) {
+        catalog().Open(name);
+        QMdiSubWindow* frame = catalog().Existing(name)->SubWindow();
+        ASSERT_NE(frame, nullptr) << name;
+        frame->move(2200, 40); // 33000 and 600 twips
+    }
+    ASSERT_TRUE(Close());
+    for (const auto& [name, section] : kWindowSections) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(settings, section.c_str(), "Left"), in16Bits.contains(name) ? "300" : "33000");
+        EXPECT_EQ(Read(settings, section.c_str(), "Top"), "600");
     }
 }
 
