@@ -14,6 +14,13 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
+std::string RightAligned(std::string_view text, size_t width)
+{
+    std::string aligned(width > text.size() ? width - text.size() : 0, ' ');
+    aligned += text;
+    return aligned;
+}
+
 namespace {
 
 // Removes whole lines' worth of characters from the front of the box when the

@@ -15,6 +15,8 @@ std::string TrimTrailingNul(std::string_view text);
 std::string NormaliseLineEnds(std::string_view text);
 // The text without the blanks at its start and end.
 std::string_view TrimBlanks(std::string_view text);
+// The text with blanks in front to the width (a longer text stays whole).
+std::string RightAligned(std::string_view text, size_t width);
 
 std::string GetFolderPath(std::string_view path);
 std::string GetFileNamePart(std::string_view path);

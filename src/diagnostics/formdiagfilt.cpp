@@ -61,14 +61,6 @@ constexpr LimitBoxRow kLimitBoxes[kLimitCount] = {
     {"textLoRevP", "&Low Rev Pwr:", &kPowerBox},   {"textHiRevP", "&High Rev Pwr:", &kPowerBox},
 };
 
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 formDiagFilt::formDiagFilt()
@@ -137,8 +129,8 @@ formDiagFilt::formDiagFilt()
     textShortId->setObjectName(QStringLiteral("textShortId"));
     textShortId->setToolTip(QStringLiteral("Short ID of the ID from the List"));
     textShortId->setReadOnly(true);
-    buttonAddID = NewButton(frameIds, "buttonAddID", "&Add ID");
-    buttonDeleteID = NewButton(frameIds, "buttonDeleteID", "&Delete ID");
+    buttonAddID = NewNamedButton(frameIds, "buttonAddID", "&Add ID");
+    buttonDeleteID = NewNamedButton(frameIds, "buttonDeleteID", "&Delete ID");
     connect(buttonAddID, &QPushButton::clicked, this, [this] { buttonAddID_Click(); });
     connect(buttonDeleteID, &QPushButton::clicked, this, [this] { buttonDeleteID_Click(); });
     auto* ids = new QGridLayout(frameIds);
@@ -160,15 +152,16 @@ formDiagFilt::formDiagFilt()
     file->addWidget(new QLabel(QStringLiteral("File:"), this));
     file->addWidget(labelFilename, 1);
 
-    buttonOpen = NewButton(this, "buttonOpen", "O&pen");
-    buttonSave = NewButton(this, "buttonSave", "&Save");
-    buttonSaveAs = NewButton(this, "buttonSaveAs", "Sa&ve As");
+    buttonOpen = NewNamedButton(this, "buttonOpen", "O&pen");
+    buttonSave = NewNamedButton(this, "buttonSave", "&Save");
+    buttonSaveAs = NewNamedButton(this, "buttonSaveAs", "Sa&ve As");
     connect(buttonOpen, &QPushButton::clicked, this, [this] { buttonOpen_Click(); });
     connect(buttonSave, &QPushButton::clicked, this, [this] { buttonSave_Click(); });
     connect(buttonSaveAs, &QPushButton::clicked, this, [this] { buttonSaveAs_Click(); });
     QHBoxLayout* buttons = NewOkCancelRow(this, buttonOK, buttonCancel);
-    buttonOK->setAutoDefault(false);
-    buttonCancel->setAutoDefault(false);
+    for (QPushButton* button :
+         {buttonAddID, buttonDeleteID, buttonOpen, buttonSave, buttonSaveAs, buttonOK, buttonCancel})
+        button->setAutoDefault(false);
     buttons->insertWidget(0, buttonOpen);
     buttons->insertWidget(1, buttonSave);
     buttons->insertWidget(2, buttonSaveAs);

@@ -58,8 +58,6 @@ QLabel* NewReadingLabel(QWidget* parent, const char* name, const char* design)
     return label;
 }
 
-QLabel* NewCaption(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
-
 std::string DefaultReportFile() { return ProgramFolder() + "/offdiags.txt"; }
 
 } // namespace

@@ -77,14 +77,6 @@ void SetScrollValue(QScrollBar* scroll, int value)
     if (value >= scroll->minimum() && value <= scroll->maximum()) scroll->setValue(value);
 }
 
-QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    auto* check = new QCheckBox(QString::fromUtf8(caption), parent);
-    check->setObjectName(QString::fromLatin1(name));
-    if (tip != nullptr) check->setToolTip(QString::fromUtf8(tip));
-    return check;
-}
-
 QString DbmText(int value)
 {
     return QString::fromStdString(FixedText(value, 0)) + QStringLiteral(" dBm");
@@ -166,10 +158,11 @@ void formRadioParms::BuildModemTab(QWidget* tab)
     addRow("Commen&t:", textComment);
     addRow("Date Last Configured:", textLastConfigured);
 
-    checkPttWatchdog = NewCheck(frameModemParms, "checkPttWatchdog", "PTT W&atchdog",
-                                "The 'PTT Watchdog' allows for setting the maximum transmit time. This is used to "
-                                "protect against a 'stuck' transmitter. The time is selected by the slider bar. The "
-                                "range is 0 - 120 seconds, with a default of 30 seconds.");
+    checkPttWatchdog =
+        NewNamedCheck(frameModemParms, "checkPttWatchdog", "PTT W&atchdog",
+                      "The 'PTT Watchdog' allows for setting the maximum transmit time. This is used to "
+                      "protect against a 'stuck' transmitter. The time is selected by the slider bar. The "
+                      "range is 0 - 120 seconds, with a default of 30 seconds.");
     scrollPttWatchdogTime = NewScroll(frameModemParms, "scrollPttWatchdogTime", 1, 120, 10, 1);
     labelPttWatchdogTime = new QLabel(QStringLiteral("1 S"), frameModemParms);
     connect(scrollPttWatchdogTime, &QScrollBar::valueChanged, this,
@@ -178,21 +171,25 @@ void formRadioParms::BuildModemTab(QWidget* tab)
     modem->addWidget(scrollPttWatchdogTime, row, 1);
     modem->addWidget(labelPttWatchdogTime, row++, 2);
 
-    checkRawDiags = NewCheck(frameModemParms, "checkRawDiags", "Output &Raw Diagnostic Data Only",
-                             "The Output Raw Diagnostic Data Only option instructs the modem to receive diagnostic "
-                             "information received from other modems only.");
-    checkRxOnly = NewCheck(frameModemParms, "checkRxOnly", "&Rx-Only Radio:",
-                           "The Rx Only Radio option disables the radio\u2019s transmitter and any ability for the "
-                           "modem to transmit data.");
-    checkOnlineDiag = NewCheck(frameModemParms, "checkOnlineDiag", "On&line Diagnostics",
-                               "Check to enable Online Diagnostics.  All modems on the network must have the same "
-                               "setting.");
-    checkExtendedT2 = NewCheck(frameModemParms, "checkExtendedT2", "Extended Turnoff (T&2)",
-                               "This option extends the transmitter turn-off time to enforce a quiet period at the "
-                               "end of each transmission.");
-    checkExtendedT1 = NewCheck(frameModemParms, "checkExtendedT1", "Repeater Mode (Extended T&1 RTS-CTS)",
-                               "This option extends the transmitter turn-on time to allow for the use in a repeater "
-                               "network.");
+    checkRawDiags =
+        NewNamedCheck(frameModemParms, "checkRawDiags", "Output &Raw Diagnostic Data Only",
+                      "The Output Raw Diagnostic Data Only option instructs the modem to receive diagnostic "
+                      "information received from other modems only.");
+    checkRxOnly =
+        NewNamedCheck(frameModemParms, "checkRxOnly", "&Rx-Only Radio:",
+                      "The Rx Only Radio option disables the radio\u2019s transmitter and any ability for the "
+                      "modem to transmit data.");
+    checkOnlineDiag = NewNamedCheck(frameModemParms, "checkOnlineDiag", "On&line Diagnostics",
+                                    "Check to enable Online Diagnostics.  All modems on the network must have the same "
+                                    "setting.");
+    checkExtendedT2 =
+        NewNamedCheck(frameModemParms, "checkExtendedT2", "Extended Turnoff (T&2)",
+                      "This option extends the transmitter turn-off time to enforce a quiet period at the "
+                      "end of each transmission.");
+    checkExtendedT1 =
+        NewNamedCheck(frameModemParms, "checkExtendedT1", "Repeater Mode (Extended T&1 RTS-CTS)",
+                      "This option extends the transmitter turn-on time to allow for the use in a repeater "
+                      "network.");
     for (QCheckBox* check : {checkRawDiags, checkRxOnly, checkOnlineDiag, checkExtendedT2, checkExtendedT1})
         modem->addWidget(check, row++, 0, 1, 3);
 
@@ -205,9 +202,10 @@ void formRadioParms::BuildModemTab(QWidget* tab)
     connect(scrollRssiOn, &QScrollBar::valueChanged, this, [this](int value) { labelRssiOn->setText(DbmText(value)); });
     connect(scrollRssiOff, &QScrollBar::valueChanged, this,
             [this](int value) { labelRssiOff->setText(DbmText(value)); });
-    checkDynamicCarrier = NewCheck(frameCarrierDetect, "checkDynamicCarrier", "D&ynamic Carrier Detect Off Threshold",
-                                   "If selected, the Carrier Detect Off level will automatically adjust to about 15 "
-                                   "dB below the actual signal strength.");
+    checkDynamicCarrier =
+        NewNamedCheck(frameCarrierDetect, "checkDynamicCarrier", "D&ynamic Carrier Detect Off Threshold",
+                      "If selected, the Carrier Detect Off level will automatically adjust to about 15 "
+                      "dB below the actual signal strength.");
     carrier->addWidget(new QLabel(QStringLiteral("On:"), frameCarrierDetect), 0, 0);
     carrier->addWidget(scrollRssiOn, 0, 1);
     carrier->addWidget(labelRssiOn, 0, 2);
@@ -269,7 +267,7 @@ void formRadioParms::BuildModemTab(QWidget* tab)
         optionTxControl[i]->setObjectName(QStringLiteral("optionTxControl(%1)").arg(i));
         connect(optionTxControl[i], &QRadioButton::clicked, this, [this, i] { ShowTxControl(i); });
     }
-    checkLooseRS232 = NewCheck(frameTxCntrl, "checkLooseRS232", "Extended Tx");
+    checkLooseRS232 = NewNamedCheck(frameTxCntrl, "checkLooseRS232", "Extended Tx");
     textDoxHysteresis = NewNumberBox(frameTxCntrl, QStringLiteral("textDoxHysteresis"), kDoxBox);
     labelDoxHysteresis[1] = new QLabel(QStringLiteral("Unkey Delay"), frameTxCntrl);
     labelDoxHysteresis[0] = new QLabel(QStringLiteral("mS"), frameTxCntrl);

@@ -40,15 +40,6 @@ constexpr std::array<const char*, 4> kTerminals = {"PrimaryHexTerminal", "Primar
                                                    "SecondaryHexTerminal", "SecondaryTextTerminal"};
 constexpr const char* kDribbleMarker = "\r\n\r\n";
 
-QLabel* NewCaption(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
-
-QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 } // namespace
 
 formTstArray::formTstArray()
@@ -107,8 +98,8 @@ void formTstArray::BuildControls()
     auto* ports = new QVBoxLayout(frameComPort);
     ports->addWidget(optionPrimaryCom);
     ports->addWidget(optionSecondaryCom);
-    checkPause = NewCheck(this, "checkPause", "P&ause");
-    checkTestDribbleBit = NewCheck(this, "checkTestDribbleBit", "Dribble Bit Test");
+    checkPause = NewNamedCheck(this, "checkPause", "P&ause");
+    checkTestDribbleBit = NewNamedCheck(this, "checkTestDribbleBit", "Dribble Bit Test");
     auto* right = new QVBoxLayout;
     right->addWidget(frameComPort);
     right->addWidget(checkPause);

@@ -3,17 +3,12 @@
 #include "comm/classcomm.h"
 #include "core/numtext.h"
 #include "core/reportfile.h"
+#include "core/textutil.h"
 #include "model/conversions.h"
 
 namespace zelt {
 
 namespace {
-
-// The text with blanks in front to the width (a longer text stays whole).
-std::string RightAligned(const std::string& text, size_t width)
-{
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 double Percent(double count, double of) { return of == 0 ? 0.0 : count / of * 100.0; }
 

@@ -1,6 +1,7 @@
 #include "model/offlinediags.h"
 
 #include "core/reportfile.h"
+#include "core/textutil.h"
 #include "model/conversions.h"
 #include "model/diagconv.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int kDiagnosticsSet = 2; // "High"
 constexpr double kLargestUnitId = 4294967295.0;
-
-std::string PadLeft(const std::string& text, size_t width)
-{
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 std::string WholeText(double value) { return DecimalText(static_cast<int64_t>(value)); }
 
@@ -80,17 +76,17 @@ std::string FormatReportLine(const UnitDiagRecord& unit)
 {
     const auto field = [&unit](int reading) { return unit.diagnostics.Values[static_cast<size_t>(reading)][kDiagnosticsSet]; };
     const DiagnosticsRecord& d = unit.diagnostics;
-    std::string line = PadLeft(WholeText(unit.unitId), 10);
-    line += PadLeft(unit.masterRssi < kLowestMasterRssi ? "---- dBm" : FormatNegRssiText(unit.masterRssi), 10);
-    line += PadLeft(FormatBatteryVoltsText(field(2)), 9);
-    line += PadLeft(FormatVoltsText(field(3)), 7);
-    line += PadLeft(FormatTemperatureText(field(6)), 8);
-    line += PadLeft(FormatNegRssiText(field(7)), 10);
-    line += PadLeft(FormatWattsText(field(8)), 8);
-    line += PadLeft(FormatWattsText(field(9)), 7);
-    line += PadLeft(WholeText(d.PreambleGood), 12);
-    line += PadLeft(WholeText(d.PreambleTotal), 12);
-    line += PadLeft(WholeText(d.PreambleDcd), 12);
+    std::string line = RightAligned(WholeText(unit.unitId), 10);
+    line += RightAligned(unit.masterRssi < kLowestMasterRssi ? "---- dBm" : FormatNegRssiText(unit.masterRssi), 10);
+    line += RightAligned(FormatBatteryVoltsText(field(2)), 9);
+    line += RightAligned(FormatVoltsText(field(3)), 7);
+    line += RightAligned(FormatTemperatureText(field(6)), 8);
+    line += RightAligned(FormatNegRssiText(field(7)), 10);
+    line += RightAligned(FormatWattsText(field(8)), 8);
+    line += RightAligned(FormatWattsText(field(9)), 7);
+    line += RightAligned(WholeText(d.PreambleGood), 12);
+    line += RightAligned(WholeText(d.PreambleTotal), 12);
+    line += RightAligned(WholeText(d.PreambleDcd), 12);
     return line;
 }
 

@@ -29,11 +29,6 @@ constexpr BoxDesign kAddressBox{.numType = HexInteger, .numMin = 0, .numMax = 65
 constexpr BoxDesign kValueBox{.numType = HexByte, .numMin = 0, .numMax = 255, .maxLength = 2, .numFormat = "00",
                               .text = "00"};
 
-QLabel* NewLabel(QWidget* parent, const char* text)
-{
-    return new QLabel(QString::fromLatin1(text), parent);
-}
-
 // The address box's value as a whole number, 0 to 65535.
 int32_t AddressOf(const Valtrix* box)
 {
@@ -71,19 +66,19 @@ formMemRead::formMemRead()
 
     auto* boxes = new QGridLayout;
     boxes->addWidget(NewBuddyLabel(this, "A&ddress:", BuddyOf(textAddress)), 0, 0);
-    boxes->addWidget(NewLabel(this, "0x"), 0, 1);
+    boxes->addWidget(NewCaption(this, "0x"), 0, 1);
     boxes->addWidget(textAddress, 0, 2);
     boxes->addWidget(NewBuddyLabel(this, "D&ata:", BuddyOf(textValue)), 1, 0);
-    boxes->addWidget(NewLabel(this, "0x"), 1, 1);
+    boxes->addWidget(NewCaption(this, "0x"), 1, 1);
     boxes->addWidget(textValue, 1, 2);
     boxes->setColumnMinimumWidth(2, 70);
 
     auto* help = new QGridLayout;
-    help->addWidget(NewLabel(this, "Inc/Dec Addr by"), 0, 0, 1, 2);
-    help->addWidget(NewLabel(this, "Up/Dn:"), 1, 0);
-    help->addWidget(NewLabel(this, "0x0001"), 1, 1);
-    help->addWidget(NewLabel(this, "Pg Up/Dn:"), 2, 0);
-    help->addWidget(NewLabel(this, "0x0010"), 2, 1);
+    help->addWidget(NewCaption(this, "Inc/Dec Addr by"), 0, 0, 1, 2);
+    help->addWidget(NewCaption(this, "Up/Dn:"), 1, 0);
+    help->addWidget(NewCaption(this, "0x0001"), 1, 1);
+    help->addWidget(NewCaption(this, "Pg Up/Dn:"), 2, 0);
+    help->addWidget(NewCaption(this, "0x0010"), 2, 1);
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(boxes);

@@ -16,6 +16,7 @@
 #include "model/rangetables.h"
 #include "programming/modemreading.h"
 #include "shell/editorcontrols.h"
+#include "shell/linetext.h"
 #include "valtrix/valtrix.h"
 
 #include <QFontDatabase>
@@ -51,19 +52,6 @@ constexpr BoxDesign kStepBox{.numType = RadioFrequency, .numMin = 1, .numMax = 9
 constexpr BoxDesign kTriggerBox{.numType = SignedUserFloat, .numMin = -130, .numMax = 5, .maxLength = 11,
                                 .numFormat = "0.00", .text = "0"};
 
-std::string Bytes(const QString& text)
-{
-    const QByteArray latin1 = text.toLatin1();
-    return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
-}
-
-QLabel* NewLabel(QWidget* parent, const char* text, const char* name = nullptr)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    if (name != nullptr) label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // The box's value in hertz, as a whole number.
 int64_t WholeHertz(const Valtrix* box) { return SaturatingCast<int64_t>(std::nearbyint(box->NumVal())); }
 
@@ -89,14 +77,17 @@ formSelfQuieterZELT::formSelfQuieterZELT()
     textModelNumber->setObjectName(QStringLiteral("textModelNumber"));
     textSerialNumber = new QLineEdit(this);
     textSerialNumber->setObjectName(QStringLiteral("textSerialNumber"));
-    for (QLineEdit* box : {textModelNumber, textSerialNumber})
+    for (QLineEdit* box : {textModelNumber, textSerialNumber}) {
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1String(kDesignNumber)) + 12);
+        // The report file takes them one byte a character.
+        AcceptLineCharactersOnly(box);
+    }
 
     auto* settings = new QGridLayout;
     const auto addBox = [&](int row, const char* caption, Valtrix* box, const char* unit) {
         settings->addWidget(NewBuddyLabel(this, caption, BuddyOf(box)), row, 0);
         settings->addWidget(box, row, 1);
-        settings->addWidget(NewLabel(this, unit), row, 2);
+        settings->addWidget(NewCaption(this, unit), row, 2);
     };
     addBox(0, "St&art Frequency:", textStartFreq, "MHz");
     addBox(1, "St&op Frequency:", textStopFreq, "MHz");
@@ -116,19 +107,19 @@ formSelfQuieterZELT::formSelfQuieterZELT()
     resultsView = std::make_unique<PlainTextBoxView>(textMainResults);
 
     frameDiagnostics = NewNamedFrame(this, "frameDiagnostics", "Diagnostics");
-    labelRxFreq = NewLabel(frameDiagnostics, "0.000000 MHz", "labelRxFreq");
-    labelRssiVolts = NewLabel(frameDiagnostics, "0.0 V", "labelRssiVolts");
-    labelRssiDBM = NewLabel(frameDiagnostics, "0 dBm", "labelRssiDBM");
-    labelMainCount = NewLabel(frameDiagnostics, "0", "labelMainCount");
+    labelRxFreq = NewValueLabel(frameDiagnostics, "labelRxFreq", "0.000000 MHz");
+    labelRssiVolts = NewValueLabel(frameDiagnostics, "labelRssiVolts", "0.0 V");
+    labelRssiDBM = NewValueLabel(frameDiagnostics, "labelRssiDBM", "0 dBm");
+    labelMainCount = NewValueLabel(frameDiagnostics, "labelMainCount", "0");
     labelRxFreq->setMinimumWidth(labelRxFreq->fontMetrics().horizontalAdvance(QStringLiteral("000.000000 MHz")));
     labelRssiVolts->setMinimumWidth(labelRssiVolts->fontMetrics().horizontalAdvance(QStringLiteral("-000 dBm")));
     auto* diagnostics = new QGridLayout(frameDiagnostics);
-    diagnostics->addWidget(NewLabel(frameDiagnostics, "Rx Frequency:"), 0, 0);
+    diagnostics->addWidget(NewCaption(frameDiagnostics, "Rx Frequency:"), 0, 0);
     diagnostics->addWidget(labelRxFreq, 0, 1, 1, 2);
-    diagnostics->addWidget(NewLabel(frameDiagnostics, "Rx RSSI:"), 1, 0);
+    diagnostics->addWidget(NewCaption(frameDiagnostics, "Rx RSSI:"), 1, 0);
     diagnostics->addWidget(labelRssiVolts, 1, 1);
     diagnostics->addWidget(labelRssiDBM, 1, 2);
-    diagnostics->addWidget(NewLabel(frameDiagnostics, "Quieters Found:"), 2, 0);
+    diagnostics->addWidget(NewCaption(frameDiagnostics, "Quieters Found:"), 2, 0);
     diagnostics->addWidget(labelMainCount, 2, 1);
     diagnostics->setColumnStretch(3, 1);
 
@@ -159,7 +150,7 @@ formSelfQuieterZELT::formSelfQuieterZELT()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(settings);
     layout->addSpacing(6);
-    layout->addWidget(NewLabel(this, "Receiver Self Quieters"));
+    layout->addWidget(NewCaption(this, "Receiver Self Quieters"));
     layout->addWidget(textMainResults, 1);
     layout->addWidget(frameDiagnostics);
     layout->addWidget(panelPercent);
@@ -358,8 +349,10 @@ void formSelfQuieterZELT::RxSRecordData(int16_t rxSRecordIndex)
 void formSelfQuieterZELT::TakeReading(float value)
 {
     if (value >= trigger) {
-        const std::string entry = Bytes(labelRxFreq->text()) + "     " + Bytes(labelRssiVolts->text()) + "     " +
-                                  Bytes(labelRssiDBM->text());
+        // The labels hold the readings as this window writes them.
+        const std::string entry = LineBytes(labelRxFreq->text()).value_or(std::string()) + "     " +
+                                  LineBytes(labelRssiVolts->text()).value_or(std::string()) + "     " +
+                                  LineBytes(labelRssiDBM->text()).value_or(std::string());
         results.push_back(entry);
         AppendTextNormalised(*resultsView, entry + "\r\n", false, true);
         labelMainCount->setText(QString::number(static_cast<qulonglong>(results.size())));
@@ -392,8 +385,8 @@ void formSelfQuieterZELT::WriteQuietersReport()
 {
     QuietersReport report;
     report.startTimeText = startTimeText;
-    report.modelNumber = Bytes(textModelNumber->text());
-    report.serialNumber = Bytes(textSerialNumber->text());
+    report.modelNumber = LineBytes(textModelNumber->text()).value_or(std::string());
+    report.serialNumber = LineBytes(textSerialNumber->text()).value_or(std::string());
     report.results = results;
     report.elapsedSeconds = SecondsBetween(startMoment, CurrentWallClock().Now());
     AppendToFile(ProgramFolder() + "/" + kQuietersFileName, QuietersReportText(report));

@@ -169,11 +169,13 @@ QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design)
     return label;
 }
 
+QLabel* NewCaption(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
+
 QPushButton* NewNamedButton(QWidget* parent, const char* name, const char* caption, const char* tip)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
-    if (tip != nullptr) button->setToolTip(QString::fromLatin1(tip));
+    if (tip != nullptr) button->setToolTip(QString::fromUtf8(tip));
     return button;
 }
 
@@ -184,10 +186,11 @@ QRadioButton* NewNamedOption(QWidget* parent, const char* name, const char* capt
     return option;
 }
 
-QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption)
+QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption, const char* tip)
 {
     auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
+    if (tip != nullptr) box->setToolTip(QString::fromUtf8(tip));
     return box;
 }
 

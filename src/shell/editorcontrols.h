@@ -80,14 +80,17 @@ QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& can
 
 // A horizontal scroll bar with small step 1 and a design value.
 QScrollBar* NewScroll(QWidget* parent, const char* name, int min, int max, int large, int value);
-// A label that shows a value, named so that tests and help can find it, with
-// its design text.
+// A label named so that tests and help can find it, with its design text:
+// a value it shows, or a caption the window's code reaches by name.
 QLabel* NewValueLabel(QWidget* parent, const char* name, const char* design);
-// A push button (with its tooltip, when given), an option button, a check box and a
-// frame (a captioned group box), named so that tests and help can find them.
+// A caption nothing reaches by name.
+QLabel* NewCaption(QWidget* parent, const char* caption);
+// A push button and a check box (each with its tooltip, when given), an option
+// button and a frame (a captioned group box), named so that tests and help can
+// find them. Captions are Latin-1; tooltips are prose in UTF-8.
 QPushButton* NewNamedButton(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
 QRadioButton* NewNamedOption(QWidget* parent, const char* name, const char* caption);
-QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption);
+QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
 QGroupBox* NewNamedFrame(QWidget* parent, const char* name, const char* caption);
 // Modem and file text (one byte a character) as a Qt text.
 QString Latin1(std::string_view text);

@@ -1,5 +1,5 @@
-// Text that leaves a serial port: the line speaks one byte a character, the
-// character's Latin-1 byte. What has no such byte is refused, never cut or
+// Text that leaves a serial port or goes into a file: one byte a character,
+// the character's Latin-1 byte. What has no such byte is refused, never cut or
 // replaced.
 #pragma once
 

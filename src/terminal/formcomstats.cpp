@@ -20,21 +20,6 @@ namespace zelt {
 
 namespace {
 
-QCheckBox* NewIndicator(QWidget* parent, const char* caption, const char* name, const char* tip)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(QString::fromLatin1(tip));
-    return box;
-}
-
-QLabel* NewCaption(QWidget* parent, const char* caption, const std::string& name)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromStdString(name));
-    return label;
-}
-
 std::string FrameCaption(const char* start, int16_t portNumber)
 {
     return std::string(start) + "Com" + std::to_string(portNumber);
@@ -85,8 +70,9 @@ QGroupBox* formComStats::NewPortFrame(bool secondary)
     auto& labels = secondary ? labelSecondary : labelPrimary;
     const char* captions[4] = {"Baud Rate:", "Bytes Tx'ed:", "Bytes Rx'ed:", "Framing Errors:"};
     for (size_t i = 0; i < labels.size(); ++i)
-        labels[i] = NewCaption(frame, captions[i], "label" + side + "_" + std::to_string(i));
-    QLabel* dribbleCaption = NewCaption(frame, "Dribble Bytes:", "label" + side + "DribbleBytesDescription");
+        labels[i] = NewValueLabel(frame, ("label" + side + "_" + std::to_string(i)).c_str(), captions[i]);
+    QLabel* dribbleCaption =
+        NewValueLabel(frame, ("label" + side + "DribbleBytesDescription").c_str(), "Dribble Bytes:");
 
     const auto value = [&](const char* what, const char* tip) {
         const std::string name = "label" + side + what;
@@ -103,7 +89,7 @@ QGroupBox* formComStats::NewPortFrame(bool secondary)
 
     const auto line = [&](const char* caption, const char* what, const char* tip) {
         const std::string name = std::string("check") + what + side;
-        return NewIndicator(frame, caption, name.c_str(), tip);
+        return NewNamedCheck(frame, name.c_str(), caption, tip);
     };
     QCheckBox* rts = line("RTS", "Rts", "Request To Send Status");
     QCheckBox* dtr = line("DTR", "Dtr", "Data Terminal Ready Status");

@@ -40,27 +40,6 @@ constexpr BoxDesign kVkpPortDesign{.numType = UserDecimal, .numMin = 0, .numMax 
 constexpr BoxDesign kVkpFuncDesign{.numType = ASCII, .numMin = 97, .numMax = 122, .maxLength = 1,
                                    .numFormat = "a", .text = "s"};
 
-std::string Bytes(const QString& text)
-{
-    const QByteArray latin1 = text.toLatin1();
-    return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
-}
-
-QLabel* NewLabel(QWidget* parent, const char* caption, const char* name)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* caption, const char* name, const char* tip)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(tip));
-    return button;
-}
-
 QPlainTextEdit* NewDisplay(QWidget* parent, const char* name, const char* tip)
 {
     auto* box = new QPlainTextEdit(parent);
@@ -109,9 +88,9 @@ void formHexText::SetUpControls()
 {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
-    labelRxData = NewLabel(this, "Rx Data:", "labelRxData");
+    labelRxData = NewValueLabel(this, "labelRxData", "Rx Data:");
     textRxedData = NewDisplay(this, "textRxedData", "Data that has been received");
-    labelTxData = NewLabel(this, "Tx Data:", "labelTxData");
+    labelTxData = NewValueLabel(this, "labelTxData", "Tx Data:");
     textTxedData = NewDisplay(this, "textTxedData", "Data that has been transmitted");
     textTxedData->setFixedHeight(99); // 1485 twips
     textTxData = new QLineEdit(this);
@@ -138,16 +117,16 @@ void formHexText::SetUpControls()
     connect(checkDdeEnable, &QCheckBox::toggled, this, [this] { checkDdeEnable_Click(); });
 
     // The link's labels; never shown.
-    labelDdeDst = NewLabel(this, "Destination", "labelDdeDst");
-    labelDdeSrc = NewLabel(this, "Source", "labelDdeSrc");
+    labelDdeDst = NewValueLabel(this, "labelDdeDst", "Destination");
+    labelDdeSrc = NewValueLabel(this, "labelDdeSrc", "Source");
     labelDdeDst->setVisible(false);
     labelDdeSrc->setVisible(false);
 
-    labelVkpID = NewLabel(this, "Station:", "labelVkpID");
+    labelVkpID = NewValueLabel(this, "labelVkpID", "Station:");
     textVkpID = NewNumberBox(this, QStringLiteral("textVkpID"), kVkpIdDesign);
-    labelVkpPort = NewLabel(this, "Device:", "labelVkpPort");
+    labelVkpPort = NewValueLabel(this, "labelVkpPort", "Device:");
     textVkpPort = NewNumberBox(this, QStringLiteral("textVkpPort"), kVkpPortDesign);
-    labelVkpFunc = NewLabel(this, "Function:", "labelVkpFunc");
+    labelVkpFunc = NewValueLabel(this, "labelVkpFunc", "Function:");
     textVkpFunc = NewNumberBox(this, QStringLiteral("textVkpFunc"), kVkpFuncDesign);
     for (Valtrix* box : {textVkpID, textVkpPort, textVkpFunc}) {
         box->setFont(fixed);
@@ -161,10 +140,10 @@ void formHexText::SetUpControls()
     pictureButtons->setObjectName(QStringLiteral("pictureButtons"));
     checkPause = NewNamedCheck(pictureButtons, "checkPause", "P&ause");
     checkPause->setToolTip(QStringLiteral("Pause the Incoming Rx Data"));
-    buttonSend = NewButton(pictureButtons, "&Send", "buttonSend", "Send the Data from the Above Line");
-    buttonClearRx = NewButton(pictureButtons, "Clear &Rx", "buttonClearRx", "Clear the Rx Data");
-    buttonClearTx = NewButton(pictureButtons, "Clear &Tx", "buttonClearTx", "Clear the Tx Data");
-    buttonClose = NewButton(pictureButtons, "&Close", "buttonClose", "Close the Window");
+    buttonSend = NewNamedButton(pictureButtons, "buttonSend", "&Send", "Send the Data from the Above Line");
+    buttonClearRx = NewNamedButton(pictureButtons, "buttonClearRx", "Clear &Rx", "Clear the Rx Data");
+    buttonClearTx = NewNamedButton(pictureButtons, "buttonClearTx", "Clear &Tx", "Clear the Tx Data");
+    buttonClose = NewNamedButton(pictureButtons, "buttonClose", "&Close", "Close the Window");
     connect(buttonSend, &QPushButton::clicked, this, [this] { SendTxData(); });
     connect(buttonClearRx, &QPushButton::clicked, this, [this] { buttonClearRx_Click(); });
     connect(buttonClearTx, &QPushButton::clicked, this, [this] { buttonClearTx_Click(); });
@@ -416,7 +395,7 @@ void formHexText::SendVkp(const std::string& line)
     const double id = textVkpID->NumVal();
     const double portValue = std::isfinite(textVkpPort->NumVal()) ? std::nearbyint(textVkpPort->NumVal()) : 0;
     const auto device = static_cast<int16_t>(std::clamp(portValue, -32768.0, 32767.0));
-    const std::string function = Bytes(textVkpFunc->Text());
+    const std::string function = LineBytes(textVkpFunc->Text()).value_or(std::string());
     const int16_t command = function.empty() ? int16_t{0} : static_cast<int16_t>(static_cast<unsigned char>(function[0]));
     if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(classComm::MessVkp(line, id, command, device), 8); }))
         return;
@@ -451,7 +430,9 @@ bool formHexText::TxDataKeyPress(QKeyEvent* event)
     }
     if (asciiMode) return false;
     if (event->key() == Qt::Key_Backspace) {
-        const auto edit = HexBackspace(Bytes(textTxData->text()), textTxData->cursorPosition());
+        // The box takes only characters with a line byte.
+        const std::string typed = LineBytes(textTxData->text()).value_or(std::string());
+        const auto edit = HexBackspace(typed, textTxData->cursorPosition());
         if (!edit) return false;
         textTxData->setText(Latin1(edit->text));
         textTxData->setCursorPosition(static_cast<int>(edit->caret));
@@ -472,7 +453,7 @@ bool formHexText::TxDataKeyPress(QKeyEvent* event)
 void formHexText::RegroupTxData()
 {
     if (asciiMode || regrouping || textTxData->text().isEmpty()) return;
-    const std::string before = Bytes(textTxData->text());
+    const std::string before = LineBytes(textTxData->text()).value_or(std::string());
     const HexLineEdit after = RegroupHexLineFully(before, textTxData->cursorPosition());
     if (after.text == before) return;
     regrouping = true;

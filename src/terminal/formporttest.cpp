@@ -32,13 +32,6 @@ constexpr std::array<QRgb, 16> kPalette = {
     0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
 };
 
-QPushButton* NewButton(QWidget* parent, const char* caption, const char* name)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 } // namespace
 
 formPortTest::formPortTest()
@@ -61,9 +54,11 @@ QGroupBox* formPortTest::NewPortFrame(bool secondary)
     QGroupBox* frame = NewNamedFrame(this, secondary ? "frameSecondaryPort" : "framePrimaryPort",
                                      secondary ? "Secondary Port" : "Primary Port");
     QCheckBox* rts = NewNamedCheck(frame, secondary ? "checkSecondaryRTS" : "checkPrimaryRTS", "RTS Test");
-    QPushButton* toggleRts = NewButton(frame, "Toggle", secondary ? "buttonToggleSecondaryRTS" : "buttonTogglePrimaryRTS");
+    QPushButton* toggleRts =
+        NewNamedButton(frame, secondary ? "buttonToggleSecondaryRTS" : "buttonTogglePrimaryRTS", "Toggle");
     QCheckBox* dtr = NewNamedCheck(frame, secondary ? "checkSecondaryDTR" : "checkPrimaryDTR", "DTR Test");
-    QPushButton* toggleDtr = NewButton(frame, "Toggle", secondary ? "buttonToggleSecondaryDTR" : "buttonTogglePrimaryDTR");
+    QPushButton* toggleDtr =
+        NewNamedButton(frame, secondary ? "buttonToggleSecondaryDTR" : "buttonTogglePrimaryDTR", "Toggle");
     QComboBox* mode = NewDropDown(frame, QString::fromLatin1(secondary ? "comboSecondaryTxMode" : "comboPrimaryTxMode"),
                                   {{"No HS", 1}, {"RTS/CTS HS", 3}, {"Flow Control HS", 5}, {"VKP HS", 7}});
     mode->setCurrentIndex(-1);
@@ -114,7 +109,7 @@ void formPortTest::SetUpControls()
     panelTest->setObjectName(QStringLiteral("panelTest"));
     panelTest->setRange(0, 100);
     panelTest->setValue(0);
-    buttonTest = NewButton(this, "Test", "buttonTest");
+    buttonTest = NewNamedButton(this, "buttonTest", "Test");
     connect(buttonTest, &QPushButton::clicked, this, [this] { buttonTest_Click(); });
 
     auto* delayRow = new QHBoxLayout;

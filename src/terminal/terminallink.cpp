@@ -22,9 +22,6 @@ namespace {
 constexpr const char* kSenderTopic = "Sortel|EngTerminal";
 constexpr const char* kReplyItem = "labelDdeSrc";
 
-// The label's text as line bytes (it only ever holds such text).
-std::string LabelBytes(const QLabel* label) { return LineBytes(label->text()).value_or(std::string()); }
-
 } // namespace
 
 std::optional<std::string> formHexText::LinkExecute(const std::string& command) { return DdeDstText(command); }
@@ -77,7 +74,8 @@ std::optional<std::string> formHexText::DdeDstText(const std::string& text)
 // The window's own assignment: a change only when the text differs.
 void formHexText::SetDdeDstText(const std::string& text)
 {
-    if (LabelBytes(labelDdeDst) == text) return;
+    // The label only ever holds line bytes.
+    if (LineBytes(labelDdeDst->text()).value_or(std::string()) == text) return;
     labelDdeDst->setText(Latin1(text));
     DdeDstChange();
 }
@@ -85,7 +83,7 @@ void formHexText::SetDdeDstText(const std::string& text)
 void formHexText::DdeDstChange()
 {
     if (checkDdeEnable->isChecked()) return;
-    const std::string text = LabelBytes(labelDdeDst);
+    const std::string text = LineBytes(labelDdeDst->text()).value_or(std::string());
     ddeTarget.Take(text, [this] { DdeConnect(); });
     if (ddeSkipNextChange) {
         ddeSkipNextChange = false;

@@ -3,6 +3,7 @@
 #include "comm/srecord.h"
 #include "core/corehelpers.h"
 #include "core/hexcodec.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 
@@ -11,12 +12,6 @@ namespace zelt {
 namespace {
 
 bool Blank(char c) { return c == ' '; }
-
-std::string PadLeft(std::string text, size_t width)
-{
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
-}
 
 std::string Digits3(int32_t value)
 {
@@ -156,7 +151,7 @@ std::string VkpFunctionText(int command, bool received)
 
 std::string VkpEchoLine(double id, int device, int command, std::string_view line)
 {
-    return PadLeft(IdToLetters(id), 8) + ' ' + std::to_string(device) + ' ' + VkpFunctionText(command, false) +
+    return RightAligned(IdToLetters(id), 8) + ' ' + std::to_string(device) + ' ' + VkpFunctionText(command, false) +
            std::string(line);
 }
 
@@ -166,11 +161,11 @@ std::string VkpReceiveLine(const RxVkpMessage& message, bool numbered, int32_t& 
     if (numbered) {
         line = Digits3(rxCounter) + " -> ";
         rxCounter = (rxCounter + 1) % 1000;
-        line += PadLeft(StationLetters(message.id), 8) + ' ';
+        line += RightAligned(StationLetters(message.id), 8) + ' ';
         line += message.port >= 0 ? std::to_string(message.port) + ' ' : std::string("  ");
         line += VkpFunctionText(message.func, true);
     } else if (message.func == 103) {
-        line = PadLeft(StationLetters(message.id), 8) + " Online Diags = ";
+        line = RightAligned(StationLetters(message.id), 8) + " Online Diags = ";
     } else if (message.func == 114) {
         line = "!ReStart! ";
     }

@@ -129,6 +129,26 @@ TEST_F(SelfQuieterTest, ASweepListsTheQuietersAndAppendsItsReport)
                             "Total test time was  1 hours 2 minutes 5 seconds\r\n");
 }
 
+// The report holds the numbers one byte a character: the boxes take no
+// character without a Latin-1 byte, typed or pasted.
+TEST_F(SelfQuieterTest, ModelAndSerialNumbersTakeOnlyCharactersWithAByte)
+{
+    formSelfQuieterZELT& form = Open();
+    SetSweep(form, "150.000", "150.000");
+    form.textModelNumber->clear();
+    form.textSerialNumber->clear();
+    form.textModelNumber->insert(QString::fromUtf8("ZELT-450\xC3\xA9"));
+    form.textModelNumber->insert(QString::fromUtf8("\xE2\x82\xAC"));
+    form.textSerialNumber->insert(QString::fromUtf8("A1\xE2\x82\xAC" "234"));
+    form.textSerialNumber->insert(QStringLiteral("A1234"));
+    form.buttonStart->click();
+    Run(form);
+
+    const std::string report = Report();
+    EXPECT_NE(report.find("Model Number: ZELT-450\xE9 "), std::string::npos) << report;
+    EXPECT_NE(report.find("Serial Number: A1234\r\n"), std::string::npos) << report;
+}
+
 TEST_F(SelfQuieterTest, AStopAtOrBelowTheStartMeasuresTheStartAlone)
 {
     formSelfQuieterZELT& form = Open();
