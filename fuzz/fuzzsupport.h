@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -189,13 +190,18 @@ inline void ClearFolder(const std::string& folder)
 inline std::string WriteScratchFile(const std::string& name, std::string_view bytes)
 {
     const std::string path = ScratchFolder() + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
+    // Plain calls: no stdio buffer is made for every input.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd < 0 || done < bytes.size() || close(fd) != 0) {
         std::perror("zelt fuzz: cannot write a scratch file");
         std::abort();
     }
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
     return path;
 }
 

@@ -66,10 +66,12 @@ int ReadFilterIds(const std::string& fileName)
     int next = 0;
     // A value is read up to 1023 characters: at most 512 items.
     std::array<double, kProfileValueLimit + 1> items{};
+    std::string text;
     for (int n = 0; n < kFilterIdKeyCount; ++n) {
-        const std::string text = GetIniValue(fileName, kFiltersSection, FilterIdKey(n), "");
-        if (text.empty()) continue;
-        items.fill(std::numeric_limits<double>::quiet_NaN()); // an item that does not convert stays NaN
+        if (!FindIniValue(fileName, kFiltersSection, FilterIdKey(n), false, text) || text.empty()) continue;
+        // An item that does not convert stays NaN. The text holds at most one
+        // item more than it has characters.
+        std::fill_n(items.begin(), std::min(items.size(), text.size() + 1), std::numeric_limits<double>::quiet_NaN());
         const int count = std::min<int>(SplitNumberList(items, text, 0, ","), static_cast<int>(items.size()));
         for (int i = 0; i < count; ++i) {
             const double value = items[static_cast<size_t>(i)];
@@ -123,15 +125,14 @@ bool WriteAlarmFilterFile(const std::string& fileName)
     IniWriter writer(fileName);
     for (size_t i = 0; i < kLimitCount; ++i) writer.Write(kAlarmsSection, kLimitKeys[i], IniValue(AlarmLimits[i]));
     for (size_t i = 0; i < kLimitCount; ++i) writer.Write(kFiltersSection, kLimitKeys[i], IniValue(FilterLimits[i]));
-    for (int n = 0; n < kFilterIdKeyCount; ++n) writer.Write(kFiltersSection, FilterIdKey(n), "");
+    // Every ID key, in order: the next (up to) 32 IDs of the list, empty once the list has ended.
     int start = 0;
-    for (int n = 0; n < kFilterIdKeyCount && start < kFilterIdCapacity; ++n) {
+    for (int n = 0; n < kFilterIdKeyCount; ++n) {
         int count = 0;
         while (count < kFilterIdsPerKey && start + count < kFilterIdCapacity &&
                FilterIds[static_cast<size_t>(start + count)] != kEndMarker)
             ++count;
-        if (count == 0) break;
-        writer.Write(kFiltersSection, FilterIdKey(n), JoinNumberList(FilterIds, count, start, ","));
+        writer.Write(kFiltersSection, FilterIdKey(n), count == 0 ? std::string() : JoinNumberList(FilterIds, count, start, ","));
         start += count;
     }
     return writer.Commit();
