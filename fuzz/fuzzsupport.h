@@ -5,6 +5,7 @@
 
 #include "comm/crlfsplitter.h"
 #include "comm/rxtables.h"
+#include "core/profile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -185,6 +186,17 @@ inline void ClearFolder(const std::string& folder)
         std::filesystem::remove_all(entry.path(), ignored);
     }
 }
+
+// Drops the settings layer's parsed copies when an input ends, so that an
+// input leaves the heap as it found it: a copy kept for the next lookup
+// would otherwise look like a leak to libFuzzer, which then runs the input
+// again to look for one.
+struct ParsedFilesDroppedAtEnd {
+    ParsedFilesDroppedAtEnd() = default;
+    ParsedFilesDroppedAtEnd(const ParsedFilesDroppedAtEnd&) = delete;
+    ParsedFilesDroppedAtEnd& operator=(const ParsedFilesDroppedAtEnd&) = delete;
+    ~ParsedFilesDroppedAtEnd() { ForgetParsedFiles(); }
+};
 
 // Writes the bytes to a file in the scratch folder and answers its path.
 inline std::string WriteScratchFile(const std::string& name, std::string_view bytes)

@@ -25,12 +25,33 @@ namespace {
 
 using Line = ProfileLine;
 
+// The line breaks (CR or LF) of a text from left to right: each kind is
+// looked for once, and again only when passed, so a text costs two scans.
+class LineBreaks {
+public:
+    explicit LineBreaks(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
+
+    // The first CR or LF at or after `from`, or npos.
+    size_t Next(size_t from)
+    {
+        if (cr_ < from) cr_ = text_.find('\r', from);
+        if (lf_ < from) lf_ = text_.find('\n', from);
+        return std::min(cr_, lf_);
+    }
+
+private:
+    std::string_view text_;
+    size_t cr_;
+    size_t lf_;
+};
+
 std::vector<Line> SplitLines(const std::string& bytes)
 {
     std::vector<Line> lines;
+    LineBreaks breaks(bytes);
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t i = bytes.find_first_of("\r\n", start);
+        size_t i = breaks.Next(start);
         if (i == std::string::npos) {
             lines.push_back({bytes.substr(start), ""});
             break;
@@ -288,9 +309,10 @@ struct ParsedFile {
     void Parse()
     {
         const std::string_view all(bytes);
+        LineBreaks breaks(all);
         size_t start = 0;
         while (start < all.size()) {
-            size_t end = all.find_first_of("\r\n", start);
+            size_t end = breaks.Next(start);
             if (end == std::string_view::npos) end = all.size();
             const std::string_view line = all.substr(start, end - start);
             start = end + 1;
@@ -556,8 +578,11 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     if (requestedPath.empty()) return Failed(reason, "the file has no name");
     // Write through a link to the file it names, so the link stays a link.
     std::string path = requestedPath;
+    struct stat named {};
     char resolved[PATH_MAX];
-    if (realpath(requestedPath.c_str(), resolved) != nullptr) path = resolved;
+    if (lstat(requestedPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode) &&
+        realpath(requestedPath.c_str(), resolved) != nullptr)
+        path = resolved;
 
     struct stat old {};
     const bool exists = stat(path.c_str(), &old) == 0;
@@ -658,6 +683,12 @@ std::vector<FileRefusal> TakeRefusedFiles() { return std::exchange(pendingRefusa
 
 size_t ProfileFileParses() { return parseCounter; }
 
+void ForgetParsedFiles()
+{
+    cache.clear();
+    if (readingDepth == 0) readingFiles.clear();
+}
+
 ProfileEdit::ProfileEdit(const std::string& fileName)
     : fileName_(fileName), path_(ResolveProfilePath(fileName)), inConfigFolder_(fileName.find('/') == std::string::npos)
 {
@@ -672,7 +703,7 @@ ProfileEdit::ProfileEdit(const std::string& fileName)
     lines_ = SplitLines(bytes);
     // Room for the lines a save usually adds, so that they are not all moved
     // again and again as the file grows.
-    lines_.reserve(lines_.size() + 256);
+    lines_.reserve(lines_.size() + 128);
 }
 
 bool ProfileEdit::Write(std::string_view section, std::string_view key, std::string_view rawValue)

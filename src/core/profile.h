@@ -133,6 +133,8 @@ std::string FailureText(const std::vector<SaveFailure>& failures, std::string_vi
 
 // How many times a whole file has been read and parsed for lookups.
 size_t ProfileFileParses();
+// Drops every parsed copy: the next lookup of each file reads it again.
+void ForgetParsedFiles();
 
 // While it lives, notes each file that could not be saved through the writes
 // above, once, with the reason of its first failure; where several live, the

@@ -42,9 +42,15 @@ constexpr double kEndMarker = -1;
 
 void ReadLimitSet(const std::string& fileName, const char* section, const LimitSet& defaults, LimitSet& limits)
 {
+    std::string text;
     for (int i = 0; i < kLimitCount; ++i) {
         const auto k = static_cast<size_t>(i);
-        ConvertToSingle(GetIniValue(fileName, section, kLimitKeys[k], IniValue(defaults[k])), limits[k]);
+        // A missing key gives the default: its text (the shortest that reads
+        // back) would convert to it again.
+        if (FindIniValue(fileName, section, kLimitKeys[k], true, text))
+            ConvertToSingle(text, limits[k]);
+        else
+            limits[k] = defaults[k];
     }
 }
 
@@ -92,10 +98,17 @@ int ReadFilterIds(const std::string& fileName)
 
 } // namespace
 
-std::string FilterIdKey(int n)
+const std::string& FilterIdKey(int n)
 {
-    const int two = ((n % 100) + 100) % 100;
-    return std::string("Filter IDs ") + static_cast<char>('0' + two / 10) + static_cast<char>('0' + two % 10);
+    // Made once: every read and save of the file asks for all hundred.
+    static const std::array<std::string, 100> keys = [] {
+        std::array<std::string, 100> made;
+        for (int two = 0; two < 100; ++two)
+            made[static_cast<size_t>(two)] =
+                std::string("Filter IDs ") + static_cast<char>('0' + two / 10) + static_cast<char>('0' + two % 10);
+        return made;
+    }();
+    return keys[static_cast<size_t>(((n % 100) + 100) % 100)];
 }
 
 void ResetAlarmFilterRecords()
