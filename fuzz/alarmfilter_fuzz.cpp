@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,19 +23,39 @@ namespace {
 using namespace zelt;
 using namespace zelt::fuzz;
 
-// The short IDs expected, as one flag per short ID (the set's members in ascending order).
-using ShortIdSet = std::array<bool, kShortIdCount>;
+// The short IDs expected, as one flag per short ID (the set's members in
+// ascending order), and how many there are.
+struct ShortIdSet {
+    std::array<bool, kShortIdCount> has{};
+    size_t count = 0;
+    void Add(int16_t id)
+    {
+        if (!has[static_cast<size_t>(id)]) ++count;
+        has[static_cast<size_t>(id)] = true;
+    }
+};
+
+// The tails of the lists past their counts, as they must read. (Compared
+// whole with memcmp: a loop over the thousands of places would cost more than
+// the rest of an input.)
+const std::array<int16_t, kShortIdCount + 1> kNoShortIds{};
+const std::array<double, kFilterIdCapacity + 1> kNoIds = [] {
+    std::array<double, kFilterIdCapacity + 1> ids{};
+    ids.fill(-1);
+    return ids;
+}();
 
 void CheckShortIds(const std::array<int16_t, kShortIdCount + 1>& list, int16_t count, const ShortIdSet& expected)
 {
     FUZZ_CHECK(count >= 0 && count <= kShortIdCount);
-    FUZZ_CHECK(static_cast<size_t>(count) == static_cast<size_t>(std::count(expected.begin(), expected.end(), true)));
+    FUZZ_CHECK(static_cast<size_t>(count) == expected.count);
     size_t want = 0;
     for (int i = 0; i < count; ++i, ++want) {
-        while (!expected[want]) ++want;
+        while (!expected.has[want]) ++want;
         FUZZ_CHECK(list[static_cast<size_t>(i)] == static_cast<int>(want));
     }
-    for (size_t i = static_cast<size_t>(count); i < list.size(); ++i) FUZZ_CHECK(list[i] == 0);
+    const auto used = static_cast<size_t>(count);
+    FUZZ_CHECK(std::memcmp(list.data() + used, kNoShortIds.data(), (list.size() - used) * sizeof(int16_t)) == 0);
 }
 
 void CheckRecords()
@@ -48,9 +69,10 @@ void CheckRecords()
         if (i > 0) FUZZ_CHECK(FilterIds[static_cast<size_t>(i - 1)] <= id);
         const ShortUnitId s = SplitUnitId(id);
         FUZZ_CHECK(s.ShortId >= 0 && s.ShortId < kShortIdCount);
-        (s.Truncated ? truncated : exact)[static_cast<size_t>(s.ShortId)] = true;
+        (s.Truncated ? truncated : exact).Add(s.ShortId);
     }
-    for (size_t i = static_cast<size_t>(FilterIdCount); i < FilterIds.size(); ++i) FUZZ_CHECK(FilterIds[i] == -1);
+    const auto used = static_cast<size_t>(FilterIdCount);
+    FUZZ_CHECK(std::memcmp(FilterIds.data() + used, kNoIds.data(), (FilterIds.size() - used) * sizeof(double)) == 0);
     CheckShortIds(ExactShortIds, ExactShortIdCount, exact);
     CheckShortIds(TruncatedShortIds, TruncatedShortIdCount, truncated);
     for (float limit : AlarmLimits) FUZZ_CHECK(std::isfinite(limit));
@@ -61,6 +83,8 @@ void CheckRecords()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Whatever the input, the layer's parsed copies go when it ends.
+    const zelt::fuzz::ParsedFilesDroppedAtEnd dropParsed;
     InputReader in(data, size);
     SetLocaleSeparators((in.Byte() & 1) != 0 ? "," : ".", "-");
     const std::string path = WriteScratchFile("fuzz.dia", in.Rest());

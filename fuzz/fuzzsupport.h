@@ -5,6 +5,7 @@
 
 #include "comm/crlfsplitter.h"
 #include "comm/rxtables.h"
+#include "core/profile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -185,17 +187,33 @@ inline void ClearFolder(const std::string& folder)
     }
 }
 
+// Drops the settings layer's parsed copies when an input ends, so that an
+// input leaves the heap as it found it: a copy kept for the next lookup
+// would otherwise look like a leak to libFuzzer, which then runs the input
+// again to look for one.
+struct ParsedFilesDroppedAtEnd {
+    ParsedFilesDroppedAtEnd() = default;
+    ParsedFilesDroppedAtEnd(const ParsedFilesDroppedAtEnd&) = delete;
+    ParsedFilesDroppedAtEnd& operator=(const ParsedFilesDroppedAtEnd&) = delete;
+    ~ParsedFilesDroppedAtEnd() { ForgetParsedFiles(); }
+};
+
 // Writes the bytes to a file in the scratch folder and answers its path.
 inline std::string WriteScratchFile(const std::string& name, std::string_view bytes)
 {
     const std::string path = ScratchFolder() + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
+    // Plain calls: no stdio buffer is made for every input.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd < 0 || done < bytes.size() || close(fd) != 0) {
         std::perror("zelt fuzz: cannot write a scratch file");
         std::abort();
     }
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
     return path;
 }
 

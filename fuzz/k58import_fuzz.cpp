@@ -18,6 +18,8 @@ using namespace zelt::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Whatever the input, the layer's parsed copies go when it ends.
+    const zelt::fuzz::ParsedFilesDroppedAtEnd dropParsed;
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     const std::string path = WriteScratchFile("fuzz.k58", file);
     ConfigV1Record record;

@@ -26,6 +26,8 @@ using namespace zelt::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Whatever the input, the layer's parsed copies go when it ends.
+    const zelt::fuzz::ParsedFilesDroppedAtEnd dropParsed;
     InputReader in(data, size);
     const int kind = in.Byte() % 3;
     const std::string_view file = in.Rest();

@@ -99,6 +99,8 @@ std::vector<std::pair<std::string, std::string>> NamesIn(std::string_view file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Whatever the input, the layer's parsed copies go when it ends.
+    const zelt::fuzz::ParsedFilesDroppedAtEnd dropParsed;
     InputReader in(data, size);
     const bool sectionWrite = (in.Byte() & 1) != 0;
     const std::string section(in.Take(in.Byte()));

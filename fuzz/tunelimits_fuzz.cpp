@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace zelt;
     using namespace zelt::fuzz;
+    // Whatever the input, the layer's parsed copies go when it ends.
+    const zelt::fuzz::ParsedFilesDroppedAtEnd dropParsed;
 
     InputReader in(data, size);
     SetLocaleSeparators((in.Byte() & 1) != 0 ? "," : ".", "-");

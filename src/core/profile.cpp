@@ -25,12 +25,33 @@ namespace {
 
 using Line = ProfileLine;
 
+// The line breaks (CR or LF) of a text from left to right: each kind is
+// looked for once, and again only when passed, so a text costs two scans.
+class LineBreaks {
+public:
+    explicit LineBreaks(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
+
+    // The first CR or LF at or after `from`, or npos.
+    size_t Next(size_t from)
+    {
+        if (cr_ < from) cr_ = text_.find('\r', from);
+        if (lf_ < from) lf_ = text_.find('\n', from);
+        return std::min(cr_, lf_);
+    }
+
+private:
+    std::string_view text_;
+    size_t cr_;
+    size_t lf_;
+};
+
 std::vector<Line> SplitLines(const std::string& bytes)
 {
     std::vector<Line> lines;
+    LineBreaks breaks(bytes);
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t i = bytes.find_first_of("\r\n", start);
+        size_t i = breaks.Next(start);
         if (i == std::string::npos) {
             lines.push_back({bytes.substr(start), ""});
             break;
@@ -44,8 +65,11 @@ std::vector<Line> SplitLines(const std::string& bytes)
 
 std::string JoinLines(const std::vector<Line>& lines)
 {
+    size_t size = 0;
+    for (const Line& l : lines) size += l.text.size() + l.end.size();
     std::string out;
-    for (const Line& l : lines) out += l.text + l.end;
+    out.reserve(size);
+    for (const Line& l : lines) out.append(l.text).append(l.end);
     return out;
 }
 
@@ -128,7 +152,15 @@ bool SafeKey(std::string_view key)
            !t.starts_with(';');
 }
 
-std::string CutAtNul(std::string_view t) { return std::string(t.substr(0, t.find('\0'))); }
+// A new "key=value" line.
+std::string KeyLineText(std::string_view key, std::string_view value)
+{
+    const std::string_view k = Trim(key);
+    std::string text;
+    text.reserve(k.size() + 1 + value.size());
+    text.append(k).append(1, '=').append(value);
+    return text;
+}
 
 enum class ReadResult { Ok, Missing, Failed, Refused };
 
@@ -258,6 +290,13 @@ struct ParsedFile {
     std::string bytes;
     std::vector<Section> sections;
     std::vector<Entry> entries;
+    // The entries ordered by key hash, then by place: made at the first
+    // lookup, so that a lookup costs a binary search, not a scan of its section.
+    mutable std::vector<uint32_t> byHash;
+    // The name looked up last, as given, and what it found.
+    mutable std::string lastSectionName;
+    mutable const Section* lastSection = nullptr;
+    mutable bool lastSectionValid = false;
 
     std::string_view Text(Span s) const { return std::string_view(bytes).substr(s.begin, s.length); }
     Span SpanOf(std::string_view t) const
@@ -270,9 +309,10 @@ struct ParsedFile {
     void Parse()
     {
         const std::string_view all(bytes);
+        LineBreaks breaks(all);
         size_t start = 0;
         while (start < all.size()) {
-            size_t end = all.find_first_of("\r\n", start);
+            size_t end = breaks.Next(start);
             if (end == std::string_view::npos) end = all.size();
             const std::string_view line = all.substr(start, end - start);
             start = end + 1;
@@ -290,10 +330,20 @@ struct ParsedFile {
 
     const Section* FindSection(std::string_view name) const
     {
+        // Lookups come section by section: the same name finds the same section.
+        if (lastSectionValid && name == lastSectionName) return lastSection;
         const uint64_t hash = NameHash(name);
-        for (const Section& s : sections)
-            if (s.nameHash == hash && SameName(Text(s.name), name)) return &s;
-        return nullptr;
+        const Section* found = nullptr;
+        for (const Section& s : sections) {
+            if (s.nameHash == hash && SameName(Text(s.name), name)) {
+                found = &s;
+                break;
+            }
+        }
+        lastSectionName.assign(name);
+        lastSection = found;
+        lastSectionValid = true;
+        return found;
     }
 
     // The raw value of the section's first entry of the key.
@@ -303,12 +353,27 @@ struct ParsedFile {
         if (s == nullptr) return std::nullopt;
         const std::string_view wanted = Trim(key);
         const uint64_t hash = NameHash(wanted);
-        for (uint32_t i = s->firstEntry; i < s->endEntry; ++i) {
-            if (entries[i].keyHash != hash) continue;
-            const std::string_view k = Text(entries[i].key);
-            if (k.size() == wanted.size() && SameTextIgnoringCase(k, wanted)) return Text(entries[i].value);
+        if (byHash.size() != entries.size()) OrderByHash();
+        // The first entry of the hash in or after the section; those of that
+        // hash in the section follow it in the file's order.
+        auto it = std::lower_bound(byHash.begin(), byHash.end(), s->firstEntry, [&](uint32_t e, uint32_t first) {
+            return entries[e].keyHash < hash || (entries[e].keyHash == hash && e < first);
+        });
+        for (; it != byHash.end() && *it < s->endEntry && entries[*it].keyHash == hash; ++it) {
+            const std::string_view k = Text(entries[*it].key);
+            if (k.size() == wanted.size() && SameTextIgnoringCase(k, wanted)) return Text(entries[*it].value);
         }
         return std::nullopt;
+    }
+
+private:
+    void OrderByHash() const
+    {
+        byHash.resize(entries.size());
+        for (uint32_t i = 0; i < byHash.size(); ++i) byHash[i] = i;
+        std::sort(byHash.begin(), byHash.end(), [&](uint32_t a, uint32_t b) {
+            return entries[a].keyHash < entries[b].keyHash || (entries[a].keyHash == entries[b].keyHash && a < b);
+        });
     }
 };
 
@@ -455,12 +520,23 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes, std::stri
 // The temporary files of earlier saves of the file that were never renamed
 // (their save was killed): a save holds a lock on its temporary file while it
 // lives, so one that is still being written is left alone.
+// The folder is listed into a buffer on the stack: every save lists it, and
+// opendir's own buffer is a fresh 32 KB each time.
 void RemoveLeftTemporaries(const std::string& folder, const std::string& name)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
     const std::string prefix = "." + name + ".";
-    while (const dirent* entry = readdir(dir)) {
+    alignas(dirent64) char listing[4096];
+    ssize_t listed = 0;
+    for (ssize_t at = 0;; ) {
+        if (at >= listed) {
+            listed = getdents64(dirFd, listing, sizeof listing);
+            if (listed <= 0) break;
+            at = 0;
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+        at += entry->d_reclen;
         const std::string_view candidate(entry->d_name);
         if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix)) continue;
         const std::string_view suffix = candidate.substr(prefix.size());
@@ -477,7 +553,7 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& name)
         }
         close(fd);
     }
-    closedir(dir);
+    close(dirFd);
 }
 
 // A new section's header at the end of the file (a last line without a line
@@ -502,8 +578,11 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     if (requestedPath.empty()) return Failed(reason, "the file has no name");
     // Write through a link to the file it names, so the link stays a link.
     std::string path = requestedPath;
+    struct stat named {};
     char resolved[PATH_MAX];
-    if (realpath(requestedPath.c_str(), resolved) != nullptr) path = resolved;
+    if (lstat(requestedPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode) &&
+        realpath(requestedPath.c_str(), resolved) != nullptr)
+        path = resolved;
 
     struct stat old {};
     const bool exists = stat(path.c_str(), &old) == 0;
@@ -604,6 +683,12 @@ std::vector<FileRefusal> TakeRefusedFiles() { return std::exchange(pendingRefusa
 
 size_t ProfileFileParses() { return parseCounter; }
 
+void ForgetParsedFiles()
+{
+    cache.clear();
+    if (readingDepth == 0) readingFiles.clear();
+}
+
 ProfileEdit::ProfileEdit(const std::string& fileName)
     : fileName_(fileName), path_(ResolveProfilePath(fileName)), inConfigFolder_(fileName.find('/') == std::string::npos)
 {
@@ -616,11 +701,14 @@ ProfileEdit::ProfileEdit(const std::string& fileName)
     case ReadResult::Refused: break; // nothing is written over it
     }
     lines_ = SplitLines(bytes);
+    // Room for the lines a save usually adds, so that they are not all moved
+    // again and again as the file grows.
+    lines_.reserve(lines_.size() + 128);
 }
 
 bool ProfileEdit::Write(std::string_view section, std::string_view key, std::string_view rawValue)
 {
-    const std::string value = CutAtNul(rawValue);
+    const std::string_view value = rawValue.substr(0, rawValue.find('\0'));
     if (!SafeSectionName(section) || !SafeKey(key) || HasLineBreak(value)) {
         allWritten_ = false;
         return false;
@@ -635,27 +723,32 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
         AppendSectionHeader(lines, section);
         lastHeader_ = static_cast<long>(lines.size()) - 1;
         keysIndexed_ = false;
-        lines.push_back({std::string(Trim(key)) + "=" + value, "\r\n"});
+        lines.push_back({KeyLineText(key, value), "\r\n"});
         return true;
     }
     if (header != lastHeader_ || !keysIndexed_) IndexSectionKeys(static_cast<size_t>(header));
     lastHeader_ = header;
     const uint64_t hash = NameHash(key);
-    for (const auto& [keyHash, i] : sectionKeys_) {
-        std::string_view k, v;
+    std::string_view k, v;
+    // The section's key lines of the hash come in the file's order along the
+    // probe: the first of the key's name is the one written.
+    const size_t mask = keySlots_.size() - 1;
+    for (size_t p = static_cast<size_t>(hash) & mask; keySlots_[p] != 0; p = (p + 1) & mask) {
+        const auto& [keyHash, i] = sectionKeys_[keySlots_[p] - 1];
         if (keyHash != hash || !KeyOf(lines[i].text, k, v) || !SameName(k, key)) continue;
         // Keep the key as the file spells it; replace what follows the "=". The
         // line stays a line of the same key: its text up to the "=" is kept.
         Line& line = lines[i];
-        line.text = line.text.substr(0, line.text.find('=') + 1) + value;
+        line.text.erase(line.text.find('=') + 1);
+        line.text.append(value);
         return true;
     }
     const size_t lastKey = sectionLastKey_;
     if (lines[lastKey].end.empty()) lines[lastKey].end = "\r\n";
-    lines.insert(lines.begin() + static_cast<long>(lastKey) + 1, {std::string(Trim(key)) + "=" + value, "\r\n"});
-    std::string_view k, v, name;
+    lines.insert(lines.begin() + static_cast<long>(lastKey) + 1, {KeyLineText(key, value), "\r\n"});
+    std::string_view name;
     if (!SectionOf(lines[lastKey + 1].text, name) && KeyOf(lines[lastKey + 1].text, k, v)) {
-        sectionKeys_.emplace_back(NameHash(k), lastKey + 1);
+        AddSectionKey(NameHash(k), lastKey + 1);
         sectionLastKey_ = lastKey + 1;
     } else {
         keysIndexed_ = false;
@@ -663,15 +756,38 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
     return true;
 }
 
+void ProfileEdit::AddSectionKey(uint64_t hash, size_t line)
+{
+    sectionKeys_.emplace_back(hash, line);
+    if (2 * sectionKeys_.size() > keySlots_.size()) {
+        // Half full at most: made again, twice the size, in the keys' order.
+        size_t size = 256;
+        while (size < 4 * sectionKeys_.size()) size *= 2;
+        keySlots_.assign(size, 0);
+        for (size_t n = 0; n < sectionKeys_.size(); ++n) SlotKey(n);
+    } else {
+        SlotKey(sectionKeys_.size() - 1);
+    }
+}
+
+void ProfileEdit::SlotKey(size_t n)
+{
+    const size_t mask = keySlots_.size() - 1;
+    size_t p = static_cast<size_t>(sectionKeys_[n].first) & mask;
+    while (keySlots_[p] != 0) p = (p + 1) & mask;
+    keySlots_[p] = static_cast<uint32_t>(n + 1);
+}
+
 void ProfileEdit::IndexSectionKeys(size_t header)
 {
     sectionKeys_.clear();
+    keySlots_.assign(256, 0);
     sectionLastKey_ = header;
     const size_t end = SectionEnd(lines_, header);
+    std::string_view k, v;
     for (size_t i = header + 1; i < end; ++i) {
-        std::string_view k, v;
         if (!KeyOf(lines_[i].text, k, v)) continue;
-        sectionKeys_.emplace_back(NameHash(k), i);
+        AddSectionKey(NameHash(k), i);
         sectionLastKey_ = i;
     }
     keysIndexed_ = true;

@@ -102,8 +102,12 @@ private:
     // While keysIndexed_: that section's key lines in order, each with the
     // hash of its key, and its last key line (the header when it has none).
     void IndexSectionKeys(size_t header);
+    void AddSectionKey(uint64_t hash, size_t line);
+    void SlotKey(size_t n);
     bool keysIndexed_ = false;
     std::vector<std::pair<uint64_t, size_t>> sectionKeys_;
+    // Open addressing over sectionKeys_ by key hash (index + 1; 0 is free).
+    std::vector<uint32_t> keySlots_;
     size_t sectionLastKey_ = 0;
 };
 
@@ -129,6 +133,8 @@ std::string FailureText(const std::vector<SaveFailure>& failures, std::string_vi
 
 // How many times a whole file has been read and parsed for lookups.
 size_t ProfileFileParses();
+// Drops every parsed copy: the next lookup of each file reads it again.
+void ForgetParsedFiles();
 
 // While it lives, notes each file that could not be saved through the writes
 // above, once, with the reason of its first failure; where several live, the

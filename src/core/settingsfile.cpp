@@ -133,6 +133,18 @@ std::string GetIniFileName()
     return ProgramFolder() + "/" + name;
 }
 
+namespace {
+
+// What a read makes of a key's text, found or default: cut at a NUL, numbers
+// in the locale's form.
+void FinishValueText(std::string& text, bool number)
+{
+    text.erase(std::min(text.find('\0'), text.size()));
+    if (number) text = LocaliseNumberText(text);
+}
+
+} // namespace
+
 std::string GetIniValue(const std::string& fileName, std::string_view section, std::string_view key,
                         const IniValue& defaultValue)
 {
@@ -143,9 +155,16 @@ std::string GetIniValue(const std::string& fileName, std::string_view section, s
         defaultValue.ToText(defaultText);
         text = defaultText.substr(0, kProfileValueLimit);
     }
-    text.erase(std::min(text.find('\0'), text.size()));
-    if (defaultValue.IsNumber()) text = LocaliseNumberText(text);
+    FinishValueText(text, defaultValue.IsNumber());
     return text;
+}
+
+bool FindIniValue(const std::string& fileName, std::string_view section, std::string_view key, bool number,
+                  std::string& text)
+{
+    if (!FindProfileString(section, key, fileName, text)) return false;
+    FinishValueText(text, number);
+    return true;
 }
 
 bool WriteIniValue(const std::string& fileName, std::string_view section, std::string_view key,
@@ -179,6 +198,18 @@ bool TellRefusedFiles()
 
 std::string LocaliseNumberText(std::string_view text)
 {
+    // Most texts are in the locale's form already: digits, letters and the
+    // locale's own marks are kept as they are.
+    size_t same = 0;
+    while (same < text.size()) {
+        const char c = text[same];
+        const std::string_view one = text.substr(same, 1);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              one == LocaleDecimalSeparator || one == LocaleNegativeSign || (same == 0 && c == '+')))
+            break;
+        ++same;
+    }
+    if (same == text.size()) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

@@ -39,6 +39,10 @@ std::string GetIniFileName();
 
 std::string GetIniValue(const std::string& fileName, std::string_view section, std::string_view key,
                         const IniValue& defaultValue);
+// The text GetIniValue gives for a key the file holds (`number`: as for a
+// number's default), or false when the file lacks the key.
+bool FindIniValue(const std::string& fileName, std::string_view section, std::string_view key, bool number,
+                  std::string& text);
 bool WriteIniValue(const std::string& fileName, std::string_view section, std::string_view key,
                    const IniValue& value);
 // Many values written to one file and saved together, atomically: the file is

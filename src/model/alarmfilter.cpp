@@ -42,9 +42,15 @@ constexpr double kEndMarker = -1;
 
 void ReadLimitSet(const std::string& fileName, const char* section, const LimitSet& defaults, LimitSet& limits)
 {
+    std::string text;
     for (int i = 0; i < kLimitCount; ++i) {
         const auto k = static_cast<size_t>(i);
-        ConvertToSingle(GetIniValue(fileName, section, kLimitKeys[k], IniValue(defaults[k])), limits[k]);
+        // A missing key gives the default: its text (the shortest that reads
+        // back) would convert to it again.
+        if (FindIniValue(fileName, section, kLimitKeys[k], true, text))
+            ConvertToSingle(text, limits[k]);
+        else
+            limits[k] = defaults[k];
     }
 }
 
@@ -66,10 +72,12 @@ int ReadFilterIds(const std::string& fileName)
     int next = 0;
     // A value is read up to 1023 characters: at most 512 items.
     std::array<double, kProfileValueLimit + 1> items{};
+    std::string text;
     for (int n = 0; n < kFilterIdKeyCount; ++n) {
-        const std::string text = GetIniValue(fileName, kFiltersSection, FilterIdKey(n), "");
-        if (text.empty()) continue;
-        items.fill(std::numeric_limits<double>::quiet_NaN()); // an item that does not convert stays NaN
+        if (!FindIniValue(fileName, kFiltersSection, FilterIdKey(n), false, text) || text.empty()) continue;
+        // An item that does not convert stays NaN. The text holds at most one
+        // item more than it has characters.
+        std::fill_n(items.begin(), std::min(items.size(), text.size() + 1), std::numeric_limits<double>::quiet_NaN());
         const int count = std::min<int>(SplitNumberList(items, text, 0, ","), static_cast<int>(items.size()));
         for (int i = 0; i < count; ++i) {
             const double value = items[static_cast<size_t>(i)];
@@ -90,10 +98,17 @@ int ReadFilterIds(const std::string& fileName)
 
 } // namespace
 
-std::string FilterIdKey(int n)
+const std::string& FilterIdKey(int n)
 {
-    const int two = ((n % 100) + 100) % 100;
-    return std::string("Filter IDs ") + static_cast<char>('0' + two / 10) + static_cast<char>('0' + two % 10);
+    // Made once: every read and save of the file asks for all hundred.
+    static const std::array<std::string, 100> keys = [] {
+        std::array<std::string, 100> made;
+        for (int two = 0; two < 100; ++two)
+            made[static_cast<size_t>(two)] =
+                std::string("Filter IDs ") + static_cast<char>('0' + two / 10) + static_cast<char>('0' + two % 10);
+        return made;
+    }();
+    return keys[static_cast<size_t>(((n % 100) + 100) % 100)];
 }
 
 void ResetAlarmFilterRecords()
@@ -123,15 +138,14 @@ bool WriteAlarmFilterFile(const std::string& fileName)
     IniWriter writer(fileName);
     for (size_t i = 0; i < kLimitCount; ++i) writer.Write(kAlarmsSection, kLimitKeys[i], IniValue(AlarmLimits[i]));
     for (size_t i = 0; i < kLimitCount; ++i) writer.Write(kFiltersSection, kLimitKeys[i], IniValue(FilterLimits[i]));
-    for (int n = 0; n < kFilterIdKeyCount; ++n) writer.Write(kFiltersSection, FilterIdKey(n), "");
+    // Every ID key, in order: the next (up to) 32 IDs of the list, empty once the list has ended.
     int start = 0;
-    for (int n = 0; n < kFilterIdKeyCount && start < kFilterIdCapacity; ++n) {
+    for (int n = 0; n < kFilterIdKeyCount; ++n) {
         int count = 0;
         while (count < kFilterIdsPerKey && start + count < kFilterIdCapacity &&
                FilterIds[static_cast<size_t>(start + count)] != kEndMarker)
             ++count;
-        if (count == 0) break;
-        writer.Write(kFiltersSection, FilterIdKey(n), JoinNumberList(FilterIds, count, start, ","));
+        writer.Write(kFiltersSection, FilterIdKey(n), count == 0 ? std::string() : JoinNumberList(FilterIds, count, start, ","));
         start += count;
     }
     return writer.Commit();

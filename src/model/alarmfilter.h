@@ -54,7 +54,7 @@ extern const LimitSet kDefaultAlarmLimits;
 extern const LimitSet kDefaultFilterLimits;
 
 // "Filter IDs 00" .. "Filter IDs 99".
-std::string FilterIdKey(int n);
+const std::string& FilterIdKey(int n);
 
 // All limits 0 and no IDs, as before the file is first read.
 void ResetAlarmFilterRecords();

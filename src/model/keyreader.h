@@ -22,48 +22,45 @@ public:
 
     // A whole-number field: the nearest whole number, halves to even. True
     // when the field was stored (a missing key stores the field's own value).
+    // A missing key leaves every field as it is: the field's own value, as
+    // the default, would read back to itself.
     template <typename Int>
     bool Whole(const std::string& section, const std::string& key, Int& field)
     {
         double value = 0;
-        return ConvertToDouble(Value(section, key, static_cast<double>(field)), value) &&
-               StoreWhole(value, field);
+        return !Find(section, key, true) || (ConvertToDouble(text_, value) && StoreWhole(value, field));
     }
 
     void Whole(const std::string& section, const std::string& key, bool& field)
     {
-        ConvertToFlag(Value(section, key, field), field);
+        if (Find(section, key, false)) ConvertToFlag(text_, field);
     }
 
     void Number(const std::string& section, const std::string& key, double& field)
     {
-        ConvertToDouble(Value(section, key, field), field);
+        if (Find(section, key, true)) ConvertToDouble(text_, field);
     }
 
     void Number(const std::string& section, const std::string& key, float& field)
     {
-        ConvertToSingle(Value(section, key, field), field);
+        if (Find(section, key, true)) ConvertToSingle(text_, field);
     }
 
     // Megahertz in the file, hertz in the field.
     void Frequency(const std::string& section, const std::string& key, int32_t& field)
     {
         double mhz = 0;
-        if (ConvertToDouble(Value(section, key, field / 1e6), mhz)) StoreWhole(mhz * 1e6, field);
+        if (Find(section, key, true) && ConvertToDouble(text_, mhz)) StoreWhole(mhz * 1e6, field);
     }
 
     std::string Text(const std::string& section, const std::string& key, const std::string& defaultText)
     {
-        return Value(section, key, defaultText);
+        NoteSection(section);
+        return GetIniValue(file_, section, key, defaultText);
     }
 
     // True when the file holds the key, whatever its value (an empty one too).
-    // No value read from a file holds a line break, so the line-break default
-    // comes back only for a missing key.
-    bool Has(const std::string& section, const std::string& key)
-    {
-        return Text(section, key, "\n") != "\n";
-    }
+    bool Has(const std::string& section, const std::string& key) { return Find(section, key, false); }
 
     // True when the file holds one of the sections looked in so far.
     bool FoundKnownSection() const { return ProfileHoldsAnySection(sections_, file_); }
@@ -78,14 +75,23 @@ public:
     }
 
 private:
-    std::string Value(const std::string& section, const std::string& key, const IniValue& defaultValue)
+    void NoteSection(const std::string& section)
     {
+        // Keys come section by section: the last section noted is the likely one.
+        if (!sections_.empty() && sections_.back() == section) return;
         if (std::find(sections_.begin(), sections_.end(), section) == sections_.end()) sections_.push_back(section);
-        return GetIniValue(file_, section, key, defaultValue);
+    }
+
+    // The key's text into text_, as GetIniValue gives it; false when missing.
+    bool Find(const std::string& section, const std::string& key, bool number)
+    {
+        NoteSection(section);
+        return FindIniValue(file_, section, key, number, text_);
     }
 
     std::string file_;
     std::vector<std::string> sections_;
+    std::string text_;
     // Every key from one look at the file.
     ProfileReading reading_;
 };

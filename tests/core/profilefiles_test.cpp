@@ -204,6 +204,33 @@ TEST_F(ProfileFiles, ASaveRemovesTheTemporaryFilesKilledSavesLeft)
     EXPECT_EQ(Read("A", "k", path), "w");
 }
 
+// A save through a link to a file, or through a linked folder, writes the
+// file it names there and leaves the links as they are.
+TEST_F(ProfileFiles, ASaveThroughALinkWritesTheFileItNames)
+{
+    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
+    const std::string target = dir.file("real/unit.dat");
+    TempDir::WriteFile(target, "[A]\r\nk=v\r\n");
+    ASSERT_EQ(symlink("real/unit.dat", dir.file("unit.dat").c_str()), 0);
+    ASSERT_EQ(symlink("real", dir.file("folder").c_str()), 0);
+
+    for (const char* named : {"unit.dat", "folder/unit.dat"}) {
+        SCOPED_TRACE(named);
+        ASSERT_TRUE(WriteProfileString("A", "k", named, dir.file(named)));
+        EXPECT_EQ(Read("A", "k", target), named);
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.file("unit.dat").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(lstat(dir.file("folder").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("real"))) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"unit.dat"});
+}
+
 } // namespace
 
 } // namespace zelt
