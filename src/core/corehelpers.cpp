@@ -142,9 +142,10 @@ bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std:
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
 
-    std::string plain; // the same number with "-" and "." for from_chars
     bool negative = false;
-    if (!negativeSign.empty() && text.starts_with(negativeSign)) {
+    // (The first character is looked at before the whole sign is compared.)
+    if (!negativeSign.empty() && !text.empty() && text.front() == negativeSign.front() &&
+        text.starts_with(negativeSign)) {
         negative = true;
         text.remove_prefix(negativeSign.size());
     } else if (text.starts_with('-')) {
@@ -156,16 +157,16 @@ bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std:
 
     size_t digits = 0;
     bool point = false;
+    size_t pointAt = 0;
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
-            plain += c;
             ++digits;
             ++i;
         } else if (!point && !decimalSeparator.empty() && text.substr(i).starts_with(decimalSeparator)) {
-            plain += '.';
             point = true;
+            pointAt = i;
             i += decimalSeparator.size();
         } else {
             break;
@@ -174,17 +175,24 @@ bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std:
     if (digits == 0) return false;
     if (i < text.size()) {
         if (text[i] != 'E' && text[i] != 'e') return false;
-        plain += 'e';
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         size_t expDigits = 0;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            plain += text[i++];
+            ++i;
             ++expDigits;
         }
         if (expDigits == 0 || i != text.size()) return false;
     }
 
+    // What is left is digits, the point and an exponent, as from_chars reads
+    // them once the point is a "."; a copy only where the locale's is another.
+    std::string copy;
+    std::string_view plain = text;
+    if (point && decimalSeparator != ".") {
+        copy.append(text.substr(0, pointAt)).append(1, '.').append(text.substr(pointAt + decimalSeparator.size()));
+        plain = copy;
+    }
     double parsed = 0;
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
     if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(parsed)) return false;

@@ -84,6 +84,9 @@ std::string JoinList(std::span<const T> a, int count, int start, std::string_vie
     if (count <= 0) return out;
     int64_t last = static_cast<int64_t>(start) + count - 1;
     last = std::min<int64_t>(last, static_cast<int64_t>(a.size()) - 1);
+    // Room for items of a few characters each, so that a long list is not
+    // copied again and again as it grows.
+    if (last >= start) out.reserve(static_cast<size_t>(last - start + 1) * (8 + delimiter.size()));
     for (int64_t i = start; i <= last; ++i) {
         if (i > start) out += delimiter;
         out += format(Read(a, i));

@@ -178,7 +178,10 @@ bool WriteIniValue(const std::string& fileName, std::string_view section, std::s
 bool IniWriter::Write(std::string_view section, std::string_view key, const IniValue& value)
 {
     std::string text;
-    const bool written = value.ToText(text) && edit_.Write(section, key, text);
+    // A text goes in as it is, without a copy.
+    const std::string* given = value.Text();
+    const bool written = given != nullptr ? edit_.Write(section, key, *given)
+                                          : value.ToText(text) && edit_.Write(section, key, text);
     allWritten_ = allWritten_ && written;
     return written;
 }

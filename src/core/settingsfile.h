@@ -28,6 +28,8 @@ public:
     // The standard text form: numbers in the locale's form, flags "True"/"False".
     // False for a number that has no text form (not finite).
     bool ToText(std::string& text) const;
+    // The text of a text value (null for a number or a flag).
+    const std::string* Text() const { return std::get_if<std::string>(&value_); }
 
 private:
     std::variant<int16_t, int32_t, float, double, bool, std::string> value_;

@@ -154,7 +154,9 @@ bool WriteAlarmFilterFile(const std::string& fileName)
 void BuildShortIdLists()
 {
     const auto count = static_cast<size_t>(std::clamp<int>(FilterIdCount, 0, kFilterIdCapacity));
-    std::sort(FilterIds.begin(), FilterIds.begin() + static_cast<long>(count));
+    // A file the program wrote holds them in order already.
+    if (!std::is_sorted(FilterIds.begin(), FilterIds.begin() + static_cast<long>(count)))
+        std::sort(FilterIds.begin(), FilterIds.begin() + static_cast<long>(count));
     ExactShortIds = {};
     TruncatedShortIds = {};
     std::array<bool, kShortIdCount> exact{};

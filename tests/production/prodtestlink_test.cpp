@@ -31,7 +31,9 @@ protected:
         replies = link.Advise("EngTest", "labelDdeSrc");
         EXPECT_NE(replies, nullptr);
         replies->heard.clear(); // the design text "Source"
-        if (linkBack) EXPECT_TRUE(Execute("App=auto Topic=Script Item=Command"));
+        if (linkBack) {
+            EXPECT_TRUE(Execute("App=auto Topic=Script Item=Command"));
+        }
         return form;
     }
     bool Execute(const std::string& command) { return test::ProgramLink::Execute(*peer, command); }

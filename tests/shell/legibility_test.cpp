@@ -320,6 +320,7 @@ TEST_F(Legibility, EnlargedWindowsKeepTheirControlsSizesAndSpacing)
         for (const std::string& problem : SpreadControls(opening[name], LayoutOf(catalog().Existing(name))))
             ADD_FAILURE() << "tiled, " << name << ": " << problem;
     }
+    EngineerMode = engineer;
 }
 
 // The first start on a screen of that size, in a mode: no settings file.
