@@ -63,11 +63,14 @@ std::vector<Line> SplitLines(const std::string& bytes)
     return lines;
 }
 
-std::string JoinLines(const std::vector<Line>& lines)
+// The file's text, in a buffer kept from save to save (the layer is used
+// from one thread).
+const std::string& JoinLines(const std::vector<Line>& lines)
 {
+    static std::string out;
     size_t size = 0;
     for (const Line& l : lines) size += l.text.size() + l.end.size();
-    std::string out;
+    out.clear();
     out.reserve(size);
     for (const Line& l : lines) out.append(l.text).append(l.end);
     return out;
@@ -137,7 +140,12 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header)
     return i;
 }
 
-bool HasLineBreak(std::string_view t) { return t.find_first_of("\r\n") != std::string_view::npos; }
+// (Two searches for one character each: find_first_of looks up the set for
+// every character of the text.)
+bool HasLineBreak(std::string_view t)
+{
+    return t.find('\r') != std::string_view::npos || t.find('\n') != std::string_view::npos;
+}
 
 bool SafeSectionName(std::string_view section)
 {
