@@ -201,33 +201,22 @@ bool TellRefusedFiles()
 
 std::string LocaliseNumberText(std::string_view text)
 {
-    // Most texts are in the locale's form already: digits, letters and the
-    // locale's own marks are kept as they are.
-    size_t same = 0;
-    while (same < text.size()) {
-        const char c = text[same];
-        const std::string_view one = text.substr(same, 1);
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-              one == LocaleDecimalSeparator || one == LocaleNegativeSign || (same == 0 && c == '+')))
-            break;
-        ++same;
-    }
-    if (same == text.size()) return std::string(text);
+    // Digits, letters and the locale's own marks stay; a leading "-" becomes
+    // the locale's negative sign, anything else its decimal separator. Most
+    // texts are in the locale's form already and come back as they are.
     std::string out;
-    out.reserve(text.size());
+    size_t copied = 0; // text up to here is in out
     for (size_t i = 0; i < text.size(); ++i) {
         const std::string_view c = text.substr(i, 1);
-        if (c == LocaleDecimalSeparator || c == LocaleNegativeSign || IsDigitChar(c) || IsLowerChar(c) ||
-            IsUpperChar(c)) {
-            out += c;
-        } else if (i == 0 && c == "+") {
-            out += c; // a plus sign stays a plus sign
-        } else if (i == 0 && c == "-") {
-            out += LocaleNegativeSign;
-        } else {
-            out += LocaleDecimalSeparator;
-        }
+        const bool kept = c == LocaleDecimalSeparator || c == LocaleNegativeSign || IsDigitChar(c) ||
+                          IsLowerChar(c) || IsUpperChar(c) || (i == 0 && c == "+"); // a plus sign stays
+        if (kept) continue;
+        out.append(text.substr(copied, i - copied));
+        out += i == 0 && c == "-" ? LocaleNegativeSign : LocaleDecimalSeparator;
+        copied = i + 1;
     }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
     return out;
 }
 
