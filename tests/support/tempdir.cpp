@@ -19,7 +19,10 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     // Tests may leave read-only files and folders behind: make them removable.
+    // A link is left as it is: changing its mode would change what it points
+    // to, such as /dev/zero, which other tests look at meanwhile.
     for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+        if (entry.is_symlink(ec)) continue;
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
     }
