@@ -1,6 +1,6 @@
 #include "comm/crlfsplitter.h"
 
-#include "comm/nextofchars.h"
+#include "core/nextofchars.h"
 
 namespace zelt {
 

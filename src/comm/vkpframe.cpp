@@ -1,6 +1,6 @@
 #include "comm/vkpframe.h"
 
-#include "comm/nextofchars.h"
+#include "core/nextofchars.h"
 #include "core/corehelpers.h"
 
 namespace zelt {

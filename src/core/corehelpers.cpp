@@ -143,9 +143,7 @@ bool TextToDouble(std::string_view text, std::string_view decimalSeparator, std:
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
 
     bool negative = false;
-    // (The first character is looked at before the whole sign is compared.)
-    if (!negativeSign.empty() && !text.empty() && text.front() == negativeSign.front() &&
-        text.starts_with(negativeSign)) {
+    if (!negativeSign.empty() && text.starts_with(negativeSign)) {
         negative = true;
         text.remove_prefix(negativeSign.size());
     } else if (text.starts_with('-')) {

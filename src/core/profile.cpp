@@ -1,6 +1,7 @@
 #include "core/profile.h"
 
 #include "core/appfolders.h"
+#include "core/nextofchars.h"
 #include "core/textutil.h"
 
 #include <algorithm>
@@ -25,34 +26,17 @@ namespace {
 
 using Line = ProfileLine;
 
-// The line breaks (CR or LF) of a text from left to right: each kind is
-// looked for once, and again only when passed, so a text costs two scans.
-class LineBreaks {
-public:
-    explicit LineBreaks(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
-
-    // The first CR or LF at or after `from`, or npos.
-    size_t Next(size_t from)
-    {
-        if (cr_ < from) cr_ = text_.find('\r', from);
-        if (lf_ < from) lf_ = text_.find('\n', from);
-        return std::min(cr_, lf_);
-    }
-
-private:
-    std::string_view text_;
-    size_t cr_;
-    size_t lf_;
-};
+// The line breaks (CR or LF) of a text, found from left to right.
+NextOfChars<2> LineBreaks(std::string_view text) { return {text, {'\r', '\n'}}; }
 
 std::vector<Line> SplitLines(const std::string& bytes)
 {
     std::vector<Line> lines;
-    LineBreaks breaks(bytes);
+    NextOfChars<2> breaks = LineBreaks(bytes);
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t i = breaks.Next(start);
-        if (i == std::string::npos) {
+        const size_t i = breaks.From(start);
+        if (i == bytes.size()) {
             lines.push_back({bytes.substr(start), ""});
             break;
         }
@@ -317,11 +301,10 @@ struct ParsedFile {
     void Parse()
     {
         const std::string_view all(bytes);
-        LineBreaks breaks(all);
+        NextOfChars<2> breaks = LineBreaks(all);
         size_t start = 0;
         while (start < all.size()) {
-            size_t end = breaks.Next(start);
-            if (end == std::string_view::npos) end = all.size();
+            const size_t end = breaks.From(start);
             const std::string_view line = all.substr(start, end - start);
             start = end + 1;
             std::string_view name, key, value;
