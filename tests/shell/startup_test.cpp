@@ -283,6 +283,42 @@ TEST_F(StartedProgram, FilesThatCannotBeReadAreNamedOnceAtStartUpAndLeftAlone)
     EXPECT_EQ(TempDir::ReadFile(program + "/filter.dia").substr(0, 13), "[Filenames]\r\n");
 }
 
+// Start-up with its files made folders or files that cannot be read: the
+// same one message names each with its reason.
+TEST_F(StartedProgram, FilesThatAreThereButCannotBeReadAreNamedAtStartUp)
+{
+    TakeRefusedFiles();
+    const auto folder = [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); };
+    const auto loop = [](const std::string& path) { ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); };
+    // The superuser reads a file of any mode: a folder stands in for it then.
+    const auto unreadable = [&](const std::string& path) {
+        if (geteuid() == 0) return folder(path);
+        TempDir::WriteFile(path, "[Filenames]\r\n");
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    };
+    folder(settings);
+    unreadable(program + "/tune.ini");
+    loop(program + "/filter.dia");
+    folder(program + "/default.dat");
+    unreadable(program + "/default.tst");
+    loop(program + "/radspecs.cfg");
+    Start("/EngineerTest");
+    EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string text = messages.Texts()[0];
+    for (const char* file : {"zelt.ini", "tune.ini", "filter.dia", "default.dat", "default.tst", "radspecs.cfg"}) {
+        const std::string named = "The program did not read " + program + "/" + file + ": it could not be read: ";
+        const size_t at = text.find(named);
+        EXPECT_NE(at, std::string::npos) << file;
+        EXPECT_EQ(text.find(named, at + 1), std::string::npos) << file << " named twice";
+    }
+    messages.messages.clear();
+    ASSERT_TRUE(Close());
+    struct stat st {};
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
 TEST_F(StartedProgram, AnEmptyRememberedNameFallsBackToTheDefault)
 {
     TempDir::WriteFile(settings, "[Filenames]\nData=\nTest=\n");
