@@ -151,7 +151,7 @@ TEST_F(ProfileFiles, FilesThatCannotBeReadAreNamedOnceWithTheReason)
         EXPECT_EQ(Read("A", "k", path), "<default>");
         EXPECT_EQ(TakeRefusedFiles(), (std::vector<FileRefusal>{{path, c.reason}}));
         EXPECT_EQ(Read("A", "k", path), "<default>");
-        EXPECT_NE(ProfileFileKindOf(path), ProfileFileKind::Ordinary);
+        EXPECT_EQ(ProfileFileKindOf(path), ProfileFileKind::Refused);
         EXPECT_TRUE(TakeRefusedFiles().empty()) << "named once while it stays as it is";
     }
     // A file that is not there is no refusal.
