@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -202,38 +203,58 @@ void NoteRefusal(const std::string& path, const struct stat& st, const std::stri
     pendingRefusals.push_back({path, reason});
 }
 
-// Reads an ordinary file of at most kProfileFileLimit bytes; a refused file is
-// noted. A failed read leaves the error number in errno; st is the file's
-// state when it was opened.
+// A file that is there but could not be read, noted with the reason (errno
+// left as the error).
+ReadResult Unreadable(const std::string& path, const struct stat& st, std::string& reason, int error)
+{
+    reason = "it could not be read: " + SystemErrorText(error);
+    NoteRefusal(path, st, reason);
+    errno = error;
+    return ReadResult::Failed;
+}
+
+ReadResult Refuse(const std::string& path, const struct stat& st, std::string& reason)
+{
+    reason = RefusalReason(st);
+    NoteRefusal(path, st, reason);
+    return ReadResult::Refused;
+}
+
+// Opens an ordinary file of at most kProfileFileLimit bytes for reading (Ok,
+// fd open). A file that is there but refused or unreadable (a folder, a loop
+// of links, a file the user may not read) is noted with its reason; a failure
+// leaves the error number in errno. st is the file's state when it was opened.
+ReadResult OpenBoundedFile(const std::string& path, int& fd, struct stat& st, std::string& reason)
+{
+    fd = -1;
+    // Look before opening: opening a pipe would wait for a writer.
+    if (stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (IsMissingError(error)) return ReadResult::Missing;
+        st = {};
+        return Unreadable(path, st, reason, error);
+    }
+    if (S_ISDIR(st.st_mode)) return Unreadable(path, st, reason, EISDIR);
+    if (!RefusalReason(st).empty()) return Refuse(path, st, reason);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A path through a file names no file either.
+    if (fd < 0) return IsMissingError(errno) ? ReadResult::Missing : Unreadable(path, st, reason, errno);
+    // The file may have been replaced since it was looked at.
+    const bool examined = fstat(fd, &st) == 0;
+    const int error = errno;
+    if (examined && RefusalReason(st).empty()) return ReadResult::Ok;
+    close(fd);
+    fd = -1;
+    return examined ? Refuse(path, st, reason) : Unreadable(path, st, reason, error);
+}
+
+// Reads an ordinary file of at most kProfileFileLimit bytes, as OpenBoundedFile
+// opens it.
 ReadResult ReadBoundedFile(const std::string& path, std::string& bytes, struct stat& st, std::string& reason)
 {
     bytes.clear();
-    // Look before opening: opening a pipe would wait for a writer.
-    if (stat(path.c_str(), &st) != 0) return IsMissingError(errno) ? ReadResult::Missing : ReadResult::Failed;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return ReadResult::Failed;
-    }
-    const auto refuse = [&] {
-        reason = RefusalReason(st);
-        NoteRefusal(path, st, reason);
-        return ReadResult::Refused;
-    };
-    if (!RefusalReason(st).empty()) return refuse();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    // A path through a file names no file either.
-    if (fd < 0) return IsMissingError(errno) ? ReadResult::Missing : ReadResult::Failed;
-    const auto fail = [&](int error) {
-        close(fd);
-        errno = error;
-        return ReadResult::Failed;
-    };
-    // The file may have been replaced since it was looked at.
-    if (fstat(fd, &st) != 0) return fail(errno);
-    if (!RefusalReason(st).empty()) {
-        close(fd);
-        return refuse();
-    }
+    int fd = -1;
+    if (const ReadResult opened = OpenBoundedFile(path, fd, st, reason); opened != ReadResult::Ok) return opened;
     // Read straight into the string, whose room a caller may keep from read to read.
     size_t got = 0;
     bytes.resize(std::min<size_t>(static_cast<size_t>(st.st_size), kProfileFileLimit) + 1);
@@ -244,15 +265,17 @@ ReadResult ReadBoundedFile(const std::string& path, std::string& bytes, struct s
                 close(fd);
                 bytes.clear();
                 st.st_size = static_cast<off_t>(got);
-                return refuse();
+                return Refuse(path, st, reason);
             }
             bytes.resize(std::min(2 * got, kProfileFileLimit + 1));
         }
         const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int error = errno;
+            close(fd);
             bytes.clear();
-            return fail(errno);
+            return Unreadable(path, st, reason, error);
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
@@ -396,10 +419,20 @@ size_t parseCounter = 0;
 int readingDepth = 0;
 std::vector<std::pair<std::string, std::shared_ptr<const ParsedFile>>> readingFiles;
 
-void ForgetParsed(const std::string& path)
+// Forgets the parsed copies of the file a save has just written at path,
+// under every name that now names it: the path, a link to it, another
+// spelling of the path, a name that named no file before.
+void ForgetWrittenFile(const std::string& path)
 {
-    std::erase_if(cache, [&](const CachedFile& c) { return c.path == path; });
-    std::erase_if(readingFiles, [&](const auto& f) { return f.first == path; });
+    struct stat written {};
+    const bool known = stat(path.c_str(), &written) == 0;
+    const auto namesIt = [&](const std::string& name) {
+        struct stat st {};
+        return name == path || (known && stat(name.c_str(), &st) == 0 && st.st_dev == written.st_dev &&
+                                st.st_ino == written.st_ino);
+    };
+    std::erase_if(cache, [&](const CachedFile& c) { return namesIt(c.path); });
+    std::erase_if(readingFiles, [&](const auto& f) { return namesIt(f.first); });
 }
 
 std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path);
@@ -438,7 +471,7 @@ std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path)
     static std::string bytes;
     std::string reason;
     if (ReadBoundedFile(path, bytes, st, reason) != ReadResult::Ok) {
-        ForgetParsed(path);
+        if (cached != cache.end()) cache.erase(cached);
         return nullptr;
     }
     if (cached == cache.end()) {
@@ -508,19 +541,86 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes, std::stri
     return close(fd) == 0 || Failed(reason);
 }
 
-// The temporary files of earlier saves of the file that were never renamed
-// (their save was killed): a save holds a lock on its temporary file while it
-// lives, so one that is still being written is left alone.
-// The folder is listed into a buffer on the stack: every save lists it, and
-// opendir's own buffer is a fresh 32 KB each time.
-void RemoveLeftTemporaries(const std::string& folder, const std::string& name)
+// A save's temporary file is named ".<name>.zelt-tmp-" and six letters or
+// digits: a name no person or other program chooses.
+constexpr std::string_view kTemporaryMark = ".zelt-tmp-";
+constexpr size_t kTemporaryTagLength = 6;
+// A temporary file this old belongs to no live save: a save takes a moment.
+constexpr time_t kLeftTemporaryAge = 60;
+
+// The name is cut so that the temporary's name stays within the file
+// system's 255 bytes, as long as the name itself may be.
+std::string TemporaryPrefix(const std::string& name)
 {
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    constexpr size_t kNameRoom = 255 - 1 - kTemporaryMark.size() - kTemporaryTagLength;
+    return "." + name.substr(0, kNameRoom) + std::string(kTemporaryMark);
+}
+
+bool IsTemporaryTag(std::string_view tag)
+{
+    return tag.size() == kTemporaryTagLength && std::all_of(tag.begin(), tag.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+// A fresh name for a temporary file of the file.
+std::string NewTemporaryName(const std::string& name)
+{
+    static constexpr std::string_view kTagChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t counter = 0;
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        bits = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ (static_cast<uint64_t>(getpid()) << 40) ^ ++counter;
+    }
+    std::string temp = TemporaryPrefix(name);
+    for (size_t i = 0; i < kTemporaryTagLength; ++i, bits /= kTagChars.size()) temp += kTagChars[bits % kTagChars.size()];
+    return temp;
+}
+
+// Whether a lock of either kind is held on the file: flock (tried: held by us
+// when free), or a record lock (lockf, fcntl) of any process.
+bool LockedByAnother(int fd)
+{
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    // An open file description's query sees the locks of this process too.
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) {
+        probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (fcntl(fd, F_GETLK, &probe) != 0) return true;
+    }
+    return probe.l_type != F_UNLCK;
+}
+
+// A temporary file that a killed save left: ours, an ordinary file linked
+// nowhere else, not changed for a minute.
+bool LooksLeft(const struct stat& st, const timespec& now)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
+           now.tv_sec - st.st_mtim.tv_sec > kLeftTemporaryAge;
+}
+
+// Removes the temporary files of earlier saves of the file that were never
+// renamed (their save was killed). Only what is surely such a file goes: its
+// name carries the mark, it looks left (LooksLeft) and no one holds a lock on
+// it; a live save holds its temporary file locked from its making to its
+// renaming. The folder is listed into a buffer on the stack: every save lists
+// it, and opendir's own buffer is a fresh 32 KB each time.
+void RemoveLeftTemporaries(int folderFd, const std::string& name)
+{
+    const int dirFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
-    const std::string prefix = "." + name + ".";
+    const std::string prefix = TemporaryPrefix(name);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     alignas(dirent64) char listing[4096];
     ssize_t listed = 0;
-    for (ssize_t at = 0;; ) {
+    for (ssize_t at = 0;;) {
         if (at >= listed) {
             listed = getdents64(dirFd, listing, sizeof listing);
             if (listed <= 0) break;
@@ -529,22 +629,64 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& name)
         const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
         at += entry->d_reclen;
         const std::string_view candidate(entry->d_name);
-        if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix)) continue;
-        const std::string_view suffix = candidate.substr(prefix.size());
-        if (!std::all_of(suffix.begin(), suffix.end(), [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            })) continue;
-        const std::string path = folder + "/" + std::string(candidate);
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (!candidate.starts_with(prefix) || !IsTemporaryTag(candidate.substr(prefix.size()))) continue;
+        const std::string left(candidate);
+        struct stat named {};
+        if (fstatat(dirFd, left.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !LooksLeft(named, now)) continue;
+        const int fd = openat(dirFd, left.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
-        struct stat opened {}, named {};
-        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-            unlink(path.c_str());
+        struct stat opened {}, still {};
+        // Removed only while it is the file examined, under the name examined.
+        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+            LooksLeft(opened, now) && !LockedByAnother(fd) &&
+            fstatat(dirFd, left.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 && still.st_dev == opened.st_dev &&
+            still.st_ino == opened.st_ino) {
+            unlinkat(dirFd, left.c_str(), 0);
         }
         close(fd);
     }
     close(dirFd);
+}
+
+// A new file in the folder for a save, locked (flock) before any other save
+// can see it: made without a name (when `unnamed` and the file system allows;
+// NameTemporary names it when whole), else under a fresh temporary name and
+// locked at once (a left temporary file goes only when a minute old, so that
+// moment is safe). temp is its name, empty while it has none; -1 with errno
+// on failure.
+int MakeTemporary(int dirFd, const std::string& name, bool unnamed, std::string& temp)
+{
+    temp.clear();
+    int fd = unnamed ? openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        temp = NewTemporaryName(name);
+        fd = openat(dirFd, temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        if (!temp.empty()) unlinkat(dirFd, temp.c_str(), 0);
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Gives a whole unnamed temporary file a fresh temporary name.
+bool NameTemporary(int fd, int dirFd, const std::string& name, std::string& temp)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = NewTemporaryName(name);
+        if (linkat(AT_FDCWD, self.c_str(), dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        // Without /proc, the file itself (a right that not every user has).
+        if (errno == ENOENT && linkat(fd, "", dirFd, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return false;
 }
 
 // A new section's header at the end of the file (a last line without a line
@@ -553,6 +695,53 @@ void AppendSectionHeader(std::vector<Line>& lines, std::string_view section)
 {
     if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
     lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+}
+
+// Writes the bytes to a temporary file, locked from its making until after
+// it is renamed over the file. False with errno set and the reason given;
+// errno is EACCES or EPERM only when no new file could be made.
+bool SaveThroughTemporary(int dirFd, const std::string& name, const struct stat& old, bool exists,
+                          const std::string& bytes, std::string* reason)
+{
+    for (const bool unnamed : {true, false}) {
+        std::string temp;
+        const int fd = MakeTemporary(dirFd, name, unnamed, temp);
+        if (fd < 0) return Failed(reason);
+        bool ok = WriteAll(fd, bytes);
+        if (ok) {
+            if (exists) {
+                ok = fchmod(fd, old.st_mode & 07777) == 0;
+                if (ok && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+                    [[maybe_unused]] const int ignored = fchown(fd, old.st_uid, old.st_gid);
+                }
+            } else {
+                ok = fchmod(fd, DefaultFileMode()) == 0;
+            }
+        }
+        ok = ok && fsync(fd) == 0;
+        // A system that cannot name an unnamed file: once more, under a name.
+        if (ok && temp.empty() && !NameTemporary(fd, dirFd, name, temp)) {
+            close(fd);
+            continue;
+        }
+        if (!ok || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+            const int error = errno == EACCES || errno == EPERM ? EIO : errno;
+            Failed(reason);
+            if (!temp.empty()) unlinkat(dirFd, temp.c_str(), 0);
+            close(fd);
+            errno = error;
+            return false;
+        }
+        const int syncFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (syncFd >= 0) {
+            fsync(syncFd);
+            close(syncFd);
+        }
+        // The lock goes only now, with the file renamed.
+        return close(fd) == 0 || Failed(reason);
+    }
+    errno = EIO;
+    return Failed(reason);
 }
 
 } // namespace
@@ -589,40 +778,15 @@ bool ReplaceFileContents(const std::string& requestedPath, const std::string& by
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    RemoveLeftTemporaries(folder, name);
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        // A folder that refuses new files may still hold a writable file.
-        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes, reason);
-        return Failed(reason);
-    }
-    // Held until the file is closed, telling later saves that it is in use.
-    bool ok = flock(fd, LOCK_EX) == 0 && WriteAll(fd, bytes);
-    if (ok) {
-        if (exists) {
-            ok = fchmod(fd, old.st_mode & 07777) == 0;
-            if (ok && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-                [[maybe_unused]] const int ignored = fchown(fd, old.st_uid, old.st_gid);
-            }
-        } else {
-            ok = fchmod(fd, DefaultFileMode()) == 0;
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    if (!ok) Failed(reason);
-    if (close(fd) != 0 && ok) ok = Failed(reason);
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = Failed(reason);
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    const int dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return Failed(reason);
+    RemoveLeftTemporaries(dirFd, name);
+    const bool saved = SaveThroughTemporary(dirFd, name, old, exists, bytes, reason);
+    // A folder that refuses new files may still hold a writable file.
+    const bool refused = !saved && exists && (errno == EACCES || errno == EPERM);
+    close(dirFd);
+    if (refused) return RewriteInPlace(path, bytes, reason);
+    return saved;
 }
 
 bool FindProfileString(std::string_view section, std::string_view key, const std::string& fileName,
@@ -655,11 +819,16 @@ bool ProfileHoldsAnySection(const std::vector<std::string>& sections, const std:
 
 ProfileFileKind ProfileFileKindOf(const std::string& path)
 {
+    if (path.empty()) return ProfileFileKind::Missing;
+    int fd = -1;
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ProfileFileKind::Missing;
-    const std::string reason = RefusalReason(st);
-    if (reason.empty()) return ProfileFileKind::Ordinary;
-    NoteRefusal(path, st, reason);
+    std::string reason;
+    switch (OpenBoundedFile(path, fd, st, reason)) {
+    case ReadResult::Ok: close(fd); return ProfileFileKind::Ordinary;
+    case ReadResult::Missing: return ProfileFileKind::Missing;
+    case ReadResult::Failed:
+    case ReadResult::Refused: break;
+    }
     return ProfileFileKind::Refused;
 }
 
@@ -688,7 +857,7 @@ ProfileEdit::ProfileEdit(const std::string& fileName)
     switch (ReadBoundedFile(path_, bytes, st, readFailure_)) {
     case ReadResult::Ok:
     case ReadResult::Missing: loaded_ = true; break;
-    case ReadResult::Failed: readFailure_ = "it could not be read: " + SystemErrorText(errno); break;
+    case ReadResult::Failed:
     case ReadResult::Refused: break; // nothing is written over it
     }
     lines_ = SplitLines(bytes);
@@ -821,10 +990,14 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
 bool ProfileEdit::Commit()
 {
     std::string reason = readFailure_;
+    const std::string& bytes = JoinLines(lines_);
+    // Nothing is written that the reader would refuse: the old file stays readable.
+    const bool fits = bytes.size() <= kProfileFileLimit;
+    if (loaded_ && !fits) reason = "it would be larger than 1 MiB";
     // The configuration folder is made when a file is first saved in it.
-    const bool saved = loaded_ && (!inConfigFolder_ || MakeConfigFolder(reason)) &&
-                       ReplaceFileContents(path_, JoinLines(lines_), &reason);
-    if (saved) ForgetParsed(path_);
+    const bool saved = loaded_ && fits && (!inConfigFolder_ || MakeConfigFolder(reason)) &&
+                       ReplaceFileContents(path_, bytes, &reason);
+    if (saved) ForgetWrittenFile(path_);
     if (!saved) NoteSaveFailure({path_.empty() ? fileName_ : path_, reason});
     return saved && allWritten_;
 }

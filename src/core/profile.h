@@ -8,14 +8,29 @@
 // - CR, LF and CR LF line ends are read; new lines are written with CR LF;
 // - every write replaces the file atomically (a new file beside it, renamed over
 //   it with the old permissions), so a crash or a full disk never leaves half a
-//   file; a temporary file that a killed save left behind goes at the next save;
+//   file, and a reader, or another copy of the program, sees one whole version
+//   or the other; the new file is locked (flock) from its making until after
+//   its renaming, and made without a name until it is whole where the file
+//   system allows;
+// - a temporary file that a killed save left behind (".<name>.zelt-tmp-" and
+//   six letters or digits) goes at a later save of the file, and only when it
+//   is surely one: the user's own, an ordinary file with no other link, held
+//   by no lock of either kind (flock, or lockf/fcntl), and unchanged for a
+//   minute; nothing else in the folder is touched;
 // - only ordinary files of at most kProfileFileLimit bytes are read: any other
 //   (a device, a pipe, a larger file) reads as unreadable, every key giving its
 //   default, is named once through TakeRefusedFiles and is never written over;
+//   so is a file that is there but cannot be read (a folder, a file the user
+//   may not read); a save that would make a file larger fails, the file left
+//   as it was;
 // - a file is parsed once and kept parsed while it stays the same file with the
 //   same size and times (a file changed within the file system's timestamp
 //   granule is compared byte for byte), so each lookup sees the file as it is
-//   (each reading, within a ProfileReading);
+//   (each reading, within a ProfileReading). The one change it cannot see: a
+//   program writing the file through a shared memory mapping can change it
+//   without changing its size or times (a write to a page already written
+//   since the system last wrote it back), and a lookup then reads the file as
+//   it was until its times change;
 // - a name without a folder means the program's configuration folder, which
 //   the first save there makes (with the folders above it).
 #pragma once
@@ -44,7 +59,8 @@ bool FindProfileString(std::string_view section, std::string_view key, const std
 // One reading of many keys, of one file or several: while it lives, each file
 // is looked at once, at its first lookup, and every key of it is read from that
 // one look (a file changed meanwhile by another program is seen by the next
-// reading); a write through the layer is seen at once.
+// reading); a write through the layer is seen at once, under every name that
+// names the file written (a link to it, another spelling of its path).
 class ProfileReading {
 public:
     ProfileReading();
@@ -70,7 +86,8 @@ bool WriteProfileSection(std::string_view section, std::string_view data, const 
 // write is applied in order as the single writes would, and Commit replaces
 // the file atomically. A refused write is skipped (the others still happen),
 // and makes Commit report false, as does an existing file that cannot be read
-// (which is then left alone).
+// (which is then left alone) and a file that would grow past
+// kProfileFileLimit (left as it was).
 // One line of a file: its text and its own line end ("" for a last line without one).
 struct ProfileLine {
     std::string text;
@@ -119,9 +136,9 @@ struct SaveFailure {
 };
 using FileRefusal = SaveFailure;
 
-// What the layer makes of a path: Missing (nothing there, or a folder),
-// Refused (not an ordinary file, or larger than kProfileFileLimit; noted for
-// RefusedFiles) or Ordinary.
+// What the layer makes of a path: Missing (nothing there), Refused (not an
+// ordinary file, larger than kProfileFileLimit, or there but unreadable, such
+// as a folder; noted for TakeRefusedFiles) or Ordinary.
 enum class ProfileFileKind { Missing, Refused, Ordinary };
 ProfileFileKind ProfileFileKindOf(const std::string& path);
 

@@ -68,8 +68,8 @@ private:
 bool WriteIniSection(const std::string& fileName, std::string_view section, std::string_view sectionData);
 
 // One message naming the files refused for reading since the last one (a
-// device, a pipe or an oversized file, whose keys all read as their defaults),
-// each with its reason; true when there were any.
+// device, a pipe, an oversized file or one that cannot be read, whose keys all
+// read as their defaults), each with its reason; true when there were any.
 bool TellRefusedFiles();
 
 // Replaces foreign number punctuation with the locale's.

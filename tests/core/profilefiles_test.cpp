@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelt {
@@ -25,6 +28,14 @@ using test::TempDir;
 std::string Read(const std::string& section, const std::string& key, const std::string& path)
 {
     return ReadProfileString(section, key, "<default>", path);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct Refused {
@@ -110,6 +121,71 @@ TEST_F(ProfileFiles, RefusedFilesAreToldInOneMessage)
     EXPECT_FALSE(TellRefusedFiles());
 }
 
+// A file there that cannot be read (a folder, a loop of links, a file the
+// user may not read) reads as defaults and is named once with its reason,
+// as a refused file is.
+TEST_F(ProfileFiles, FilesThatCannotBeReadAreNamedOnceWithTheReason)
+{
+    struct Unreadable {
+        const char* name;
+        const char* reason;
+        void (*make)(const std::string& path);
+    };
+    std::vector<Unreadable> cases = {
+        {"folder.ini", "it could not be read: Is a directory",
+         [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+        {"loop.ini", "it could not be read: Too many levels of symbolic links",
+         [](const std::string& p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); }},
+    };
+    // The superuser reads a file of any mode.
+    if (geteuid() != 0) {
+        cases.push_back({"mode000.ini", "it could not be read: Permission denied", [](const std::string& p) {
+                             TempDir::WriteFile(p, "[A]\r\nk=v\r\n");
+                             ASSERT_EQ(chmod(p.c_str(), 0), 0);
+                         }});
+    }
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        c.make(path);
+        EXPECT_EQ(Read("A", "k", path), "<default>");
+        EXPECT_EQ(TakeRefusedFiles(), (std::vector<FileRefusal>{{path, c.reason}}));
+        EXPECT_EQ(Read("A", "k", path), "<default>");
+        EXPECT_EQ(ProfileFileKindOf(path), ProfileFileKind::Refused);
+        EXPECT_TRUE(TakeRefusedFiles().empty()) << "named once while it stays as it is";
+    }
+    // A file that is not there is no refusal.
+    EXPECT_EQ(Read("A", "k", dir.file("missing.ini")), "<default>");
+    EXPECT_EQ(ProfileFileKindOf(dir.file("missing.ini")), ProfileFileKind::Missing);
+    EXPECT_TRUE(TakeRefusedFiles().empty());
+}
+
+// A save that would make the file larger than the reader takes fails with
+// that reason before anything is written: the old file stays, and reads.
+TEST_F(ProfileFiles, ASaveTheReaderWouldRefuseFailsAndLeavesTheFile)
+{
+    const std::string path = dir.file("zelt.ini");
+    const std::string head = "[A]\r\nk=v\r\npad=";
+    const std::string full = head + std::string(kProfileFileLimit - head.size() - 2, 'x') + "\r\n";
+    ASSERT_EQ(full.size(), kProfileFileLimit);
+    TempDir::WriteFile(path, full);
+    EXPECT_EQ(Read("A", "k", path), "v");
+
+    SaveFailureLog log;
+    EXPECT_FALSE(WriteProfileString("A", "k", "vv", path));
+    EXPECT_FALSE(WriteProfileString("B", "j", "1", path));
+    IniWriter writer(path);
+    writer.Write("A", "k", "vw");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(log.Failures(), (std::vector<SaveFailure>{{path, "it would be larger than 1 MiB"}}));
+    EXPECT_EQ(TempDir::ReadFile(path), full);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"zelt.ini"});
+    // A save that keeps it within the bound is written.
+    EXPECT_TRUE(WriteProfileString("A", "k", "w", path));
+    EXPECT_EQ(Read("A", "k", path), "w");
+    EXPECT_TRUE(TakeRefusedFiles().empty());
+}
+
 // Every key of a file is read from one parse of it.
 TEST_F(ProfileFiles, AFileIsParsedOnceForAllItsKeys)
 {
@@ -178,30 +254,269 @@ TEST_F(ProfileFiles, AChangedFileReadsBackChanged)
     EXPECT_EQ(Read("A", "j", path), "2");
 }
 
-// A save removes the temporary files that killed saves of the same file left
-// behind, and nothing else; one still held by a save in progress stays.
-TEST_F(ProfileFiles, ASaveRemovesTheTemporaryFilesKilledSavesLeft)
+// Within one reading, a write through the layer is seen under every name of
+// the file: a link to it, another spelling of its path.
+TEST_F(ProfileFiles, AWriteIsSeenUnderEveryNameOfTheFileWithinAReading)
+{
+    const std::string path = dir.file("unit.ini");
+    ASSERT_EQ(symlink("unit.ini", dir.file("link.ini").c_str()), 0);
+    const std::vector<std::string> names = {path, dir.file("link.ini"), dir.path() + "/./unit.ini",
+                                            dir.path() + "//link.ini"};
+    for (const std::string& written : names) {
+        SCOPED_TRACE(written);
+        TempDir::WriteFile(path, "[A]\r\nk=1\r\n");
+        const ProfileReading reading;
+        for (const std::string& name : names) EXPECT_EQ(Read("A", "k", name), "1") << name;
+        ASSERT_TRUE(WriteProfileString("A", "k", "2", written));
+        for (const std::string& name : names) EXPECT_EQ(Read("A", "k", name), "2") << name;
+    }
+    // A name that was missing when the reading first looked, and that a write
+    // then makes.
+    const std::string later = dir.file("later.ini");
+    ASSERT_EQ(symlink("made.ini", later.c_str()), 0);
+    const ProfileReading reading;
+    EXPECT_EQ(Read("A", "k", later), "<default>");
+    ASSERT_TRUE(WriteProfileString("A", "k", "3", dir.file("made.ini")));
+    EXPECT_EQ(Read("A", "k", later), "3");
+}
+
+void MakeOld(const std::string& path)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - 120, 0}, {now.tv_sec - 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Another process holding a lockf lock on a file while it lives.
+class LockingProcess {
+public:
+    explicit LockingProcess(const std::string& path)
+    {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            const int fd = open(path.c_str(), O_RDWR);
+            char ok = fd >= 0 && lockf(fd, F_LOCK, 0) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t told = write(ready[1], &ok, 1);
+            [[maybe_unused]] const ssize_t waited = read(release[0], &ok, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = release[1];
+        char ok = 0;
+        locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+    }
+    ~LockingProcess()
+    {
+        if (release_ >= 0) close(release_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+// A save removes only the temporary files of its own that killed saves left:
+// named with the program's mark, the user's own, linked nowhere else, an
+// ordinary file, locked by no one, and a minute old. Everything else stays.
+TEST_F(ProfileFiles, ASaveRemovesOnlyTheTemporaryFilesKilledSavesLeft)
 {
     const std::string path = dir.file("unit.dat");
     TempDir::WriteFile(path, "[A]\r\nk=v\r\n");
-    for (const char* left : {".unit.dat.a1B2c3", ".unit.dat.ZZZZZZ"}) TempDir::WriteFile(dir.file(left), "half");
-    const std::vector<std::string> kept = {".unit.dat.held00", ".unit.dat.abc", ".unit.dat.abc1234",
-                                           ".other.dat.a1B2c3", "unit.dat.a1B2c3"};
+    const std::string left = ".unit.dat.zelt-tmp-a1B2c3";
+    const std::string mark = ".unit.dat.zelt-tmp-";
+    std::vector<std::string> kept = {
+        // Names a person or another program may choose, however old.
+        ".unit.dat.backup", ".unit.dat.BACKUP", ".unit.dat.orig01", ".unit.dat.a1B2c3", mark + "abc",
+        mark + "abc1234", ".other.dat.zelt-tmp-a1B2c3", "unit.dat.zelt-tmp-a1B2c3",
+        // Of the mark, but young: a live save may own it.
+        mark + "Young1",
+        // Of the mark, but held: by flock, by an open file lock, by lockf in another process.
+        mark + "Flock1", mark + "OfdLk1", mark + "Lockf1",
+        // Of the mark, but a link to a file outside the folder.
+        mark + "Linked",
+    };
     for (const std::string& name : kept) TempDir::WriteFile(dir.file(name), "x");
-    const int held = open(dir.file(".unit.dat.held00").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    TempDir::WriteFile(dir.file(left), "half");
+    ASSERT_EQ(mkdir(dir.file("outside").c_str(), 0700), 0);
+    TempDir::WriteFile(dir.file("outside/file"), "outside");
+    ASSERT_EQ(unlink(dir.file(mark + "Linked").c_str()), 0);
+    ASSERT_EQ(link(dir.file("outside/file").c_str(), dir.file(mark + "Linked").c_str()), 0);
+    ASSERT_EQ(symlink("outside/file", dir.file(mark + "Symlnk").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file(mark + "Folder").c_str(), 0700), 0);
+    kept.push_back(mark + "Symlnk");
+    kept.push_back(mark + "Folder");
+    if (geteuid() == 0) {
+        // Another user's file of the mark.
+        TempDir::WriteFile(dir.file(mark + "Others"), "x");
+        ASSERT_EQ(chown(dir.file(mark + "Others").c_str(), 65534, 65534), 0);
+        kept.push_back(mark + "Others");
+    }
+    for (const std::string& name : kept) {
+        if (name != mark + "Young1") MakeOld(dir.file(name));
+    }
+    MakeOld(dir.file(left));
 
-    ASSERT_TRUE(WriteProfileString("A", "k", "w", path));
-    close(held);
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
+    const int flocked = open(dir.file(mark + "Flock1").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(flocked, LOCK_EX), 0);
+    const int ofdLocked = open(dir.file(mark + "OfdLk1").c_str(), O_RDONLY);
+    struct flock shared {};
+    shared.l_type = F_RDLCK;
+    shared.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(ofdLocked, F_OFD_SETLK, &shared), 0);
+    {
+        const LockingProcess lockf(dir.file(mark + "Lockf1"));
+        ASSERT_TRUE(lockf.Locked());
+        ASSERT_TRUE(WriteProfileString("A", "k", "w", path));
+    }
+    close(flocked);
+    close(ofdLocked);
+
     std::vector<std::string> expected = kept;
     expected.push_back("unit.dat");
+    expected.push_back("outside");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(NamesIn(dir.path()), expected);
     EXPECT_EQ(Read("A", "k", path), "w");
+    struct stat outside {};
+    ASSERT_EQ(stat(dir.file("outside/file").c_str(), &outside), 0);
+    EXPECT_EQ(outside.st_nlink, 2u);
+    for (const std::string& name : kept) {
+        struct stat st {};
+        if (lstat(dir.file(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            EXPECT_EQ(TempDir::ReadFile(dir.file(name)), name.ends_with("Linked") ? "outside" : "x") << name;
+        }
+    }
+
+    // A file whose name is as long as a name may be saves too, and leaves nothing.
+    TempDir other;
+    const std::string longest = other.file(std::string(255, 'n'));
+    ASSERT_TRUE(WriteProfileString("A", "k", "w", longest));
+    EXPECT_EQ(Read("A", "k", longest), "w");
+    EXPECT_EQ(NamesIn(other.path()), std::vector<std::string>{std::string(255, 'n')});
+}
+
+// What saver `writer` writes in its save `n`: a section whose every line
+// names the save, about the size of a settings file.
+std::string SaveEntries(char writer, int n)
+{
+    const std::string id = std::string(1, writer) + std::to_string(n);
+    std::string entries = "Save=" + id + '\0';
+    for (int line = 0; line < 60; ++line) entries += "Line" + std::to_string(line) + "=" + id + std::string(40, writer) + '\0';
+    return entries + "End=" + id + '\0';
+}
+
+std::string SaveFile(char writer, int n)
+{
+    std::string file = "[Saves]\r\n";
+    const std::string entries = SaveEntries(writer, n);
+    for (size_t at = 0; at < entries.size();) {
+        const size_t nul = entries.find('\0', at);
+        file += entries.substr(at, nul - at) + "\r\n";
+        at = nul + 1;
+    }
+    return file;
+}
+
+struct SaverFigures {
+    int saves = 0;
+    int failed = 0;
+    int reads = 0;
+    int torn = 0;
+    char firstReason[120] = {};
+};
+
+// Saves the file `count` times, reading it whole after each save: each read
+// must be exactly one save of one of the savers.
+SaverFigures SaveAndRead(const std::string& path, char writer, int count)
+{
+    SaverFigures figures;
+    for (int n = 0; n < count; ++n) {
+        SaveFailureLog log;
+        ++figures.saves;
+        if (!WriteProfileSection("Saves", SaveEntries(writer, n), path)) {
+            if (figures.failed++ == 0 && !log.Failures().empty())
+                log.Failures()[0].reason.copy(figures.firstReason, sizeof figures.firstReason - 1);
+        }
+        const std::string bytes = TempDir::ReadFile(path);
+        ++figures.reads;
+        const size_t at = bytes.find("Save=");
+        const size_t end = bytes.find('\r', at);
+        bool whole = false;
+        if (at != std::string::npos && end != std::string::npos && end > at + 6) {
+            int saved = -1;
+            const char* first = bytes.data() + at + 6;
+            const auto [ptr, ec] = std::from_chars(first, bytes.data() + end, saved);
+            whole = ec == std::errc() && ptr == bytes.data() + end && bytes == SaveFile(bytes[at + 5], saved);
+        }
+        if (!whole) ++figures.torn;
+    }
+    return figures;
+}
+
+// Two copies of the program saving one file, over and over: no save fails,
+// and every read between their saves sees one whole save.
+TEST_F(ProfileFiles, TwoProcessesSavingOneFileNeitherFailNorTearIt)
+{
+    constexpr int kSaves = 3000;
+    // In memory where the system offers it: each save waits for the disk.
+    const TempDir shared = access("/dev/shm", W_OK) == 0 ? TempDir("/dev/shm") : TempDir();
+    const std::string path = shared.file("zelt.ini");
+    TempDir::WriteFile(path, SaveFile('A', 0));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    struct Saver {
+        pid_t pid = -1;
+        int result = -1;
+    } savers[2];
+    for (int s = 0; s < 2; ++s) {
+        int result[2];
+        ASSERT_EQ(pipe(result), 0);
+        savers[s].pid = fork();
+        ASSERT_GE(savers[s].pid, 0);
+        if (savers[s].pid == 0) {
+            close(go[1]);
+            close(result[0]);
+            char started = 0;
+            [[maybe_unused]] const ssize_t waited = read(go[0], &started, 1);
+            const SaverFigures figures = SaveAndRead(path, static_cast<char>('A' + s), kSaves);
+            [[maybe_unused]] const ssize_t told = write(result[1], &figures, sizeof figures);
+            _exit(0);
+        }
+        close(result[1]);
+        savers[s].result = result[0];
+    }
+    close(go[0]);
+    close(go[1]); // both start together
+    SaverFigures total;
+    for (Saver& saver : savers) {
+        SaverFigures figures;
+        EXPECT_EQ(read(saver.result, &figures, sizeof figures), static_cast<ssize_t>(sizeof figures));
+        close(saver.result);
+        int status = 0;
+        EXPECT_EQ(waitpid(saver.pid, &status, 0), saver.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(figures.failed, 0) << "first failure: " << figures.firstReason;
+        total.saves += figures.saves;
+        total.failed += figures.failed;
+        total.reads += figures.reads;
+        total.torn += figures.torn;
+    }
+    std::cout << "[ figures  ] saves " << total.saves << ", failed " << total.failed << ", reads checked "
+              << total.reads << ", torn " << total.torn << "\n";
+    EXPECT_EQ(total.saves, 2 * kSaves);
+    EXPECT_EQ(total.reads, 2 * kSaves);
+    EXPECT_EQ(total.torn, 0);
+    EXPECT_EQ(NamesIn(shared.path()), std::vector<std::string>{"zelt.ini"}) << "no temporary left";
 }
 
 // A save through a link to a file, or through a linked folder, writes the

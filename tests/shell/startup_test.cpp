@@ -243,6 +243,20 @@ TEST_F(StartedProgram, AFileThatCannotBeLoadedFallsBackToTheDefaultFileWhichIsLo
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// One message that names each of the six files start-up reads once, in the
+// program's folder, with a reason that begins so.
+void ExpectStartUpFilesNamedOnce(const std::vector<std::string>& texts, const std::string& program,
+                                 const std::string& reasonStart)
+{
+    ASSERT_EQ(texts.size(), 1u);
+    for (const char* file : {"zelt.ini", "tune.ini", "filter.dia", "default.dat", "default.tst", "radspecs.cfg"}) {
+        const std::string named = "The program did not read " + program + "/" + file + ": " + reasonStart;
+        const size_t at = texts[0].find(named);
+        EXPECT_NE(at, std::string::npos) << file;
+        EXPECT_EQ(texts[0].find(named, at + 1), std::string::npos) << file << " named twice";
+    }
+}
+
 // Start-up with its files made a device, a pipe or an oversized file: the
 // program starts on its defaults, one message names each such file once, and
 // none of them is written over at exit.
@@ -264,14 +278,7 @@ TEST_F(StartedProgram, FilesThatCannotBeReadAreNamedOnceAtStartUpAndLeftAlone)
     Start("/EngineerTest");
     EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
     EXPECT_EQ(DataFileName, program + "/default.dat");
-    ASSERT_EQ(messages.Texts().size(), 1u);
-    const std::string text = messages.Texts()[0];
-    for (const char* file : {"zelt.ini", "tune.ini", "filter.dia", "default.dat", "default.tst", "radspecs.cfg"}) {
-        const std::string named = "The program did not read " + program + "/" + file + ": ";
-        const size_t at = text.find(named);
-        EXPECT_NE(at, std::string::npos) << file;
-        EXPECT_EQ(text.find(named, at + 1), std::string::npos) << file << " named twice";
-    }
+    ExpectStartUpFilesNamedOnce(messages.Texts(), program, "");
 
     messages.messages.clear();
     ASSERT_TRUE(Close());
@@ -281,6 +288,35 @@ TEST_F(StartedProgram, FilesThatCannotBeReadAreNamedOnceAtStartUpAndLeftAlone)
     ASSERT_EQ(stat((program + "/filter.dia").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 3 << 20);
     EXPECT_EQ(TempDir::ReadFile(program + "/filter.dia").substr(0, 13), "[Filenames]\r\n");
+}
+
+// Start-up with its files made folders or files that cannot be read: the
+// same one message names each with its reason.
+TEST_F(StartedProgram, FilesThatAreThereButCannotBeReadAreNamedAtStartUp)
+{
+    TakeRefusedFiles();
+    const auto folder = [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); };
+    const auto loop = [](const std::string& path) { ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); };
+    // The superuser reads a file of any mode: a folder stands in for it then.
+    const auto unreadable = [&](const std::string& path) {
+        if (geteuid() == 0) return folder(path);
+        TempDir::WriteFile(path, "[Filenames]\r\n");
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    };
+    folder(settings);
+    unreadable(program + "/tune.ini");
+    loop(program + "/filter.dia");
+    folder(program + "/default.dat");
+    unreadable(program + "/default.tst");
+    loop(program + "/radspecs.cfg");
+    Start("/EngineerTest");
+    EXPECT_EQ(TransceiverParms, DefaultTransceiverCopy);
+    ExpectStartUpFilesNamedOnce(messages.Texts(), program, "it could not be read: ");
+    messages.messages.clear();
+    ASSERT_TRUE(Close());
+    struct stat st {};
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST_F(StartedProgram, AnEmptyRememberedNameFallsBackToTheDefault)

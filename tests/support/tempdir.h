@@ -8,6 +8,8 @@ namespace zelt::test {
 class TempDir {
 public:
     TempDir();
+    // A folder made in the given folder in place of the system's temporary folder.
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
