@@ -14,6 +14,7 @@
 // Each is repeated (ZELT_REPEATS, default 3), the two boxes taking turns; the
 // medians and their ratios are printed.
 #include "benchclock.h"
+#include "plaindisplay.h"
 #include "core/textutil.h"
 #include "shell/textboxview.h"
 
@@ -21,9 +22,6 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -98,20 +96,7 @@ public:
         box_->document()->setUndoRedoEnabled(false);
         trimCharacters_ = 32 * ((kBoxWidthPixels * 15 - 250) / 120);
     }
-    void Take(const std::string& chunk) override
-    {
-        QTextDocument* document = box_->document();
-        if (static_cast<double>(document->characterCount() + document->blockCount() + chunk.size()) >=
-            0.8 * static_cast<double>(kMaxLength)) {
-            QTextCursor front(document);
-            front.setPosition(document->findBlock(trimCharacters_).next().position(), QTextCursor::KeepAnchor);
-            front.removeSelectedText();
-        }
-        QTextCursor end = box_->textCursor();
-        end.movePosition(QTextCursor::End);
-        end.insertText(QString::fromLatin1(chunk.data(), static_cast<qsizetype>(chunk.size())));
-        box_->setTextCursor(end);
-    }
+    void Take(const std::string& chunk) override { PlainAppend(*box_, chunk, kMaxLength, trimCharacters_); }
     QPlainTextEdit* Box() override { return box_.get(); }
 
 private:

@@ -214,6 +214,9 @@ void formSelfQuieterZELT::Form_Unload(bool& cancel)
     timerResponse.SetEnabled(false);
     PrimaryPort().DeRegisterForRxCrLf(*this);
     PrimaryPort().DeRegisterForSRecord(*this);
+    // The next load starts with no results: what the last sweep found goes now.
+    textMainResults->clear();
+    results = {};
 }
 
 void formSelfQuieterZELT::Form_Activate()

@@ -68,11 +68,37 @@ long BytePosition(const QTextDocument* document, int boxPosition)
     return static_cast<long>(boxPosition) + document->findBlock(boxPosition).blockNumber();
 }
 
+// Undo off for the length of one edit the program makes. While undo is on, the
+// document keeps every text ever inserted (undo may need it), however often
+// its stacks are cleared; only with undo off does it let go of what was cut.
+// Typing in the box keeps its undo between the program's edits.
+class ProgramEdit {
+public:
+    explicit ProgramEdit(QTextDocument* document) : document_(document), undo_(document->isUndoRedoEnabled())
+    {
+        if (undo_) document_->setUndoRedoEnabled(false);
+    }
+    ~ProgramEdit()
+    {
+        if (undo_) document_->setUndoRedoEnabled(true);
+    }
+    ProgramEdit(const ProgramEdit&) = delete;
+    ProgramEdit& operator=(const ProgramEdit&) = delete;
+
+private:
+    QTextDocument* document_;
+    bool undo_;
+};
+
 } // namespace
 
 std::string PlainTextBoxView::Text() const { return BoxBytes(box_); }
 
-void PlainTextBoxView::SetText(const std::string& text) { box_->setPlainText(FromBytes(text)); }
+void PlainTextBoxView::SetText(const std::string& text)
+{
+    const ProgramEdit edit(box_->document());
+    box_->setPlainText(FromBytes(text));
+}
 
 double PlainTextBoxView::WidthTwips() const { return PixelsToTwipsX(box_->width()); }
 
@@ -85,6 +111,7 @@ void PlainTextBoxView::SetSelStart(long start)
 
 void PlainTextBoxView::SetSelText(const std::string& text)
 {
+    const ProgramEdit edit(box_->document());
     QTextCursor cursor = box_->textCursor();
     cursor.insertText(FromBytes(text));
     box_->setTextCursor(cursor);
@@ -109,15 +136,15 @@ void PlainTextBoxView::RemoveFront(size_t count)
         return;
     }
     QTextDocument* document = box_->document();
+    const ProgramEdit edit(document);
     QTextCursor cursor(document);
     cursor.setPosition(BoxPosition(document, static_cast<long>(count)), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    // As when the text is set anew, what came before leaves the undo history.
-    document->clearUndoRedoStacks();
 }
 
 void PlainTextBoxView::AppendAtEnd(const std::string& text)
 {
+    const ProgramEdit edit(box_->document());
     QTextCursor cursor = box_->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(FromBytes(text));

@@ -4,7 +4,9 @@
 // operations put in with CR LF, a lone CR or a lone LF all show as line breaks
 // and read back as CR LF. Lengths and positions come from the box's document
 // (its character and line-break counts), so appending at the end and cutting
-// the front never copy the whole text.
+// the front never copy the whole text. The view's edits are never undone and
+// leave nothing behind for undo: a box the program fills for hours holds only
+// the text it shows.
 #pragma once
 
 #include "core/textutil.h"

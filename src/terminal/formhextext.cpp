@@ -48,6 +48,8 @@ QPlainTextEdit* NewDisplay(QWidget* parent, const char* name, const char* tip)
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setReadOnly(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing typed here to undo.
+    box->setUndoRedoEnabled(false);
     // The main window's Edit commands leave these boxes alone.
     box->setProperty("Tag", QStringLiteral("RichTextBox"));
     return box;
@@ -246,6 +248,9 @@ void formHexText::Form_Unload(bool& cancel)
     // The links end with the window; the target fields stay.
     linkTopic.Stop();
     ddeLink.Clear();
+    // The next load starts with empty displays: their text goes now.
+    textRxedData->clear();
+    textTxedData->clear();
 }
 
 void formHexText::Form_Activate()

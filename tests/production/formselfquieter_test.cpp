@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,11 @@ TEST_F(SelfQuieterTest, ASweepListsTheQuietersAndAppendsItsReport)
                             "\r\n"
                             "\r\n\r\n"
                             "Total test time was  1 hours 2 minutes 5 seconds\r\n");
+
+    // Closing lets go of what the sweep found; the report keeps it.
+    form.buttonClose->click();
+    EXPECT_TRUE(form.textMainResults->document()->isEmpty());
+    EXPECT_TRUE(form.Results().empty());
 }
 
 // The report holds the numbers one byte a character: the boxes take no

@@ -4,9 +4,17 @@
 #include "support/widgetapp.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +23,17 @@
 
 namespace zelt {
 namespace {
+
+// The bytes the process has allocated and not yet freed.
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 class TextBoxViewTest : public ::testing::Test {
 protected:
@@ -195,6 +214,56 @@ TEST_F(TextBoxViewTest, AtTheLimitOnlyTheFrontBlockLeavesAndOnlyTheNewTextComesI
     EXPECT_EQ(box.Text(), lines.substr(320) + "xyz\r\n");
     EXPECT_EQ(removed, 320 - 32) << "32 lines of 8 characters and a break each";
     EXPECT_EQ(added, 4) << "three characters and a line break";
+}
+
+// A box the program fills for a long time, read-only as the terminal's
+// displays or open to typing as the self-quieter's results: once it holds its
+// bound, appending and trimming leave nothing for undo and the memory stays
+// where it was however much more text goes through. Typing in the open box
+// still has its undo until the program's next append.
+TEST_F(TextBoxViewTest, LongAppendingKeepsNoUndoAndNoMemoryBeyondTheBound)
+{
+    edit.resize(524, 250); // 7860 twips: 2016 characters leave at each trim
+    box.SetMaxLength(64 * 1024);
+    std::string line(98, 'x');
+    line += "\r\n";
+    const auto stream = [&](size_t bytes) {
+        for (size_t n = 0; n * line.size() < bytes; ++n) {
+            line[n % 98] = static_cast<char>('a' + n % 26);
+            AppendTextNormalised(box, line, false, true);
+            // The program's event loop runs between the port's chunks.
+            if (n % 64 == 0) QCoreApplication::processEvents();
+        }
+    };
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "open to typing" : "read-only");
+        edit.setReadOnly(!typing);
+        edit.setUndoRedoEnabled(typing);
+        box.SetText(std::string());
+        stream(512 * 1024); // full, and trimmed long enough to settle
+        const size_t settled = AllocatedBytes();
+        constexpr size_t kStreamed = 1024 * 1024;
+        stream(kStreamed);
+        const size_t after = AllocatedBytes();
+        // Text kept for undo would take two bytes for each byte streamed.
+        EXPECT_LT(after, settled + kStreamed / 4) << "grew by " << (after - std::min(after, settled)) << " bytes";
+        EXPECT_LT(box.TextLength(), 64u * 1024);
+        EXPECT_FALSE(edit.document()->isUndoAvailable());
+        EXPECT_EQ(edit.isUndoRedoEnabled(), typing) << "the box's own setting stays";
+        if (!typing) continue;
+
+        const std::string shown = box.Text();
+        edit.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&edit, "typed");
+        EXPECT_EQ(box.Text(), shown + "typed");
+        ASSERT_TRUE(edit.document()->isUndoAvailable());
+        edit.undo();
+        EXPECT_EQ(box.Text(), shown) << "what was typed is undone";
+        edit.redo();
+        AppendTextNormalised(box, "more\r\n", false, true);
+        EXPECT_EQ(box.Text(), shown + "typedmore\r\n");
+        EXPECT_FALSE(edit.document()->isUndoAvailable()) << "the program's text is not undone";
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,28 @@ TEST_F(Terminal, ReceivedBurstShowsAsTextOrHexAndPauseDropsIt)
     line.secondaryEnd.Receive("xy");
     EXPECT_EQ(secondary.RxText(), "xy");
     EXPECT_EQ(text.RxText(), "AB\r\nC");
+}
+
+// The displays are filled by the window only: nothing in them is kept for
+// undo, and their text goes when the window closes.
+TEST_F(Terminal, DisplaysKeepNoUndoAndEmptyWhenTheWindowCloses)
+{
+    for (const char* name : {"PrimaryTextTerminal", "PrimaryHexTerminal"}) {
+        SCOPED_TRACE(name);
+        formHexText& form = Open(name);
+        line.primaryEnd.Receive("AB\r\n");
+        TypeAndSend(form, "41");
+        ASSERT_FALSE(form.RxText().empty());
+        ASSERT_FALSE(form.TxText().empty());
+        for (QPlainTextEdit* display : {form.textRxedData, form.textTxedData}) {
+            EXPECT_FALSE(display->isUndoRedoEnabled()) << display->objectName().toStdString();
+            EXPECT_FALSE(display->document()->isUndoAvailable());
+        }
+        form.buttonClose->click();
+        EXPECT_FALSE(form.loaded);
+        EXPECT_TRUE(form.textRxedData->document()->isEmpty());
+        EXPECT_TRUE(form.textTxedData->document()->isEmpty());
+    }
 }
 
 // The transmit line is a drag source and a drop target like the number boxes:
