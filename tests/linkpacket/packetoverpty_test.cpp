@@ -116,5 +116,44 @@ TEST_F(PacketTestOverPty, ACutLineIsToldOncePerPortAndItsPacketsAreNotCountedUnt
     form.Unload();
 }
 
+// The remote's port only answers what it receives, so it sends nothing that
+// could reopen it: once the line is back at the same path, its polling tick
+// finds the device on its own, quietly, and the remote answers again.
+TEST_F(PacketTestOverPty, AListeningPortComesBackOnItsOwnAndAnswersAgain)
+{
+    formPacketTst& form = Open();
+    form.optionHostRemote2Ports->setChecked(true);
+    form.valtrixOfPackets->SetNumVal(0);
+    form.buttonStart->click();
+    ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
+    ASSERT_TRUE(SecondaryPort().GetCommPortOpen());
+
+    pty.CloseFarEnd();
+    secondaryPty.CloseFarEnd();
+    ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortLost() && SecondaryPort().GetCommPortLost(); }));
+    test::RunQueuedEvents();
+    const size_t lossTold = messages.messages.size();
+    pty.Reopen();
+    devices.MapThroughLink(1, pty.slaveName());
+    secondaryPty.Reopen();
+    devices.MapThroughLink(2, secondaryPty.slaveName());
+
+    ASSERT_TRUE(test::WaitUntil([] { return SecondaryPort().GetCommPortOpen(); }, 5000));
+    EXPECT_FALSE(SecondaryPort().GetCommPortLost());
+    // The two lines joined by hand: the host's packets reach the remote.
+    const double remoteRx = form.Engine().currentStats.RemoteRx;
+    std::string answers;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        Tick(form);
+        secondaryPty.Write(pty.ReadAvailable());
+        answers += secondaryPty.ReadAvailable();
+        return !answers.empty();
+    })) << "the remote answered nothing";
+    EXPECT_GT(form.Engine().currentStats.RemoteRx, remoteRx);
+    EXPECT_TRUE(MessagesOf(2, lossTold).empty()) << testing::PrintToString(messages.Texts());
+    form.buttonPause->click();
+    form.Unload();
+}
+
 } // namespace
 } // namespace zelt
