@@ -16,6 +16,7 @@
 #include "app/programwindows.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QStringList>
 
 #include <cstdio>
@@ -28,6 +29,9 @@ int main(int argc, char* argv[])
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     zelt::QtMessageService messages;
     zelt::SetMessageService(&messages);
+    zelt::SetMessageQueueHook([&app](std::function<void()> show) {
+        QMetaObject::invokeMethod(&app, std::move(show), Qt::QueuedConnection);
+    });
     zelt::QtFileDialogService fileDialogs;
     zelt::SetFileDialogService(&fileDialogs);
 
@@ -62,6 +66,7 @@ int main(int argc, char* argv[])
     }
     zelt::SetProgramLink(nullptr, nullptr);
     zelt::SetFileDialogService(nullptr);
+    zelt::SetMessageQueueHook({});
     zelt::SetMessageService(nullptr);
     return result;
 }

@@ -121,6 +121,10 @@ CommControl& classComm::Ctrl() const { return commCtrl != nullptr ? *commCtrl : 
 
 void classComm::ShowPortMessage(const std::string& text) const
 {
+    if (queueBoxes) {
+        QueueMessage(text, MessageIcon::Exclamation, kPortErrorTitle);
+        return;
+    }
     ShowMessage(text, MessageIcon::Exclamation, MessageButtons::Ok, kPortErrorTitle);
 }
 
@@ -211,12 +215,16 @@ CommStatus classComm::ChangeTxMode(int32_t newTxMode)
     return ApplyTxMode(workingTxMode);
 }
 
+void classComm::TellOverrideFailure(const CommStatus& status)
+{
+    if (status || overrideFailureTold) return;
+    overrideFailureTold = true;
+    ShowPortError("Could Not Override Handshaking For Com Port ", status.error());
+}
+
 void classComm::OverrideHandshaking(int32_t newTxMode, bool tmpSimulatedVkpProtocol, int16_t tmpSimulatedVkpFunction)
 {
-    if (const CommStatus status = ChangeTxMode(newTxMode); !status && !overrideFailureTold) {
-        overrideFailureTold = true;
-        ShowPortError("Could Not Override Handshaking For Com Port ", status.error());
-    }
+    TellOverrideFailure(ChangeTxMode(newTxMode));
     simulatedVkpProtocol = tmpSimulatedVkpProtocol;
     simulatedVkpFunction = tmpSimulatedVkpFunction;
 }
@@ -382,6 +390,7 @@ void classComm::PortLost(const std::string& error)
     CloseCommPort();
     portLost = true;
     lostRefusalTold = false;
+    lostDeviceTicks = 0;
     if (sending) {
         ShowPortError("Could Not Send Data For Com Port ", error);
     } else {
@@ -409,12 +418,21 @@ bool classComm::ReopenLostPort()
     }
     ChangeSettings(baud, extendedLengthMode, data, stop, parity, "Could Not Set Baud Rate For Com Port ");
     if (mode != workingTxMode) {
-        // Applied as an opening applies its mode: a device without modem
-        // lines takes what it can.
+        // A window's override of the opening's mode: a device without modem
+        // lines takes what it can, and is told as the window's own override.
         workingTxMode = mode;
-        ApplyTxMode(mode);
+        TellOverrideFailure(ApplyTxMode(mode));
     }
     return true;
+}
+
+void classComm::LookForLostDevice()
+{
+    if (!portLost || ++lostDeviceTicks < kLostDeviceLookTicks) return;
+    lostDeviceTicks = 0;
+    queueBoxes = true;
+    ReopenLostPort();
+    queueBoxes = false;
 }
 
 void classComm::ResetPort()

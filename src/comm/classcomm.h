@@ -106,10 +106,14 @@ public:
     // again or closed on purpose.
     bool GetCommPortLost() const { return portLost; }
     // A port whose device went away is opened again by the next send or
-    // change of its settings (a window's activation), quietly, with the line
-    // format and transmit mode it had at the loss. False while the device is
-    // still away, and for a port that was closed on purpose.
+    // change of its settings (a window's activation), and by the polling tick
+    // once a second, quietly, with the line format and transmit mode it had at
+    // the loss; a mode the device cannot take is told as a failed override,
+    // once per opening. False while the device is still away, and for a port
+    // that was closed on purpose.
     bool ReopenLostPort();
+    // Ticks between two looks of the polling tick for a lost device.
+    static constexpr int16_t kLostDeviceLookTicks = 20;
 
     // Timing of the line format in force (the configured one while closed).
     double GetBytesPerSecond() const;
@@ -313,6 +317,11 @@ private:
     void PortLost(const std::string& error);
     // OpenCommPort; a quiet opening shows no message when it fails.
     bool OpenPort(bool quiet);
+    // The polling tick's look for a lost device: every kLostDeviceLookTicks
+    // ticks, a reopening whose boxes are queued, not shown inside the tick.
+    void LookForLostDevice();
+    // "Could Not Override Handshaking For Com Port N", once per opening.
+    void TellOverrideFailure(const CommStatus& status);
     // Follows an input line: reports a change to the kind's subscribers, then
     // keeps the new state. A failed reading changes nothing.
     void FollowInputLine(const CommReading<bool>& reading, bool& line, CommSubscription kind,
@@ -367,6 +376,10 @@ private:
     int32_t TransmitChunk(const std::string& text);
     // TransmitChunk on what is pending, handed over in place.
     int32_t TransmitPending();
+    // Text held for DCD or CTS goes out again when the wait ends: keyed with
+    // SendKeyed, else with SendString and the held mode. A refusal keeps it
+    // pending: it was reported taken when it was held.
+    void ResendHeld(bool keyed);
     void ClearPendingTx() { pendingTxStr.clear(); }
     void AppendPendingTx(const std::string& text) { pendingTxStr.Append(text); }
     std::string TakePendingTx() { return pendingTxStr.Take(); }
@@ -411,6 +424,10 @@ private:
     bool restoreFailureTold = false;
     // The closed port's message was shown since the loss.
     bool lostRefusalTold = false;
+    // Polling ticks since the loss or the last look for the device.
+    int16_t lostDeviceTicks = 0;
+    // The port's boxes go to the event loop's queue (asked for inside the tick).
+    bool queueBoxes = false;
     // Text was handed to the control and its drain not yet reported.
     bool txUndrained = false;
     bool forcedOpen = false;
@@ -436,6 +453,8 @@ private:
     // refused the text or a failed key dropped it.
     uint32_t refusedSends = 0;
 
+    // ResendHeld is under way.
+    bool resendingHeld = false;
     // RTS was raised for a keyed send and has not dropped since.
     bool keyedSendActive = false;
 

@@ -108,7 +108,7 @@ void classComm::commCtrl_OnComm(int eventCode)
             Wait(GetTxTailDelay(), false);
             DropKeyedRts(kHandshakeNone);
         }
-        if (ctsBusyTicks > 0 && !ctsLine) SendKeyed(TakePendingTx());
+        if (ctsBusyTicks > 0 && !ctsLine) ResendHeld(true);
         return;
     case kCommEvDsr:
         FollowInputLine(Ctrl().DSRState(), dsrLine, CommSubscription::DsrChange, &CommClient::RxDsrChange);
@@ -117,7 +117,7 @@ void classComm::commCtrl_OnComm(int eventCode)
         FollowInputLine(Ctrl().DCDState(), dcdLine, CommSubscription::DcdChange, &CommClient::RxDcdChange);
         if (dcdWaitTicks != 0 && !dcdLine) {
             dcdWaitTicks = 0;
-            SendString(TakePendingTx(), pendingTxMode);
+            ResendHeld(false);
         }
         return;
     case kCommEventBreak:
@@ -137,7 +137,10 @@ void classComm::commCtrl_OnComm(int eventCode)
 
 void classComm::timerCtrl_Timer()
 {
-    if (!GetCommPortOpen()) return;
+    if (!GetCommPortOpen()) {
+        LookForLostDevice();
+        return;
+    }
 
     if (rxBurstTicks != 0 && --rxBurstTicks <= 0) {
         rxBurstTicks = 0;
@@ -152,7 +155,7 @@ void classComm::timerCtrl_Timer()
     if (dcdWaitTicks != 0) {
         if (!dcdLine) {
             dcdWaitTicks = 0;
-            SendString(TakePendingTx(), pendingTxMode);
+            ResendHeld(false);
         } else if (--dcdWaitTicks <= 0) {
             dcdWaitTicks = 0;
             ClearPendingTx();
@@ -178,7 +181,7 @@ void classComm::timerCtrl_Timer()
 
     if (ctsBusyTicks != 0) {
         if (!ctsLine) {
-            SendKeyed(TakePendingTx());
+            ResendHeld(true);
         } else if (--ctsBusyTicks <= 0) {
             ctsBusyTicks = 0;
             ClearPendingTx();

@@ -96,8 +96,26 @@ int32_t classComm::TransmitChunk(const std::string& text)
 {
     // The text goes behind what is pending; the front is handed over from
     // there, so a held-up line costs each send only its own text.
+    const size_t held = pendingTxStr.size();
+    const uint32_t refusedBefore = refusedSends;
     AppendPendingTx(text);
-    return TransmitPending();
+    const int32_t n = TransmitPending();
+    // A send the control refused is never written: its text leaves the queue.
+    // What was pending before it stays, for its senders were told it was
+    // taken; so does held text that goes out again.
+    if (refusedSends != refusedBefore && !resendingHeld) pendingTxStr.KeepFront(held);
+    return n;
+}
+
+void classComm::ResendHeld(bool keyed)
+{
+    resendingHeld = true;
+    if (keyed) {
+        SendKeyed(TakePendingTx());
+    } else {
+        SendString(TakePendingTx(), pendingTxMode);
+    }
+    resendingHeld = false;
 }
 
 int32_t classComm::TransmitPending()

@@ -45,6 +45,12 @@ public:
             start_ = 0;
         }
     }
+    // Keeps the first `count` characters (at most all of them), drops the rest.
+    void KeepFront(size_t count)
+    {
+        if (count < size()) buffer_.resize(start_ + count);
+        if (empty()) clear();
+    }
     // The whole text; empty afterwards.
     std::string Take()
     {

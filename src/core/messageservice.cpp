@@ -142,6 +142,42 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
     return ShowNow(message);
 }
 
+namespace {
+
+std::function<void(std::function<void()>)> queueHook;
+// The boxes queued and not yet shown, by text and title.
+std::vector<std::pair<std::string, std::string>> boxesQueued;
+
+} // namespace
+
+void SetMessageQueueHook(std::function<void(std::function<void()>)> post) { queueHook = std::move(post); }
+
+void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title)
+{
+    if (!queueHook) {
+        ShowMessage(text, icon, MessageButtons::Ok, title);
+        return;
+    }
+    const auto forget = [](const std::pair<std::string, std::string>& entry) {
+        const auto it = std::find(boxesQueued.begin(), boxesQueued.end(), entry);
+        if (it != boxesQueued.end()) boxesQueued.erase(it);
+    };
+    try {
+        std::pair<std::string, std::string> entry(text, title);
+        if (std::find(boxesQueued.begin(), boxesQueued.end(), entry) != boxesQueued.end()) return;
+        boxesQueued.push_back(entry);
+        try {
+            queueHook([entry, icon, forget] {
+                forget(entry);
+                ShowMessage(entry.first, icon, MessageButtons::Ok, entry.second);
+            });
+        } catch (...) {
+            forget(entry);
+        }
+    } catch (...) {
+    }
+}
+
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)
 {
     try {

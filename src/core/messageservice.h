@@ -3,6 +3,7 @@
 // that records each message and answers as scripted.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zelt {
@@ -71,6 +72,16 @@ public:
     MessageHold(const MessageHold&) = delete;
     MessageHold& operator=(const MessageHold&) = delete;
 };
+
+// Shows a box with only OK later, from the event loop, through ShowMessage;
+// the caller goes on at once. For a box asked for inside a timer, port or
+// socket callback, which must not wait on it. A box already waiting to be
+// shown is not queued again.
+void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
+// Installs how a queued box reaches the event loop: the hook is given the
+// call that shows it (empty: a queued box is shown at once, where no event
+// loop runs). The program installs a queued call on its event loop.
+void SetMessageQueueHook(std::function<void(std::function<void()>)> post);
 
 // An input box through the installed service: the text entered, or the empty
 // text when cancelled. An empty title becomes "ZELT".

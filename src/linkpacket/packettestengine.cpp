@@ -300,16 +300,22 @@ void PacketTestEngine::SendRemoteReplyNow()
 void PacketTestEngine::SendRemotePacket()
 {
     if (!window_.GateOpen()) return;
-    currentStats.RemoteTx += 1;
-    ShowCounter(PacketLabel::RemotePacketsTxed, currentStats.RemoteTx);
-    if (currentStats.RemoteTx >= kPacketCounterLimit) {
-        StopPacketTest(false);
-        return;
-    }
     const bool onPrimary = packetTestState == kPacketModeRemote;
     classComm& port = onPrimary ? primary_ : secondary_;
     const int32_t txMode = onPrimary ? txModeHost : txModeRemote;
-    port.SendOpcodeAndDataMessage(replyOpcode, remoteEchoData, remoteEchoLength, txMode, -1);
+    // The count's last step stops the test instead of sending; a reply the
+    // port did not take is not counted as sent.
+    const bool last = currentStats.RemoteTx + 1 >= kPacketCounterLimit;
+    if (!last && !PortTookSend(port, [&] {
+            port.SendOpcodeAndDataMessage(replyOpcode, remoteEchoData, remoteEchoLength, txMode, -1);
+        }))
+        return;
+    currentStats.RemoteTx += 1;
+    ShowCounter(PacketLabel::RemotePacketsTxed, currentStats.RemoteTx);
+    if (last) {
+        StopPacketTest(false);
+        return;
+    }
     if (step_.turnAroundTest) SendTurnAround(port, remoteEchoLength + FrameOverhead(), txMode);
 }
 

@@ -344,12 +344,22 @@ bool SerialCommControl::HungUp() const
 
 void SerialCommControl::OnPortError(QSerialPort::SerialPortError error)
 {
+    const bool ioError =
+        error == QSerialPort::ReadError || error == QSerialPort::WriteError || error == QSerialPort::ResourceError;
+    if (!ioError || !port_.isOpen()) return;
+    if (!HungUp()) {
+        // A passing error (Qt reports EAGAIN as a ResourceError too): the
+        // device is still there. Qt keeps unwritten output and writes it when
+        // the device takes it again, but stops reading after a failed read:
+        // reading starts again here, and a running transfer goes on.
+        port_.clearError();
+        if (error == QSerialPort::ResourceError) port_.setReadBufferSize(port_.readBufferSize());
+        return;
+    }
     if (error == QSerialPort::ResourceError) transfers_.Abandon("The port is no longer available");
     // A hung-up device stays readable and writable with every call failing:
     // left open, Qt would retry for ever.
-    const bool ioError =
-        error == QSerialPort::ReadError || error == QSerialPort::WriteError || error == QSerialPort::ResourceError;
-    if (!ioError || lossQueued_ || !port_.isOpen() || !HungUp()) return;
+    if (lossQueued_) return;
     lossQueued_ = true;
     // Closed from the event loop, not from inside Qt's failing call.
     QMetaObject::invokeMethod(

@@ -77,6 +77,8 @@ public:
     TransferControl& Transfers() { return transfers_; }
 
 private:
+    friend struct SerialCommControlTestPeer;
+
     CommStatus Open();
     void Close();
     CommStatus ApplyFormat(const CommLineFormat& format);

@@ -507,6 +507,93 @@ TEST_F(PortEvents, ALostPortIsReopenedByTheNextSendOrActivationWithTheLineItHad)
     }
 }
 
+// A port that only listens: the tick looks for its device once a second,
+// quietly, and reopens it with the line it had; its windows receive again.
+// A port closed on purpose is not looked for.
+TEST_F(PortEvents, TheTickLooksForALostDeviceOnceASecondAndItsWindowsReceiveAgain)
+{
+    ASSERT_TRUE(port.RegisterForRxCrLf(window));
+    port.OverrideHandshaking(7, false, 0);
+    port.OverrideSettings(38400, false, 8, 1, "n");
+    fake.LoseDevice("gone");
+    const size_t told = messages.messages.size();
+
+    fake.sets.clear();
+    timer.Fire(port.kLostDeviceLookTicks - 1);
+    EXPECT_TRUE(fake.SetsOf({"PortOpen"}).empty()) << "not before a second has passed";
+    timer.Fire(1);
+    EXPECT_EQ(fake.SetsOf({"PortOpen"}), Sets{"PortOpen=True"}) << "one look";
+    EXPECT_FALSE(port.GetCommPortOpen()) << "the device is still away";
+
+    fake.ReturnDevice();
+    fake.sets.clear();
+    timer.Fire(port.kLostDeviceLookTicks);
+    EXPECT_EQ(fake.SetsOf({"PortOpen"}), Sets{"PortOpen=True"});
+    ASSERT_TRUE(port.GetCommPortOpen());
+    EXPECT_FALSE(port.GetCommPortLost());
+    EXPECT_EQ(fake.settings, "38400,n,8,1");
+    EXPECT_EQ(port.GetWorkingTxMode(), 7);
+    EXPECT_TRUE(fake.dtr);
+    fake.Receive("OK\r\n");
+    EXPECT_EQ(window.calls, Calls{"line:OK\r\n"});
+    EXPECT_EQ(messages.messages.size(), told) << "quietly";
+
+    fake.LoseDevice("gone");
+    port.CloseCommPort();
+    fake.ReturnDevice();
+    fake.sets.clear();
+    timer.Fire(3 * port.kLostDeviceLookTicks);
+    EXPECT_FALSE(port.GetCommPortOpen());
+    EXPECT_TRUE(fake.SetsOf({"PortOpen"}).empty());
+}
+
+// A device without modem lines cannot take a mode that raises DTR: every
+// opening with that override says so once, whatever reopens the port; from
+// the tick the box waits for the event loop.
+TEST_F(PortEvents, AReopeningTellsAFailedOverrideOnceAsAFirstOpeningDoes)
+{
+    const std::string box = "Could Not Override Handshaking For Com Port 1\r\nno modem lines";
+    test::HeldMessageQueue eventLoop;
+    fake.Fail("DTREnabled=True", "no modem lines");
+    ASSERT_TRUE(port.RegisterForRxCrLf(window));
+    port.OverrideHandshaking(7, false, 0);
+    port.OverrideHandshaking(7, false, 0);
+    EXPECT_EQ(messages.Texts(), Sets{box});
+
+    struct Case {
+        const char* name;
+        std::function<void()> reopen;
+    };
+    const Case cases[] = {
+        {"an activation", [&] { port.OverrideHandshaking(7, false, 0); }},
+        {"a send", [&] { port.SendString("x", 1); }},
+        {"the tick", [&] { timer.Fire(port.kLostDeviceLookTicks); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.LoseDevice("gone");
+        fake.ReturnDevice();
+        messages.messages.clear();
+        c.reopen();
+        ASSERT_TRUE(port.GetCommPortOpen());
+        eventLoop.Run();
+        port.OverrideHandshaking(7, false, 0); // the window's next activation
+        port.SendString("y", 1);
+        EXPECT_EQ(messages.Texts(), Sets{box});
+        EXPECT_EQ(port.GetWorkingTxMode(), 7);
+    }
+
+    // Inside the tick the box is only queued.
+    fake.LoseDevice("gone");
+    fake.ReturnDevice();
+    messages.messages.clear();
+    timer.Fire(port.kLostDeviceLookTicks);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(eventLoop.queued.size(), 1u);
+    eventLoop.Run();
+    EXPECT_EQ(messages.Texts(), Sets{box});
+}
+
 // ---- Receive dispatch ---------------------------------------------------------
 
 TEST_F(PortEvents, RawBeforeLinesAndLinesWithCrLf)

@@ -264,17 +264,47 @@ TEST_F(SendPath, AHeldUpLineKeepsEveryCharacterInOrder)
     EXPECT_EQ(port.GetTxBytes(), static_cast<double>(sent.size()));
 }
 
-TEST_F(SendPath, RefusedCharactersStayPendingAndAreNotCounted)
+// A send the control refuses is reported refused and never written; text
+// the port took before it (the rest of a chunk, text held for DCD) is still
+// written, after the refusal has passed.
+TEST_F(SendPath, ARefusedSendIsNeverWrittenAndTextTakenBeforeItStillIs)
 {
     Open();
-    fake.Fail("OutputData", "device gone");
-    EXPECT_EQ(port.SendString("first", 1), 0);
-    EXPECT_EQ(messages.Texts(), Sets{"Could Not Send Data For Com Port 1\r\ndevice gone"});
-    EXPECT_EQ(peer.pendingTxStr(), "first");
+    fake.Fail("OutputData", "A file transfer is running");
+    EXPECT_FALSE(port.SendStringAccepted("first", 1));
+    EXPECT_EQ(messages.Texts(), Sets{"Could Not Send Data For Com Port 1\r\nA file transfer is running"});
+    EXPECT_TRUE(peer.pendingTxStr().empty());
     EXPECT_EQ(port.GetTxBytes(), 0);
     fake.Succeed("OutputData");
-    EXPECT_EQ(port.SendString("second", 1), 11);
-    EXPECT_EQ(fake.wire, "firstsecond");
+    EXPECT_TRUE(port.SendStringAccepted("second", 1));
+    EXPECT_EQ(fake.wire, "second");
+
+    // The rest of a chunk was taken: a refused send behind it leaves it pending.
+    fake.wire.clear();
+    fake.outputBufferCount = peer.txChunkSize() - 2;
+    EXPECT_EQ(port.SendString("first", 1), 2);
+    fake.outputBufferCount = 0;
+    fake.Fail("OutputData", "A file transfer is running");
+    EXPECT_FALSE(port.SendStringAccepted("second", 1));
+    EXPECT_EQ(peer.pendingTxStr(), "rst");
+    fake.Succeed("OutputData");
+    fake.DrainOutput();
+    EXPECT_EQ(fake.wire, "first");
+
+    // Text held for DCD was taken: refused when DCD drops, it stays pending
+    // for the next hand-over.
+    fake.wire.clear();
+    fake.dcd = true;
+    port.ignoreDCD = false;
+    port.ResetPort();
+    EXPECT_TRUE(port.SendStringAccepted("held", 1));
+    fake.Fail("OutputData", "A file transfer is running");
+    fake.dcd = false;
+    timer.Fire();
+    EXPECT_EQ(peer.pendingTxStr(), "held");
+    fake.Succeed("OutputData");
+    fake.DrainOutput();
+    EXPECT_EQ(fake.wire, "held");
 }
 
 TEST_F(SendPath, BufferCharacterAndBreak)

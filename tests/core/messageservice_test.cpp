@@ -68,5 +68,30 @@ TEST(MessageBoxes, AQuestionAskedAgainWhileOnScreenIsDeclined)
     }
 }
 
+// A box queued from a callback waits for the event loop: the caller goes on
+// at once, the same box waiting is not queued twice, and once shown it may be
+// queued again. Without an event loop it is shown at once.
+TEST(MessageBoxes, AQueuedBoxWaitsForTheEventLoopAndIsNotQueuedTwice)
+{
+    test::RecordingMessageService messages;
+    {
+        test::HeldMessageQueue eventLoop;
+        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Com Port Error");
+        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Com Port Error");
+        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Other");
+        EXPECT_TRUE(messages.messages.empty());
+        eventLoop.Run();
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"CTS Timeout.", "CTS Timeout."}));
+        EXPECT_EQ(messages.messages[0],
+                  (Message{"CTS Timeout.", "Com Port Error", MessageIcon::Exclamation, MessageButtons::Ok, 0}));
+        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Com Port Error");
+        eventLoop.Run();
+        EXPECT_EQ(messages.messages.size(), 3u);
+    }
+    QueueMessage("Done");
+    EXPECT_EQ(messages.Texts().back(), "Done");
+    EXPECT_EQ(messages.messages.back().title, kDefaultMessageTitle);
+}
+
 } // namespace
 } // namespace zelt

@@ -46,6 +46,27 @@ protected:
         return *form;
     }
 
+    // Host and remote over the two ports, sending without end.
+    formPacketTst& StartHostAndRemote()
+    {
+        formPacketTst& form = Open();
+        form.optionHostRemote2Ports->setChecked(true);
+        form.valtrixOfPackets->SetNumVal(0);
+        form.buttonStart->click();
+        return form;
+    }
+
+    // The far ends of both lines go away; true once both ports know it.
+    bool CutBothLines()
+    {
+        pty.CloseFarEnd();
+        secondaryPty.CloseFarEnd();
+        const bool lost = test::WaitUntil(
+            [] { return PrimaryPort().GetCommPortLost() && SecondaryPort().GetCommPortLost(); });
+        test::RunQueuedEvents();
+        return lost;
+    }
+
     // One tick of each running timer of the test.
     static void Tick(formPacketTst& form)
     {
@@ -78,10 +99,7 @@ protected:
 // the same path, and then the next packet reopens the port and goes out.
 TEST_F(PacketTestOverPty, ACutLineIsToldOncePerPortAndItsPacketsAreNotCountedUntilItIsBack)
 {
-    formPacketTst& form = Open();
-    form.optionHostRemote2Ports->setChecked(true);
-    form.valtrixOfPackets->SetNumVal(0);
-    form.buttonStart->click();
+    formPacketTst& form = StartHostAndRemote();
     ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
     ASSERT_TRUE(SecondaryPort().GetCommPortOpen());
     ASSERT_FALSE(pty.ReadExactly(1).empty()) << "the first packet";
@@ -89,10 +107,7 @@ TEST_F(PacketTestOverPty, ACutLineIsToldOncePerPortAndItsPacketsAreNotCountedUnt
     test::RunQueuedEvents();
     const size_t before = messages.messages.size();
 
-    pty.CloseFarEnd();
-    secondaryPty.CloseFarEnd();
-    ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortLost() && SecondaryPort().GetCommPortLost(); }));
-    test::RunQueuedEvents();
+    ASSERT_TRUE(CutBothLines());
     EXPECT_EQ(MessagesOf(1, before).size(), 1u) << testing::PrintToString(messages.Texts());
     // The remote port was only receiving: the loss in the device's own words.
     EXPECT_EQ(MessagesOf(2, before),
@@ -112,6 +127,39 @@ TEST_F(PacketTestOverPty, ACutLineIsToldOncePerPortAndItsPacketsAreNotCountedUnt
     EXPECT_EQ(form.Engine().currentStats.HostTx, 2);
     EXPECT_FALSE(pty.ReadExactly(1).empty()) << "the packet after the line came back";
     EXPECT_EQ(messages.messages.size(), lossTold + 1);
+    form.buttonPause->click();
+    form.Unload();
+}
+
+// The remote's port only answers what it receives, so it sends nothing that
+// could reopen it: once the line is back at the same path, its polling tick
+// finds the device on its own, quietly, and the remote answers again.
+TEST_F(PacketTestOverPty, AListeningPortComesBackOnItsOwnAndAnswersAgain)
+{
+    formPacketTst& form = StartHostAndRemote();
+    ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
+    ASSERT_TRUE(SecondaryPort().GetCommPortOpen());
+
+    ASSERT_TRUE(CutBothLines());
+    const size_t lossTold = messages.messages.size();
+    pty.Reopen();
+    devices.MapThroughLink(1, pty.slaveName());
+    secondaryPty.Reopen();
+    devices.MapThroughLink(2, secondaryPty.slaveName());
+
+    ASSERT_TRUE(test::WaitUntil([] { return SecondaryPort().GetCommPortOpen(); }, 5000));
+    EXPECT_FALSE(SecondaryPort().GetCommPortLost());
+    // The two lines joined by hand: the host's packets reach the remote.
+    const double remoteRx = form.Engine().currentStats.RemoteRx;
+    std::string answers;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        Tick(form);
+        secondaryPty.Write(pty.ReadAvailable());
+        answers += secondaryPty.ReadAvailable();
+        return !answers.empty();
+    })) << "the remote answered nothing";
+    EXPECT_GT(form.Engine().currentStats.RemoteRx, remoteRx);
+    EXPECT_TRUE(MessagesOf(2, lossTold).empty()) << testing::PrintToString(messages.Texts());
     form.buttonPause->click();
     form.Unload();
 }

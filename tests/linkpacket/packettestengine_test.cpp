@@ -225,6 +225,22 @@ TEST_F(PacketLink, TwoPortsOnOneComputerEchoOnTheSecondaryAndCountAllFour)
     EXPECT_EQ(static_cast<uint8_t>(line.secondaryEnd.wire[2]), 200);
 }
 
+// Replies the secondary port refuses are not counted as sent; the packets
+// that reached it are still counted as received.
+TEST_F(PacketLink, ARefusedReplyIsNotCountedAsSent)
+{
+    Listen(host, primary);
+    Listen(host, secondary);
+    line.secondaryEnd.Fail("OutputData", "A file transfer is running");
+    Start(host, kPacketModeHostRemote2Ports, 32, 0, 4);
+    line.Pump(10);
+    Tick(40);
+    EXPECT_GT(host.currentStats.RemoteRx, 0);
+    EXPECT_EQ(host.currentStats.RemoteTx, 0);
+    EXPECT_TRUE(line.secondaryEnd.wire.empty());
+    EXPECT_EQ(host.currentStats.HostRx, 0);
+}
+
 // A Y-cable: what the primary port sends comes back to it.
 class LoopBack : public CommClient {
 public:

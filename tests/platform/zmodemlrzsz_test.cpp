@@ -20,6 +20,15 @@
 #include <set>
 
 namespace zelt {
+
+// Raises the errors Qt reports on the control's port.
+struct SerialCommControlTestPeer {
+    static void RaisePortError(SerialCommControl& control, QSerialPort::SerialPortError error)
+    {
+        emit control.port_.errorOccurred(error);
+    }
+};
+
 namespace {
 
 using test::FolderNames;
@@ -164,6 +173,32 @@ void ExpectFailureWhenThePeerVanishes(ZmodemWithLrzsz& t, bool upload)
     peer->Kill();
     EXPECT_EQ(t.WaitForEnd(), zmodem::kStatusFailed);
     EXPECT_FALSE(t.control.Transfers().LastError().empty());
+}
+
+// Qt reports a passing EAGAIN as a ResourceError, like a device that is gone:
+// while the line is still there, a transfer goes on through it.
+TEST_F(ZmodemWithLrzsz, APassingPortErrorDoesNotEndATransfer)
+{
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        TempDir from;
+        TempDir into;
+        const std::string contents = RandomBytes(kTwoMiB / 2, upload ? 11 : 12);
+        TempDir::WriteFile(from.file("data.bin"), contents);
+        control.InputData();
+        auto peer = upload ? Peer({"rz", "-vv"}, into.path()) : Peer({"sz", "-vv", "data.bin"}, from.path());
+        const CommStatus started =
+            upload ? control.SetUploadFileName(from.file("data.bin")) : control.SetDownloadFolder(into.path());
+        ASSERT_TRUE(started.ok()) << started.error();
+        ASSERT_TRUE(WaitUntil([&] { return control.Transfers().BytesDone() > 64 * 1024 || Status() != 7; }));
+        ASSERT_EQ(Status(), zmodem::kStatusRunning) << control.Transfers().LastError();
+        for (const auto error : {QSerialPort::ResourceError, QSerialPort::ReadError, QSerialPort::WriteError})
+            SerialCommControlTestPeer::RaisePortError(control, error);
+        ASSERT_EQ(WaitForEnd(), zmodem::kStatusFinished) << control.Transfers().LastError();
+        EXPECT_TRUE(SameBytes(TempDir::ReadFile(into.file("data.bin")), contents));
+        EXPECT_TRUE(WaitUntil([&] { return peer->Ended(); }));
+        EXPECT_EQ(peer->exitCode(), 0);
+    }
 }
 
 TEST_F(ZmodemWithLrzsz, AnUploadFailsWhenTheReceiverVanishes) { ExpectFailureWhenThePeerVanishes(*this, true); }

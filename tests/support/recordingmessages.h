@@ -36,4 +36,27 @@ public:
     std::vector<std::string> inputDefaults;
 };
 
+// Stands for the event loop that queued boxes go to (QueueMessage): installed
+// for its lifetime, it keeps them until the test runs them.
+class HeldMessageQueue {
+public:
+    HeldMessageQueue()
+    {
+        SetMessageQueueHook([this](std::function<void()> show) { queued.push_back(std::move(show)); });
+    }
+    ~HeldMessageQueue() { SetMessageQueueHook({}); }
+    HeldMessageQueue(const HeldMessageQueue&) = delete;
+    HeldMessageQueue& operator=(const HeldMessageQueue&) = delete;
+
+    // Shows the boxes queued so far, in order.
+    void Run()
+    {
+        std::vector<std::function<void()>> calls = std::move(queued);
+        queued.clear();
+        for (std::function<void()>& show : calls) show();
+    }
+
+    std::vector<std::function<void()>> queued;
+};
+
 } // namespace zelt::test

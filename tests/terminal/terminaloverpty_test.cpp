@@ -3,7 +3,12 @@
 #include "terminal/formhextext.h"
 
 #include "comm/classcomm.h"
+#include "core/appmodes.h"
 #include "platform/ptywindowfixture.h"
+#include "support/recordingmessages.h"
+#include "support/tempdir.h"
+
+#include <QCheckBox>
 
 #include <QLineEdit>
 #include <QTest>
@@ -75,6 +80,105 @@ TEST_F(TerminalOverPty, ALostLineIsToldOnceRefusesTypedLinesAndIsUsedAgainWhenBa
     EXPECT_EQ(pty.ReadExactly(2), "\xAA\xBB");
     EXPECT_EQ(form->TxText(), "\r\n" + form->textTxData->text().toStdString()); // the line as the box holds it
     EXPECT_EQ(messages.messages.size(), before + 2);
+    form->Unload();
+}
+
+// A send the port refuses while a file transfer owns it is neither echoed,
+// numbered nor written later: after the transfer, the next line goes out
+// alone with the number the refused one did not get.
+TEST_F(TerminalOverPty, ALineRefusedDuringATransferIsNeverWritten)
+{
+    catalog().Open("PrimaryTextTerminal");
+    auto* form = qobject_cast<formHexText*>(catalog().Existing("PrimaryTextTerminal"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(PrimaryPort().GetCommPortOpen()) << testing::PrintToString(messages.Texts());
+    form->checkPacketNumbers->setChecked(true);
+    const auto typeLine = [&](const char* text) {
+        form->textTxData->setText(QString::fromLatin1(text));
+        QTest::keyClick(form->textTxData, Qt::Key_Return);
+    };
+
+    test::TempDir folder;
+    test::TempDir::WriteFile(folder.file("image.ldr"), "image");
+    PrimaryPort().ZmodemUpload(folder.file("image.ldr")); // nobody answers: it runs until cancelled
+    ASSERT_EQ(PrimaryPort().GetZmodemStatus(), 7);
+    const size_t before = messages.messages.size();
+    typeLine("first");
+    EXPECT_EQ(form->TxText(), "");
+    ASSERT_EQ(messages.messages.size(), before + 1);
+    EXPECT_EQ(messages.Texts().back().rfind("Could Not Send Data For Com Port 1\r\n", 0), 0u) << messages.Texts().back();
+
+    pty.Write(std::string(8, '\x18')); // the far end cancels the transfer
+    ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetZmodemStatus() != 7; }));
+    typeLine("second");
+    std::string wire;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        wire += pty.ReadAvailable();
+        return wire.find("second\r\n") != std::string::npos;
+    })) << wire;
+    test::RunQueuedEvents();
+    wire += pty.ReadAvailable();
+    EXPECT_EQ(wire.find("first"), std::string::npos) << wire;
+    EXPECT_EQ(wire.substr(wire.size() - 12), "000 second\r\n");
+    EXPECT_EQ(form->TxText(), "\r\n000 second");
+    form->Unload();
+}
+
+// A pseudo-terminal has no modem lines, so the S-record mode cannot raise DTR
+// (on the secondary port, which no window forces into that mode). Each
+// opening says so once: the first, and each reopening after the line came
+// back at the same path, by the window's activation or by the polling tick
+// (whose box waits for the event loop).
+using TerminalOverTwoPtys = test::TwoPortsOverPtyTest;
+
+TEST_F(TerminalOverTwoPtys, EachReopeningOfADeviceWithoutModemLinesTellsTheFailedOverrideOnce)
+{
+    test::HeldMessageQueue eventLoop;
+    // The S-record mode is offered in production; with engineering on too the
+    // settings file (and its port devices) stays in the program's folder.
+    struct RestoreModes {
+        bool engineer = EngineerMode;
+        bool production = ProductionMode;
+        bool debug = DebugMode;
+        ~RestoreModes() { SetModeFlags(engineer, production, debug); }
+    } restore;
+    SetModeFlags(true, true, false);
+    devices.MapThroughLink(2, secondaryPty.slaveName());
+    catalog().Open("SecondaryTextTerminal");
+    auto* form = qobject_cast<formHexText*>(catalog().Existing("SecondaryTextTerminal"));
+    ASSERT_NE(form, nullptr);
+    form->checkSRecordTest->click();
+    ASSERT_TRUE(form->checkSRecordTest->isChecked());
+    const auto overrideBoxes = [&] {
+        int count = 0;
+        for (const std::string& text : messages.Texts())
+            if (text.rfind("Could Not Override Handshaking For Com Port 2\r\n", 0) == 0) ++count;
+        return count;
+    };
+    form->Form_Activate();
+    ASSERT_EQ(overrideBoxes(), 1) << testing::PrintToString(messages.Texts());
+
+    for (const bool byTick : {false, true}) {
+        SCOPED_TRACE(byTick ? "reopened by the tick" : "reopened by the activation");
+        secondaryPty.CloseFarEnd();
+        ASSERT_TRUE(test::WaitUntil([] { return SecondaryPort().GetCommPortLost(); }));
+        test::RunQueuedEvents();
+        secondaryPty.Reopen();
+        devices.MapThroughLink(2, secondaryPty.slaveName());
+        const int before = overrideBoxes();
+        if (byTick) {
+            ASSERT_TRUE(test::WaitUntil([] { return SecondaryPort().GetCommPortOpen(); }, 5000));
+            EXPECT_EQ(overrideBoxes(), before) << "not shown inside the tick";
+            EXPECT_EQ(eventLoop.queued.size(), 1u);
+            eventLoop.Run();
+        } else {
+            form->Form_Activate();
+        }
+        ASSERT_TRUE(SecondaryPort().GetCommPortOpen());
+        form->Form_Activate(); // the next activation adds none
+        EXPECT_EQ(overrideBoxes(), before + 1);
+        EXPECT_EQ(SecondaryPort().GetWorkingTxMode(), 7);
+    }
     form->Unload();
 }
 
