@@ -338,6 +338,54 @@ TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
     EXPECT_TRUE(form.labelRateSource->isHidden());
 }
 
+// The loaded file's rate is taken again at each Start: another file loaded
+// after a test gives its own rate, or none, and the line under the link
+// quality follows; without a rate nothing goes out.
+TEST_F(LinkTestWindow, EachStartTakesTheRateOfTheFileLoadedThen)
+{
+    LoadedConfigV1.EepromVersion = 7;
+    LoadedConfigV1.ProductModel = 6;
+    LoadedConfigV1.DataBaudCode = 2; // 19200
+    StartModem();
+    formLinkTst& form = OpenReading();
+    form.UpdateParms(false);
+    form.valtrixOfBlocks->SetText(QStringLiteral("1"));
+    form.buttonStart->click();
+    RunTrain();
+    form.timerTestTx.Tick();
+    ASSERT_EQ(form.State(), kLinkTestIdle);
+    ASSERT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
+
+    // A model 6 file at 9600.
+    LoadedConfigV1.DataBaudCode = 1;
+    form.buttonClear->click();
+    line.primaryEnd.sets.clear();
+    form.buttonStart->click();
+    EXPECT_EQ(form.State(), kLinkTestRequestSent);
+    EXPECT_EQ(form.LinkBaudRate(), 9600);
+    EXPECT_EQ(form.labelRateSource->text(), QStringLiteral("Link rate 9600 baud from the loaded parameter file."));
+    RunTrain();
+    form.timerTestTx.Tick();
+    EXPECT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
+    const std::vector<std::string> rates = line.primaryEnd.SetsOf({"Settings"});
+    EXPECT_EQ(std::find(rates.begin(), rates.end(), "Settings=19200,n,8,1"), rates.end());
+
+    // A model 12 file, whose 2400 is no link rate.
+    LoadedConfigV1.ProductModel = 12;
+    LoadedConfigV1.EepromVersion = 6;
+    LoadedConfigV1.DataBaudCode = 2;
+    form.buttonClear->click();
+    const size_t before = Sent().size();
+    form.buttonStart->click();
+    EXPECT_EQ(Sent().size(), before) << "no request at a rate from a file no longer loaded";
+    EXPECT_EQ(form.LinkBaudRate(), 0);
+    EXPECT_FALSE(form.RateFromFile());
+    EXPECT_TRUE(form.labelRateSource->isHidden());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(form.State(), kLinkTestParmsRequested) << "the unit's parameters are read again";
+}
+
 // A loaded file whose rate is no link rate, or no file at all, leaves the rate unknown.
 TEST_F(LinkTestWindow, ALoadedFileWithoutALinkRateIsNoStandIn)
 {
