@@ -35,7 +35,7 @@ void CrLfSplitter::TakeRun(std::string_view run)
     }
 }
 
-int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
+int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used, MessageEnds* ends)
 {
     const int16_t first = ringPosition_;
     int done = 0;
@@ -61,6 +61,7 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
         }
         if (collecting_) {
             ringPosition_ = static_cast<int16_t>((ringPosition_ + 1) & (kRingSize - 1));
+            if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = end;
             ++done;
             collecting_ = false;
         }

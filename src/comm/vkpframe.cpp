@@ -79,15 +79,17 @@ bool VkpDecoder::AppendData(std::string_view run)
     return true;
 }
 
-int16_t VkpDecoder::TakeWholeChunk(std::string_view chunk, size_t& used, Ring ring, int16_t func)
+int16_t VkpDecoder::TakeWholeChunk(std::string_view chunk, size_t& used, Ring ring, int16_t func,
+                                   MessageEnds* ends)
 {
+    if (ends != nullptr) (*ends)[0] = chunk.empty() ? 0 : chunk.size() - 1;
     const int16_t first = ringPosition_;
     Store(ring, 1, 1, func, false).data.assign(chunk);
     used = chunk.size();
     return static_cast<int16_t>(256 + first);
 }
 
-int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
+int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring, MessageEnds* ends)
 {
     using namespace vkp;
     const int16_t first = ringPosition_;
@@ -118,6 +120,7 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
                 state_ = kStation;
             } else {
                 Store(ring, -1, -1, c, false).data.clear();
+                if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i;
                 ++done;
             }
             break;
@@ -208,6 +211,7 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
                 // The slot's old buffer comes back for the next frame's data.
                 Store(ring, LettersToId(letters_), port_, func_, transparent_).data.swap(data_);
                 data_.clear();
+                if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i;
                 ++done;
             }
             state_ = kIdle;

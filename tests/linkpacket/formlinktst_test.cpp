@@ -145,6 +145,27 @@ TEST_F(LinkTestWindow, FiniteTestAsksForEveryTrainAndEndsAtNineSixHundred)
     EXPECT_EQ(Sent().substr(before).size(), 3 * std::string(kRequest).size());
 }
 
+// On a fast line the acknowledgement and the block lines after it arrive in
+// one read: every line is counted, as when each comes in a read of its own.
+TEST_F(LinkTestWindow, ATrainThatArrivesInOneReadIsCountedWhole)
+{
+    StartModem();
+    formLinkTst& form = Open(4);
+    form.valtrixOfBlocks->SetText(QStringLiteral("3"));
+    form.buttonStart->click();
+    for (int train = 1; train <= 3; ++train) {
+        ASSERT_EQ(form.State(), kLinkTestRequestSent) << train;
+        line.PumpInOneRead();
+        EXPECT_EQ(form.BlocksRxed(), 10 * train);
+        EXPECT_EQ(form.State(), kLinkTestWaiting) << train;
+        form.timerTestTx.Tick();
+    }
+    EXPECT_EQ(form.State(), kLinkTestIdle);
+    EXPECT_EQ(form.labelBlocksTxed->text(), QStringLiteral("30"));
+    EXPECT_EQ(form.labelBlocksRxed->text(), QStringLiteral("30"));
+    EXPECT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
+}
+
 // The last request goes unanswered, or its train is cut short: when its time
 // has passed, the test ends with the port back at 9600 and DTR set.
 TEST_F(LinkTestWindow, FiniteTestEndsWhenItsLastRequestTimesOut)

@@ -1,0 +1,76 @@
+// A window that writes down every decoded message a port hands it, with the
+// message's contents, in the order of the calls; shared by the receive
+// dispatch's tests and fuzz target.
+#pragma once
+
+#include "comm/classcomm.h"
+#include "comm/commclient.h"
+#include "comm/rxtables.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelt::test {
+
+struct DecodedRecorder : CommClient {
+    std::vector<std::string> calls;
+
+    // The five kinds of decoded message, or only those asked for.
+    void SubscribeTo(classComm& port, bool syncEsc = true, bool rs485 = true, bool vkp = true, bool lines = true,
+                     bool records = true)
+    {
+        if (syncEsc) port.RegisterForDecodedData(*this);
+        if (rs485) port.RegisterForDecodedDataRS485(*this);
+        if (vkp) port.RegisterForVkpData(*this);
+        if (lines) port.RegisterForRxCrLf(*this);
+        if (records) port.RegisterForSRecord(*this);
+    }
+
+    // The calls of one kind, by the prefix each call starts with.
+    std::vector<std::string> Of(const std::string& prefix) const
+    {
+        std::vector<std::string> of;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(of),
+                     [&](const std::string& call) { return call.starts_with(prefix); });
+        return of;
+    }
+
+    void RxDecodedData(int16_t& op, int16_t& length, std::span<int16_t> data) override
+    {
+        calls.push_back("frame:" + std::to_string(op) + Values(length, data));
+    }
+    void RxDecodedDataRS485(int16_t& op, int16_t& length, std::span<int16_t> data, int32_t& src) override
+    {
+        calls.push_back("rs485:" + std::to_string(op) + "<" + std::to_string(src) + Values(length, data));
+    }
+    void RxVkpData(int16_t slot) override
+    {
+        const RxVkpMessage& m = RxVkpMessageTable[static_cast<size_t>(slot)];
+        calls.push_back("vkp:" + std::to_string(static_cast<long long>(m.id)) + "." + std::to_string(m.port) + "." +
+                        std::to_string(m.func) + (m.transparent ? "t:" : ":") + m.data);
+    }
+    void RxCrLfData(std::string line) override { calls.push_back("line:" + line); }
+    void RxSRecordData(int16_t slot) override
+    {
+        const RxSRecord& r = RxSRecordTable[static_cast<size_t>(slot)];
+        std::string call = "record:" + std::string(1, static_cast<char>(r.letter)) + std::to_string(r.type) + "@" +
+                           std::to_string(r.address);
+        const int stored = std::clamp<int>(r.count, 0, kRxSRecordDataSize);
+        for (int k = 0; k < stored; ++k) call += " " + std::to_string(r.data[static_cast<size_t>(k)]);
+        calls.push_back(call);
+    }
+
+private:
+    static std::string Values(int16_t length, std::span<int16_t> data)
+    {
+        std::string values = "/" + std::to_string(length);
+        const size_t stored = std::min<size_t>(static_cast<size_t>(std::max<int>(length, 0)), data.size());
+        for (size_t k = 0; k < stored; ++k) values += " " + std::to_string(data[k]);
+        return values;
+    }
+};
+
+} // namespace zelt::test
