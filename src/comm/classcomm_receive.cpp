@@ -173,20 +173,30 @@ void classComm::RunDecodersInOrder(std::span<const RxKind> kinds, std::string_vi
         all[j].kind = kinds[j];
         refill(all[j]);
     }
+    auto pending = [](const Progress& p) { return p.next < p.batch.count; };
+    auto nextEnd = [](const Progress& p) { return p.ends[static_cast<size_t>(p.next)]; };
     for (;;) {
-        // The message that ends first; on the same character the earlier kind.
+        // The message that ends first, on the same character the earlier
+        // kind's; then that kind's messages go on until another kind's ends
+        // first.
         Progress* earliest = nullptr;
         for (size_t j = 0; j < n; ++j) {
-            Progress& p = all[j];
-            if (p.next < p.batch.count &&
-                (earliest == nullptr ||
-                 p.ends[static_cast<size_t>(p.next)] < earliest->ends[static_cast<size_t>(earliest->next)])) {
-                earliest = &p;
-            }
+            if (pending(all[j]) && (earliest == nullptr || nextEnd(all[j]) < nextEnd(*earliest))) earliest = &all[j];
         }
         if (earliest == nullptr) return;
-        DeliverKept(earliest->kind, earliest->batch, earliest->next);
-        if (++earliest->next == earliest->batch.count) refill(*earliest);
+        // Up to where the others' next message ends; the earlier kinds' first
+        // where they end on the same character.
+        size_t until = text.size();
+        for (size_t j = 0; j < n; ++j) {
+            const Progress& other = all[j];
+            if (&other == earliest || !pending(other)) continue;
+            const size_t end = other.kind < earliest->kind ? nextEnd(other) : nextEnd(other) + 1;
+            until = std::min(until, end);
+        }
+        do {
+            DeliverKept(earliest->kind, earliest->batch, earliest->next);
+        } while (++earliest->next < earliest->batch.count && nextEnd(*earliest) < until);
+        if (earliest->next == earliest->batch.count) refill(*earliest);
     }
 }
 
@@ -225,9 +235,10 @@ void classComm::DeliverKept(RxKind kind, RxBatch& batch, int k)
     }
     case kRxSyncEscRS485: {
         RxMessageRS485& m = RxMessageRS485Table[at];
-        Restore(batch.frames[index], m);
+        const SavedFrame& saved = batch.frames[index];
         // Frames from this station, or to another station, reach no window.
-        if (m.srcAddr == kOwnRs485Address || (m.dstAddr != kOwnRs485Address && m.dstAddr != kAllStationsAddress)) {
+        if (saved.srcAddr == kOwnRs485Address ||
+            (saved.dstAddr != kOwnRs485Address && saved.dstAddr != kAllStationsAddress)) {
             return;
         }
         ForEachSubscriber(CommSubscription::DecodedDataRS485, [&](CommClient& w) {
@@ -238,8 +249,7 @@ void classComm::DeliverKept(RxKind kind, RxBatch& batch, int k)
     }
     case kRxVkp: {
         RxVkpMessage& m = RxVkpMessageTable[at];
-        Restore(batch.vkpMessages[index], m);
-        if (WantsAck(m.func) && !simulatedVkpProtocol) SendCharacter(kAck, workingTxMode);
+        if (WantsAck(batch.vkpMessages[index].func) && !simulatedVkpProtocol) SendCharacter(kAck, workingTxMode);
         ForEachSubscriber(CommSubscription::VkpData, [&](CommClient& w) {
             Restore(batch.vkpMessages[index], m);
             w.RxVkpData(static_cast<int16_t>(slot));

@@ -43,6 +43,11 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used, MessageEnds* 
     const size_t size = chunk.size();
     NextOfChars<2> lineEnds(chunk, {'\r', '\n'});
     while (i < size && done < kRingSize) {
+        // Line ends with no line under way end nothing.
+        if (!collecting_) {
+            while (i < size && (chunk[i] == '\r' || chunk[i] == '\n')) ++i;
+            if (i == size) break;
+        }
         // Between here and the next line end only the last run of printable
         // characters counts: any other character abandons what came before
         // it, and the next run starts a line anew in the same slot, so the

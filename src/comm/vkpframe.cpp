@@ -19,6 +19,14 @@ bool NeedsDle(char c)
     return c == 0 || c == kSoh || c == kStx || c == kEnq || c == kAck || c == kDle || c == kDc3 || c == kNak;
 }
 
+// SOH, or a control character that is a message by itself.
+constexpr uint32_t kStartMask = 1u << vkp::kSoh | 1u << vkp::kAck | 1u << vkp::kNak | 1u << vkp::kDc3 | 1u << vkp::kEnq;
+bool StartsMessage(char c)
+{
+    const unsigned char b = Byte(c);
+    return b < 32 && ((kStartMask >> b) & 1u) != 0;
+}
+
 } // namespace
 
 std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
@@ -99,7 +107,7 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring, Mess
     // SOH, or a control character that is a message by itself.
     NextOfChars<5> starts(chunk, {kSoh, kAck, kNak, kDc3, kEnq});
     while (i < size && done < kRingSize) {
-        if (state_ == kIdle) {
+        if (state_ == kIdle && !StartsMessage(chunk[i])) {
             // Between frames only the start of a message counts.
             i = starts.From(i);
             if (i == size) break;
@@ -119,9 +127,14 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring, Mess
                 transparent_ = false;
                 state_ = kStation;
             } else {
-                Store(ring, -1, -1, c, false).data.clear();
-                if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i;
-                ++done;
+                // A run of bare control characters, each a message of its own.
+                do {
+                    Store(ring, -1, -1, chunk[i], false).data.clear();
+                    if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i;
+                    ++done;
+                    ++i;
+                } while (i < size && done < kRingSize && StartsMessage(chunk[i]) && chunk[i] != kSoh);
+                continue;
             }
             break;
         case kStation:

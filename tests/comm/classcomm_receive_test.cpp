@@ -8,7 +8,6 @@
 #include "portfixture.h"
 #include "support/decodedrecorder.h"
 
-#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -69,34 +68,8 @@ std::string MixedStream(std::mt19937& random, int messages)
     return stream;
 }
 
-// A port of its own, its window subscribed as asked, fed the pieces one
-// receive at a time: the calls, and the ACKs the port sent.
-struct Reception {
-    Calls calls;
-    std::string acks;
-};
-
-Reception Receive(const std::vector<std::string_view>& pieces,
-                  std::function<void(classComm&, test::DecodedRecorder&)> subscribe = {})
-{
-    test::FakeCommControl control;
-    test::FakeTickTimer tick;
-    classComm port;
-    port.InitCommCtrl(control, 0, 1, tick);
-    test::DecodedRecorder window;
-    if (subscribe) {
-        subscribe(port, window);
-    } else {
-        window.SubscribeTo(port);
-    }
-    classCommTestPeer peer(port);
-    control.wire.clear();
-    for (std::string_view piece : pieces) peer.ProcessRx(std::string(piece));
-    Reception got{window.calls, control.wire};
-    port.DeRegisterForAll(window);
-    port.ReleaseCommCtrl();
-    return got;
-}
+using test::ReceiveInPieces;
+using test::Reception;
 
 std::vector<std::string_view> Whole(std::string_view stream) { return {stream}; }
 
@@ -140,9 +113,9 @@ TEST(ReceiveDispatch, MessagesOfSeveralKindsInOneReadGoInTheOrderTheyEnd)
          "X\rS10500000102F7\r", {"line:X\r\n", "record:S1@0 1 2", "line:S10500000102F7\r\n"}},
     };
     for (const Case& c : cases) {
-        const Reception whole = Receive(Whole(c.chunk));
+        const Reception whole = ReceiveInPieces(Whole(c.chunk));
         EXPECT_EQ(whole.calls, c.calls) << c.what;
-        EXPECT_EQ(Receive(ByteByByte(c.chunk)).calls, whole.calls) << c.what;
+        EXPECT_EQ(ReceiveInPieces(ByteByByte(c.chunk)).calls, whole.calls) << c.what;
     }
 }
 
@@ -162,7 +135,7 @@ TEST(ReceiveDispatch, MoreMessagesThanSlotsOfTwoKindsInOneRead)
     auto linesAndRecords = [](classComm& port, test::DecodedRecorder& w) {
         w.SubscribeTo(port, false, false, false, true, true);
     };
-    EXPECT_EQ(Receive(Whole(chunk), linesAndRecords).calls, expected);
+    EXPECT_EQ(ReceiveInPieces(Whole(chunk), linesAndRecords).calls, expected);
 }
 
 // Whole, byte by byte or cut anywhere, a stream gives the same calls in the
@@ -172,27 +145,18 @@ TEST(ReceiveDispatch, HowTheBytesAreSplitNeverChangesTheCalls)
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
         const std::string stream = MixedStream(random, 150);
-        const Reception whole = Receive(Whole(stream));
-        const Reception bytes = Receive(ByteByByte(stream));
-        const Reception pieces = Receive(RandomPieces(stream, random));
+        const Reception whole = ReceiveInPieces(Whole(stream));
+        const Reception bytes = ReceiveInPieces(ByteByByte(stream));
+        const Reception pieces = ReceiveInPieces(RandomPieces(stream, random));
         ASSERT_GT(whole.calls.size(), 100u) << seed;
         EXPECT_EQ(bytes.calls, whole.calls) << seed;
         EXPECT_EQ(pieces.calls, whole.calls) << seed;
-        EXPECT_EQ(bytes.acks, whole.acks) << seed;
-        EXPECT_EQ(pieces.acks, whole.acks) << seed;
-        const std::vector<std::pair<std::string, std::function<void(classComm&, test::DecodedRecorder&)>>> alone = {
-            {"frame:", [](classComm& p, test::DecodedRecorder& w) { p.RegisterForDecodedData(w); }},
-            {"rs485:", [](classComm& p, test::DecodedRecorder& w) { p.RegisterForDecodedDataRS485(w); }},
-            {"vkp:", [](classComm& p, test::DecodedRecorder& w) { p.RegisterForVkpData(w); }},
-            {"line:", [](classComm& p, test::DecodedRecorder& w) { p.RegisterForRxCrLf(w); }},
-            {"record:", [](classComm& p, test::DecodedRecorder& w) { p.RegisterForSRecord(w); }},
-        };
-        test::DecodedRecorder all;
-        all.calls = whole.calls;
-        for (const auto& [prefix, subscribe] : alone) {
-            const Calls own = Receive(Whole(stream), subscribe).calls;
+        EXPECT_EQ(bytes.sent, whole.sent) << seed;
+        EXPECT_EQ(pieces.sent, whole.sent) << seed;
+        for (const auto& [prefix, subscribe] : test::EachKindAlone()) {
+            const Calls own = ReceiveInPieces(Whole(stream), subscribe).calls;
             EXPECT_FALSE(own.empty()) << seed << " " << prefix;
-            EXPECT_EQ(all.Of(prefix), own) << seed << " " << prefix;
+            EXPECT_EQ(test::CallsOf(whole.calls, prefix), own) << seed << " " << prefix;
         }
     }
 }

@@ -6,14 +6,29 @@
 #include "comm/classcomm.h"
 #include "comm/commclient.h"
 #include "comm/rxtables.h"
+#include "support/classcommpeer.h"
+#include "support/fakecommcontrol.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelt::test {
+
+// The calls of one kind, by the prefix each call starts with.
+inline std::vector<std::string> CallsOf(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    std::vector<std::string> of;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(of),
+                 [&](const std::string& call) { return call.starts_with(prefix); });
+    return of;
+}
 
 struct DecodedRecorder : CommClient {
     std::vector<std::string> calls;
@@ -27,15 +42,6 @@ struct DecodedRecorder : CommClient {
         if (vkp) port.RegisterForVkpData(*this);
         if (lines) port.RegisterForRxCrLf(*this);
         if (records) port.RegisterForSRecord(*this);
-    }
-
-    // The calls of one kind, by the prefix each call starts with.
-    std::vector<std::string> Of(const std::string& prefix) const
-    {
-        std::vector<std::string> of;
-        std::copy_if(calls.begin(), calls.end(), std::back_inserter(of),
-                     [&](const std::string& call) { return call.starts_with(prefix); });
-        return of;
     }
 
     void RxDecodedData(int16_t& op, int16_t& length, std::span<int16_t> data) override
@@ -72,5 +78,48 @@ private:
         return values;
     }
 };
+
+// What a port's window got, and what the port sent (its ACKs).
+struct Reception {
+    std::vector<std::string> calls;
+    std::string sent;
+};
+
+using Subscription = std::function<void(classComm&, DecodedRecorder&)>;
+
+// A port of its own with a recorder subscribed as `subscribe` asks (every
+// decoded kind when empty), fed the pieces one read at a time.
+inline Reception ReceiveInPieces(const std::vector<std::string_view>& pieces, const Subscription& subscribe = {})
+{
+    FakeCommControl control;
+    FakeTickTimer tick;
+    classComm port;
+    port.InitCommCtrl(control, 0, 1, tick);
+    DecodedRecorder window;
+    if (subscribe) {
+        subscribe(port, window);
+    } else {
+        window.SubscribeTo(port);
+    }
+    classCommTestPeer peer(port);
+    control.wire.clear();
+    for (std::string_view piece : pieces) peer.ProcessRx(std::string(piece));
+    Reception got{window.calls, control.wire};
+    port.DeRegisterForAll(window);
+    port.ReleaseCommCtrl();
+    return got;
+}
+
+// Each decoded kind by itself, with the prefix of its recorded calls.
+inline std::vector<std::pair<std::string, Subscription>> EachKindAlone()
+{
+    return {
+        {"frame:", [](classComm& p, DecodedRecorder& w) { p.RegisterForDecodedData(w); }},
+        {"rs485:", [](classComm& p, DecodedRecorder& w) { p.RegisterForDecodedDataRS485(w); }},
+        {"vkp:", [](classComm& p, DecodedRecorder& w) { p.RegisterForVkpData(w); }},
+        {"line:", [](classComm& p, DecodedRecorder& w) { p.RegisterForRxCrLf(w); }},
+        {"record:", [](classComm& p, DecodedRecorder& w) { p.RegisterForSRecord(w); }},
+    };
+}
 
 } // namespace zelt::test
