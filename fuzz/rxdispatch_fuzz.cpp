@@ -13,12 +13,8 @@
 
 #include <bitset>
 
-namespace {
-
 using namespace zelt;
 using namespace zelt::fuzz;
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

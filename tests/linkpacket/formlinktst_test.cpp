@@ -75,6 +75,20 @@ protected:
         return form;
     }
 
+    // The simulated modem answers the block test but not the parameter read,
+    // and the loaded model 6 file gives 19200 baud; `blocks` asked for.
+    formLinkTst& OpenWithTheFilesRateOnly(const char* blocks)
+    {
+        LoadedConfigV1.EepromVersion = 7;
+        LoadedConfigV1.ProductModel = 6;
+        LoadedConfigV1.DataBaudCode = 2; // 19200
+        StartModem();
+        formLinkTst& form = OpenReading();
+        form.UpdateParms(false);
+        form.valtrixOfBlocks->SetText(QString::fromLatin1(blocks));
+        return form;
+    }
+
     std::string Sent() const { return line.primaryEnd.wire; }
     std::string Settings() const { return line.primaryEnd.settings; }
     bool Dtr() const { return line.primaryEnd.dtr; }
@@ -322,13 +336,7 @@ TEST_F(LinkTestWindow, AFailedParameterReadLeavesNoRateToTestAt)
 // of the loaded older-family file stands in, and the window says so.
 TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
 {
-    LoadedConfigV1.EepromVersion = 7;
-    LoadedConfigV1.ProductModel = 6;
-    LoadedConfigV1.DataBaudCode = 2; // 19200
-    StartModem();
-    formLinkTst& form = OpenReading();
-    form.UpdateParms(false);
-    form.valtrixOfBlocks->SetText(QStringLiteral("2"));
+    formLinkTst& form = OpenWithTheFilesRateOnly("2");
     form.buttonStart->click();
     EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
     EXPECT_EQ(form.LinkBaudRate(), 19200);
@@ -364,13 +372,7 @@ TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
 // quality follows; without a rate nothing goes out.
 TEST_F(LinkTestWindow, EachStartTakesTheRateOfTheFileLoadedThen)
 {
-    LoadedConfigV1.EepromVersion = 7;
-    LoadedConfigV1.ProductModel = 6;
-    LoadedConfigV1.DataBaudCode = 2; // 19200
-    StartModem();
-    formLinkTst& form = OpenReading();
-    form.UpdateParms(false);
-    form.valtrixOfBlocks->SetText(QStringLiteral("1"));
+    formLinkTst& form = OpenWithTheFilesRateOnly("1");
     form.buttonStart->click();
     RunTrain();
     form.timerTestTx.Tick();
