@@ -99,7 +99,7 @@ void BM_DecodeSyncEsc(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSyncEsc);
 
-// A window that takes the received lines.
+// A window that counts what it gets.
 using LineWindow = receive_path::CountingWindow<zelt::CommClient>;
 using receive_path::SubscribeToEveryKind;
 

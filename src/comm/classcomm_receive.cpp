@@ -152,7 +152,7 @@ void classComm::RunDecodersInOrder(std::span<const RxKind> kinds, std::string_vi
     std::array<Progress, kRxKinds> all;
     const size_t n = kinds.size();
     // Feeds the decoder on from where it stopped until it completes a batch
-    // or the chunk ends; false once it has nothing more to deliver.
+    // or the chunk ends (an empty batch: the kind has nothing more).
     auto refill = [&](Progress& p) {
         p.batch.count = 0;
         p.next = 0;
@@ -165,9 +165,8 @@ void classComm::RunDecodersInOrder(std::span<const RxKind> kinds, std::string_vi
                 KeepBatch(p.kind, result & 255, count, p.batch);
             }
             p.read = used == 0 ? text.size() : p.read + used;
-            if (count > 0) return true;
+            if (count > 0) return;
         }
-        return false;
     };
     for (size_t j = 0; j < n; ++j) {
         all[j].kind = kinds[j];
