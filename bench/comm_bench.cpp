@@ -29,6 +29,7 @@ BENCHMARK(BM_IdLettersRoundTrip);
 #include "comm/commclient.h"
 #include "comm/crlfsplitter.h"
 #include "comm/syncescframe.h"
+#include "receivepath.h"
 #include "support/fakecommcontrol.h"
 
 #include <array>
@@ -98,23 +99,9 @@ void BM_DecodeSyncEsc(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSyncEsc);
 
-// A window that takes the received lines.
-struct LineWindow : zelt::CommClient {
-    size_t bytes = 0;
-    void RxCrLfData(std::string line) override { bytes += line.size(); }
-};
-
-void SubscribeToEveryKind(zelt::classComm& port, zelt::CommClient& window)
-{
-    port.RegisterForDecodedData(window);
-    port.RegisterForDecodedDataRS485(window);
-    port.RegisterForVkpData(window);
-    port.RegisterForRawData(window);
-    port.RegisterForTxComplete(window);
-    port.RegisterForRxBreak(window);
-    port.RegisterForSRecord(window);
-    port.RegisterForRxCrLf(window);
-}
+// A window that counts what it gets.
+using LineWindow = receive_path::CountingWindow<zelt::CommClient>;
+using receive_path::SubscribeToEveryKind;
 
 // Every received chunk through the port object's receive event, with one
 // window subscribed for every kind.
@@ -196,6 +183,7 @@ BENCHMARK(BM_SRecordDecoder);
 
 #include "support/classcommpeer.h"
 
+#include <map>
 #include <random>
 
 namespace {
@@ -277,3 +265,147 @@ BENCHMARK(BM_HeldUpTxQueueOnNoise)
     ->ReportAggregatesOnly(true);
 
 } // namespace
+
+#ifdef ZELT_BENCH_PREVIOUS_WAY
+
+#include "previousway.h"
+
+#include <chrono>
+
+namespace {
+
+// Today's way in the benchmark's loop and the previous way right after it on
+// the same chunk, pass for pass: the rate of each and their ratio (today's
+// rate over the previous one: 1 or more is not slower).
+void AgainstPrevious(benchmark::State& state, const char* input, const std::string& chunk, receive_path::Pass ours,
+                     receive_path::Pass previous)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{};
+    Clock::duration previousTime{};
+    size_t got = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        got += ours(chunk);
+        const auto middle = Clock::now();
+        got += previous(chunk);
+        previousTime += Clock::now() - middle;
+        oursTime += middle - start;
+    }
+    benchmark::DoNotOptimize(got);
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(chunk.size());
+    const double oursSeconds = std::chrono::duration<double>(oursTime).count();
+    const double previousSeconds = std::chrono::duration<double>(previousTime).count();
+    state.counters["MB/s"] = bytes / oursSeconds / 1e6;
+    state.counters["previous_MB/s"] = bytes / previousSeconds / 1e6;
+    state.counters["ratio"] = previousSeconds / oursSeconds;
+    state.SetLabel(input);
+}
+
+std::string AllOf(char c) { return std::string(16384, c); }
+
+std::string RandomBytes()
+{
+    std::mt19937 random(11);
+    std::string chunk(16384, '\0');
+    for (char& c : chunk) c = static_cast<char>(random() & 0xFF);
+    return chunk;
+}
+
+// Reply records and lines, sync/escape frames and VKP frames one after another.
+std::string MixedKinds()
+{
+    const std::string frames = SyncEscFrames().substr(0, 300);
+    const std::string vkp = zelt::classComm::MessVkp("DATA", 180150000, 'w', 3);
+    std::string chunk;
+    while (chunk.size() < 16384) chunk += "R80200FD\r\n          ASCII DATA TEST\r\n" + frames + vkp + "OK\r\n";
+    return chunk.substr(0, 16384);
+}
+
+struct Input {
+    const char* name;
+    std::string (*make)();
+};
+
+const std::string& InputOf(const std::vector<Input>& inputs, benchmark::State& state, const char*& name)
+{
+    static std::map<std::string, std::string> made;
+    const Input& input = inputs[static_cast<size_t>(state.range(0))];
+    name = input.name;
+    auto found = made.find(name);
+    if (found == made.end()) found = made.emplace(name, input.make()).first;
+    return found->second;
+}
+
+const std::vector<Input> kVkpInputs = {
+    {"all SOH", [] { return AllOf('\x01'); }},
+    {"all ACK", [] { return AllOf('\x06'); }},
+    {"random", RandomBytes},
+    {"frames", [] { return VkpFrames(false); }},
+};
+
+void BM_VkpDecoderAgainstPrevious(benchmark::State& state)
+{
+    const char* name = nullptr;
+    const std::string& chunk = InputOf(kVkpInputs, state, name);
+    AgainstPrevious(state, name, chunk,
+                    receive_path::RingDecoderPass<zelt::VkpDecoder, zelt::RxVkpMessage, zelt::kRxRingSize>(),
+                    previous_way::VkpDecoderPass());
+}
+BENCHMARK(BM_VkpDecoderAgainstPrevious)->DenseRange(0, 3);
+
+const std::vector<Input> kLineInputs = {
+    {"all LF", [] { return AllOf('\n'); }},
+    {"random", RandomBytes},
+    {"reply lines", ReplyLines},
+};
+
+void BM_CrLfSplitterAgainstPrevious(benchmark::State& state)
+{
+    const char* name = nullptr;
+    const std::string& chunk = InputOf(kLineInputs, state, name);
+    AgainstPrevious(state, name, chunk, receive_path::SplitterPass<zelt::CrLfSplitter>(),
+                    previous_way::CrLfSplitterPass());
+}
+BENCHMARK(BM_CrLfSplitterAgainstPrevious)->DenseRange(0, 2);
+
+const std::vector<Input> kRecordInputs = {
+    {"random", RandomBytes},
+    {"all R", [] { return AllOf('R'); }},
+    {"reply lines", ReplyLines},
+};
+
+void BM_SRecordDecoderAgainstPrevious(benchmark::State& state)
+{
+    const char* name = nullptr;
+    const std::string& chunk = InputOf(kRecordInputs, state, name);
+    AgainstPrevious(state, name, chunk,
+                    receive_path::RingDecoderPass<zelt::SRecordDecoder, zelt::RxSRecord, zelt::kRxRingSize>(),
+                    previous_way::SRecordDecoderPass());
+}
+BENCHMARK(BM_SRecordDecoderAgainstPrevious)->DenseRange(0, 2);
+
+const std::vector<Input> kPortInputs = {
+    {"all ACK", [] { return AllOf('\x06'); }},
+    {"all SOH", [] { return AllOf('\x01'); }},
+    {"all LF", [] { return AllOf('\n'); }},
+    {"random", RandomBytes},
+    {"reply lines", ReplyLines},
+    {"mixed kinds", MixedKinds},
+};
+
+// The port object's receive event with one window on every kind.
+void BM_PortReceiveAgainstPrevious(benchmark::State& state)
+{
+    const char* name = nullptr;
+    const std::string& chunk = InputOf(kPortInputs, state, name);
+    AgainstPrevious(state, name, chunk,
+                    receive_path::PortReceivePass<zelt::classComm, zelt::test::FakeCommControl,
+                                                  zelt::test::FakeTickTimer, zelt::CommClient>(),
+                    previous_way::PortReceivePass());
+}
+BENCHMARK(BM_PortReceiveAgainstPrevious)->DenseRange(0, 5);
+
+} // namespace
+
+#endif

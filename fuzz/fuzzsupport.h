@@ -31,6 +31,18 @@
 
 namespace zelt::fuzz {
 
+// Where a decoder says its messages of one call ended: in the part it used, in
+// order, and a call that filled the ring stopped right after its last one.
+inline void CheckEnds(const MessageEnds& ends, int count, size_t used)
+{
+    for (int k = 0; k < count; ++k) {
+        const size_t end = ends[static_cast<size_t>(k)];
+        FUZZ_CHECK(end < used);
+        FUZZ_CHECK(k == 0 || end > ends[static_cast<size_t>(k - 1)]);
+    }
+    FUZZ_CHECK(count < kRxRingSize || ends[kRxRingSize - 1] + 1 == used);
+}
+
 // Feeds a chunk to a decoder of a port's 32-slot ring until all of it is used,
 // handing each completed slot to `take` in order; checks what the decoder
 // answers on the way.
@@ -40,13 +52,15 @@ void FeedRingDecoder(Decoder& decoder, Ring ring, std::string_view chunk, Take t
     size_t offset = 0;
     while (offset < chunk.size()) {
         size_t used = 0;
-        const int16_t result = decoder.Decode(chunk.substr(offset), used, ring);
+        MessageEnds ends{};
+        const int16_t result = decoder.Decode(chunk.substr(offset), used, ring, &ends);
         const int count = result >> 8;
         const int first = result & 255;
         FUZZ_CHECK(result >= 0 && count <= kRxRingSize && first < kRxRingSize);
         FUZZ_CHECK(count > 0 || result == 0);
         for (int k = 0; k < count; ++k) take(ring[static_cast<size_t>((first + k) & (kRxRingSize - 1))]);
         FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
+        CheckEnds(ends, count, used);
         offset += used;
     }
 }
@@ -59,13 +73,21 @@ void FeedCrLfSplitter(CrLfSplitter& splitter, std::string_view chunk, Take take)
     size_t offset = 0;
     while (offset < chunk.size()) {
         size_t used = 0;
-        const int16_t result = splitter.Decode(chunk.substr(offset), used);
+        MessageEnds ends{};
+        const std::string_view rest = chunk.substr(offset);
+        const int16_t result = splitter.Decode(rest, used, &ends);
         const int count = result >> 8;
         const int first = result & 255;
         FUZZ_CHECK(result >= 0 && count <= CrLfSplitter::kRingSize && first < CrLfSplitter::kRingSize);
         FUZZ_CHECK(count > 0 || result == 0);
         for (int k = 0; k < count; ++k) take(splitter.Line(first + k));
-        FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
+        FUZZ_CHECK(used > 0 && used <= rest.size());
+        CheckEnds(ends, count, used);
+        // A line ends at its CR or LF.
+        for (int k = 0; k < count; ++k) {
+            const char end = rest[ends[static_cast<size_t>(k)]];
+            FUZZ_CHECK(end == '\r' || end == '\n');
+        }
         offset += used;
     }
 }

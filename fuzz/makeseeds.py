@@ -191,6 +191,21 @@ def crlf_seeds():
     write("crlf", "binary", cuts(2) + b"\x01\x02ab\xffcd\n")
 
 
+# ---- The receive dispatch over several kinds -----------------------------------
+
+def rxdispatch_seeds():
+    all_kinds, lines_and_records = bytes([31]), bytes([0b11000])
+    train = srecord("R", "8", 0, b"") + b"          ASCII DATA TEST\r\n" + b"BLOCK 1\r\nBLOCK 2\r\n"
+    write("rxdispatch", "ack-then-lines", lines_and_records + cuts(5, 30) + train)
+    write("rxdispatch", "every-kind", all_kinds + cuts(7, 19, 40)
+          + b"OK\r\n" + syncesc_frame([4, 0x10, 0x01, 0xBA]) + vkp_frame("A", 3, "s", b"HELLO") + b"\x06"
+          + syncesc_frame([7, 0x20, 0xFF, 0xFF, 0x00, 0x03, 0x41]) + srecord("S", "1", 0x1000, b"\x01\x02"))
+    write("rxdispatch", "bytewise", all_kinds + BYTE_AT_A_TIME + b"X\r" + srecord("S", "1", 0, b"\x01\x02")
+          + vkp_frame("B", 1, "w", b"A\x04B", transparent=True))
+    write("rxdispatch", "many-lines-and-records", lines_and_records + cuts(100)
+          + b"".join(b"L%d\r\n" % i + srecord("R", "1", i, bytes([i])) for i in range(40)))
+
+
 # ---- The simulated modem's command parser --------------------------------------
 
 def diagsimulator_input(state, paused, tx_completes, ids, limits, lines):
@@ -478,6 +493,7 @@ def main():
     vkp_seeds()
     srecord_seeds()
     crlf_seeds()
+    rxdispatch_seeds()
     linkmessage_seeds()
     diagsimulator_seeds()
     profile_seeds()

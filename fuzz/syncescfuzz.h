@@ -51,7 +51,8 @@ void Feed(SyncEscDecoder<Record>& decoder, std::span<Record, kRxRingSize> ring, 
     size_t offset = 0;
     while (offset < chunk.size()) {
         size_t used = 0;
-        const int16_t result = decoder.Decode(chunk.substr(offset), used, format, ring, dribble);
+        MessageEnds ends{};
+        const int16_t result = decoder.Decode(chunk.substr(offset), used, format, ring, dribble, &ends);
         const int count = result >> 8;
         const int first = result & 255;
         FUZZ_CHECK(result >= 0 && count <= kRxRingSize && first < kRxRingSize);
@@ -59,6 +60,7 @@ void Feed(SyncEscDecoder<Record>& decoder, std::span<Record, kRxRingSize> ring, 
         for (int k = 0; k < count; ++k) out.push_back(Copy(ring[static_cast<size_t>((first + k) & (kRxRingSize - 1))]));
         // A chunk the decoder left untouched would be lost to the port.
         FUZZ_CHECK(used > 0 && used <= chunk.size() - offset);
+        CheckEnds(ends, count, used);
         offset += used;
     }
 }

@@ -334,31 +334,46 @@ private:
     // Drops RTS after a keyed send; `handshaking` is set after it unless negative.
     void DropKeyedRts(int handshaking);
 
-    // The receive dispatch: the raw subscribers, then each decoder that has
-    // subscribers, in this fixed order: sync/escape, RS-485, VKP, CR/LF, S-record.
+    // The receive dispatch: the raw subscribers, then the messages of each
+    // kind that has subscribers. A chunk's messages reach the windows in the
+    // order in which they end in it, whatever their kind; messages that end
+    // on the same character go in this order of kinds: sync/escape, RS-485,
+    // VKP, CR/LF, S-record.
     void ProcessRx(const std::string& text);
+    // The kinds of decoded message, in that order.
+    enum RxKind : uint8_t { kRxSyncEsc, kRxSyncEscRS485, kRxVkp, kRxCrLf, kRxSRecord, kRxKinds };
+    // The messages of one decoder call, kept for their delivery.
+    struct RxBatch;
     // A decoder takes a chunk, stops after a ring's worth (32) of messages, and
-    // tells how many characters it used; it answers 0 or 256 x the count + the
-    // ring position of the first new message.
-    using Decoder = int16_t (classComm::*)(std::string_view chunk, size_t& used);
-    // Hands `count` new messages from ring position `first` on to the windows.
-    using Delivery = void (classComm::*)(int first, int count);
-    // Runs a decoder over the whole chunk: after each batch of messages is
-    // delivered, the rest of the chunk is fed again, so none is lost.
-    void RunDecoder(std::string_view text, Decoder decode, Delivery deliver);
-    int16_t DecodeSyncEsc(std::string_view chunk, size_t& used);
-    int16_t DecodeSyncEscRS485(std::string_view chunk, size_t& used);
-    int16_t DecodeVkp(std::string_view chunk, size_t& used);
-    int16_t DecodeCrLf(std::string_view chunk, size_t& used) { return crLfSplitter.Decode(chunk, used); }
-    int16_t DecodeSRecord(std::string_view chunk, size_t& used);
-    // The deliveries copy their batch first and put each record back in its
+    // tells how many characters it used and, when asked, where each message
+    // ended; it answers 0 or 256 x the count + the ring position of the first
+    // new message.
+    int16_t Decode(RxKind kind, std::string_view chunk, size_t& used, MessageEnds* ends);
+    // Runs one kind's decoder over the whole chunk: after each batch of
+    // messages is delivered, the rest of the chunk is fed again, so none is lost.
+    void RunDecoder(RxKind kind, std::string_view text);
+    // The decoders of several kinds over the whole chunk, their messages
+    // delivered in the order in which they end; each batch is delivered whole
+    // before its decoder is fed again, so no ring slot is used twice meanwhile.
+    void RunDecodersInOrder(std::span<const RxKind> kinds, std::string_view text);
+    int16_t DecodeSyncEsc(std::string_view chunk, size_t& used, MessageEnds* ends = nullptr);
+    int16_t DecodeSyncEscRS485(std::string_view chunk, size_t& used, MessageEnds* ends = nullptr);
+    int16_t DecodeVkp(std::string_view chunk, size_t& used, MessageEnds* ends = nullptr);
+    int16_t DecodeCrLf(std::string_view chunk, size_t& used, MessageEnds* ends = nullptr)
+    {
+        return crLfSplitter.Decode(chunk, used, ends);
+    }
+    int16_t DecodeSRecord(std::string_view chunk, size_t& used, MessageEnds* ends = nullptr);
+    // A batch is copied when it is decoded, and each record is put back in its
     // slot just before each call, so a dispatch nested in a callback cannot
     // change a record that is still to be delivered.
-    void DeliverDecodedData(int first, int count);
-    void DeliverDecodedDataRS485(int first, int count);
-    void DeliverVkpData(int first, int count);
-    void DeliverCrLfLines(int first, int count);
-    void DeliverSRecords(int first, int count);
+    void KeepBatch(RxKind kind, int first, int count, RxBatch& batch);
+    // Message k of a kept batch to the kind's subscribers.
+    void DeliverKept(RxKind kind, RxBatch& batch, int k);
+    // Keeps and delivers `count` new messages from ring position `first` on.
+    void DeliverBatch(RxKind kind, int first, int count);
+    void DeliverDecodedDataRS485(int first, int count) { DeliverBatch(kRxSyncEscRS485, first, count); }
+    void DeliverVkpData(int first, int count) { DeliverBatch(kRxVkp, first, count); }
 
     SyncEscFormat FrameFormat() const
     {
@@ -370,7 +385,7 @@ private:
     // it counted to the dribble count.
     template <typename Record>
     int16_t RunSyncEscDecoder(SyncEscDecoder<Record>& decoder, std::array<Record, kRxTableSize>& table,
-                              std::string_view chunk, size_t& used);
+                              std::string_view chunk, size_t& used, MessageEnds* ends);
 
     int32_t SendKeyed(const std::string& text);
     int32_t TransmitChunk(const std::string& text);

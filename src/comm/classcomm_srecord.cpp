@@ -11,9 +11,9 @@ std::string classComm::MessSRecord(int32_t tmpAddr, std::span<const int16_t> dat
     return BuildSRecordBody(tmpAddr, dataBuf, messLen);
 }
 
-int16_t classComm::DecodeSRecord(std::string_view chunk, size_t& used)
+int16_t classComm::DecodeSRecord(std::string_view chunk, size_t& used, MessageEnds* ends)
 {
-    return sRecordDecoder.Decode(chunk, used, SRecordDecoder::Ring(RxSRecordTable.data() + slotBase, kRxRingSize));
+    return sRecordDecoder.Decode(chunk, used, SRecordDecoder::Ring(RxSRecordTable.data() + slotBase, kRxRingSize), ends);
 }
 
 } // namespace zelt

@@ -47,24 +47,24 @@ int16_t classComm::MessSyncEscRS485(std::span<int16_t> dstBuf, int32_t dstAddr, 
 
 template <typename Record>
 int16_t classComm::RunSyncEscDecoder(SyncEscDecoder<Record>& decoder, std::array<Record, kRxTableSize>& table,
-                                     std::string_view chunk, size_t& used)
+                                     std::string_view chunk, size_t& used, MessageEnds* ends)
 {
     size_t dribble = 0;
     const std::span<Record, kRxRingSize> ring(table.data() + slotBase, kRxRingSize);
-    const int16_t result = decoder.Decode(chunk, used, FrameFormat(), ring, dribble);
+    const int16_t result = decoder.Decode(chunk, used, FrameFormat(), ring, dribble, ends);
     constexpr size_t kMostAdded = std::numeric_limits<int32_t>::max();
     if (dribble > 0) AddDribbleBytes(static_cast<int32_t>(std::min(dribble, kMostAdded)));
     return result;
 }
 
-int16_t classComm::DecodeSyncEsc(std::string_view chunk, size_t& used)
+int16_t classComm::DecodeSyncEsc(std::string_view chunk, size_t& used, MessageEnds* ends)
 {
-    return RunSyncEscDecoder(syncEscDecoder, RxMessageTable, chunk, used);
+    return RunSyncEscDecoder(syncEscDecoder, RxMessageTable, chunk, used, ends);
 }
 
-int16_t classComm::DecodeSyncEscRS485(std::string_view chunk, size_t& used)
+int16_t classComm::DecodeSyncEscRS485(std::string_view chunk, size_t& used, MessageEnds* ends)
 {
-    return RunSyncEscDecoder(syncEscRS485Decoder, RxMessageRS485Table, chunk, used);
+    return RunSyncEscDecoder(syncEscRS485Decoder, RxMessageRS485Table, chunk, used, ends);
 }
 
 int32_t classComm::SendFramedMessage(std::span<const int16_t> message, int32_t tmpTxMode, int32_t dstAddr)

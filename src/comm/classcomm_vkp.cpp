@@ -11,11 +11,11 @@ std::string classComm::MessVkp(const std::string& srcStr, double srcID, int16_t 
     return BuildVkpFrame(srcStr, srcID, srcFunc, srcPort);
 }
 
-int16_t classComm::DecodeVkp(std::string_view chunk, size_t& used)
+int16_t classComm::DecodeVkp(std::string_view chunk, size_t& used, MessageEnds* ends)
 {
     const VkpDecoder::Ring ring(RxVkpMessageTable.data() + slotBase, kRxRingSize);
-    if (simulatedVkpProtocol) return vkpDecoder.TakeWholeChunk(chunk, used, ring, simulatedVkpFunction);
-    return vkpDecoder.Decode(chunk, used, ring);
+    if (simulatedVkpProtocol) return vkpDecoder.TakeWholeChunk(chunk, used, ring, simulatedVkpFunction, ends);
+    return vkpDecoder.Decode(chunk, used, ring, ends);
 }
 
 } // namespace zelt

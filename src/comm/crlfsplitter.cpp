@@ -35,7 +35,7 @@ void CrLfSplitter::TakeRun(std::string_view run)
     }
 }
 
-int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
+int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used, MessageEnds* ends)
 {
     const int16_t first = ringPosition_;
     int done = 0;
@@ -43,6 +43,11 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
     const size_t size = chunk.size();
     NextOfChars<2> lineEnds(chunk, {'\r', '\n'});
     while (i < size && done < kRingSize) {
+        // Line ends with no line under way end nothing.
+        if (!collecting_) {
+            while (i < size && (chunk[i] == '\r' || chunk[i] == '\n')) ++i;
+            if (i == size) break;
+        }
         // Between here and the next line end only the last run of printable
         // characters counts: any other character abandons what came before
         // it, and the next run starts a line anew in the same slot, so the
@@ -61,6 +66,7 @@ int16_t CrLfSplitter::Decode(std::string_view chunk, size_t& used)
         }
         if (collecting_) {
             ringPosition_ = static_cast<int16_t>((ringPosition_ + 1) & (kRingSize - 1));
+            if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = end;
             ++done;
             collecting_ = false;
         }

@@ -5,6 +5,8 @@
 // over from chunk to chunk for the life of the port object.
 #pragma once
 
+#include "comm/rxtables.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +21,10 @@ public:
     static constexpr int kMaxLineLength = 8192;
 
     // Splits the chunk until it ends or 32 lines are complete; `used` tells how
-    // many characters were taken. The result is 0 when no line was completed,
-    // else 256 x the count + the ring position of the first new line.
-    int16_t Decode(std::string_view chunk, size_t& used);
+    // many characters were taken, and `ends`, when given, where each line ended
+    // (its CR or LF). The result is 0 when no line was completed, else 256 x
+    // the count + the ring position of the first new line.
+    int16_t Decode(std::string_view chunk, size_t& used, MessageEnds* ends = nullptr);
 
     // The line in a ring position (0 to 31).
     const std::string& Line(int position) const { return RxCrLfLines[static_cast<size_t>(position & (kRingSize - 1))]; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,10 @@ struct RxSRecord {
     int32_t address = 0;
     std::array<int16_t, kRxSRecordDataSize> data{};
 };
+
+// Where the messages of one decoder call end: for each, in the order they
+// were completed, the offset in the chunk of its last character.
+using MessageEnds = std::array<size_t, kRxRingSize>;
 
 extern std::array<RxMessage, kRxTableSize> RxMessageTable;
 extern std::array<RxMessageRS485, kRxTableSize> RxMessageRS485Table;

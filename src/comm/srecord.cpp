@@ -83,7 +83,7 @@ std::string BuildSRecordBody(int32_t tmpAddr, std::span<const int16_t> dataBuf, 
     return record;
 }
 
-int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
+int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring, MessageEnds* ends)
 {
     const int16_t first = ringPosition_;
     int done = 0;
@@ -173,6 +173,7 @@ int16_t SRecordDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
                 // That was the checksum.
                 if (sum_ == 0) {
                     ringPosition_ = static_cast<int16_t>((ringPosition_ + 1) & (kRingSize - 1));
+                    if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i - 1;
                     ++done;
                 }
                 state_ = kIdle;

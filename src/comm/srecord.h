@@ -39,10 +39,11 @@ public:
     // how many characters were taken. Blanks and other text between records are
     // skipped; a character that is not printable (nor CR or LF) drops the record
     // under way, and one that breaks its hex layout drops it and is looked at
-    // again as the possible start of the next. The result is 0 when no record
-    // was completed, else 256 x the count + the ring position of the first new
-    // record.
-    int16_t Decode(std::string_view chunk, size_t& used, Ring ring);
+    // again as the possible start of the next. `ends`, when given, tells where
+    // each record ended (its last checksum digit). The result is 0 when no
+    // record was completed, else 256 x the count + the ring position of the
+    // first new record.
+    int16_t Decode(std::string_view chunk, size_t& used, Ring ring, MessageEnds* ends = nullptr);
 
     int16_t RingPosition() const { return ringPosition_; }
 

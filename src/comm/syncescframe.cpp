@@ -116,7 +116,7 @@ void SyncEscDecoder<Record>::StoreData(Record& record, Progress& p, int value)
 
 template <typename Record>
 int16_t SyncEscDecoder<Record>::Decode(std::string_view chunk, size_t& used, const SyncEscFormat& format, Ring ring,
-                                       size_t& dribble)
+                                       size_t& dribble, MessageEnds* ends)
 {
     // The length counts opcode, addresses, data and checksum.
     constexpr int kShortestFrame = kRs485 ? 6 : 2;
@@ -226,6 +226,7 @@ int16_t SyncEscDecoder<Record>::Decode(std::string_view chunk, size_t& used, con
             }
             if (p.checksum == 0) {
                 p.ringPosition = static_cast<int16_t>((p.ringPosition + 1) & (kRxRingSize - 1));
+                if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i - 1;
                 ++done;
             }
             p.state = kHunting;

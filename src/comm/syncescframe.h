@@ -72,8 +72,10 @@ public:
     // character outside a frame, each unescaped SYNC inside one, each ESC
     // followed by another value and each length too short for the form. The
     // result is 0 when no frame was completed, else 256 x the count + the ring
-    // position of the first. A frame with a wrong checksum is dropped.
-    int16_t Decode(std::string_view chunk, size_t& used, const SyncEscFormat& format, Ring ring, size_t& dribble);
+    // position of the first. A frame with a wrong checksum is dropped. `ends`,
+    // when given, tells where each frame ended (its checksum).
+    int16_t Decode(std::string_view chunk, size_t& used, const SyncEscFormat& format, Ring ring, size_t& dribble,
+                   MessageEnds* ends = nullptr);
 
 private:
     enum State : uint8_t { kHunting, kLength, kOpcode, kDestination, kSource, kData };

@@ -19,6 +19,14 @@ bool NeedsDle(char c)
     return c == 0 || c == kSoh || c == kStx || c == kEnq || c == kAck || c == kDle || c == kDc3 || c == kNak;
 }
 
+// SOH, or a control character that is a message by itself.
+constexpr uint32_t kStartMask = 1u << vkp::kSoh | 1u << vkp::kAck | 1u << vkp::kNak | 1u << vkp::kDc3 | 1u << vkp::kEnq;
+bool StartsMessage(char c)
+{
+    const unsigned char b = Byte(c);
+    return b < 32 && ((kStartMask >> b) & 1u) != 0;
+}
+
 } // namespace
 
 std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFunc, int16_t srcPort)
@@ -79,15 +87,17 @@ bool VkpDecoder::AppendData(std::string_view run)
     return true;
 }
 
-int16_t VkpDecoder::TakeWholeChunk(std::string_view chunk, size_t& used, Ring ring, int16_t func)
+int16_t VkpDecoder::TakeWholeChunk(std::string_view chunk, size_t& used, Ring ring, int16_t func,
+                                   MessageEnds* ends)
 {
+    if (ends != nullptr) (*ends)[0] = chunk.empty() ? 0 : chunk.size() - 1;
     const int16_t first = ringPosition_;
     Store(ring, 1, 1, func, false).data.assign(chunk);
     used = chunk.size();
     return static_cast<int16_t>(256 + first);
 }
 
-int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
+int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring, MessageEnds* ends)
 {
     using namespace vkp;
     const int16_t first = ringPosition_;
@@ -97,7 +107,7 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
     // SOH, or a control character that is a message by itself.
     NextOfChars<5> starts(chunk, {kSoh, kAck, kNak, kDc3, kEnq});
     while (i < size && done < kRingSize) {
-        if (state_ == kIdle) {
+        if (state_ == kIdle && !StartsMessage(chunk[i])) {
             // Between frames only the start of a message counts.
             i = starts.From(i);
             if (i == size) break;
@@ -117,8 +127,14 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
                 transparent_ = false;
                 state_ = kStation;
             } else {
-                Store(ring, -1, -1, c, false).data.clear();
-                ++done;
+                // A run of bare control characters, each a message of its own.
+                do {
+                    Store(ring, -1, -1, chunk[i], false).data.clear();
+                    if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i;
+                    ++done;
+                    ++i;
+                } while (i < size && done < kRingSize && StartsMessage(chunk[i]) && chunk[i] != kSoh);
+                continue;
             }
             break;
         case kStation:
@@ -208,6 +224,7 @@ int16_t VkpDecoder::Decode(std::string_view chunk, size_t& used, Ring ring)
                 // The slot's old buffer comes back for the next frame's data.
                 Store(ring, LettersToId(letters_), port_, func_, transparent_).data.swap(data_);
                 data_.clear();
+                if (ends != nullptr) (*ends)[static_cast<size_t>(done)] = i;
                 ++done;
             }
             state_ = kIdle;

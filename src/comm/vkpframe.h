@@ -44,14 +44,16 @@ public:
 
     // Decodes the chunk until it ends or 32 messages are complete; `used` tells
     // how many characters were taken. A character that breaks the frame under
-    // way is looked at again as the possible start of the next one. The result
-    // is 0 when no message was completed, else 256 x the count + the ring
-    // position of the first new message.
-    int16_t Decode(std::string_view chunk, size_t& used, Ring ring);
+    // way is looked at again as the possible start of the next one; `ends`,
+    // when given, tells where each message ended. The result is 0 when no
+    // message was completed, else 256 x the count + the ring position of the
+    // first new message.
+    int16_t Decode(std::string_view chunk, size_t& used, Ring ring, MessageEnds* ends = nullptr);
 
     // Simulated VKP: the whole chunk is one message (id 1, port 1, the given
     // function, the chunk as data). The frame state is left as it was.
-    int16_t TakeWholeChunk(std::string_view chunk, size_t& used, Ring ring, int16_t func);
+    int16_t TakeWholeChunk(std::string_view chunk, size_t& used, Ring ring, int16_t func,
+                           MessageEnds* ends = nullptr);
 
     int16_t RingPosition() const { return ringPosition_; }
 

@@ -311,12 +311,15 @@ void formLinkTst::buttonStart_Click()
         return;
     }
     // Blocks sent at an unknown rate could never be read: without the unit's
-    // parameters the loaded file's rate is taken, and failing that the test
-    // waits for the unit's parameters.
-    if ((linkBaudRate <= 0 || rateFromFile) && !TakeRateFromLoadedFile() && linkBaudRate <= 0) {
-        ShowMessage(kUnknownRate, MessageIcon::Exclamation);
-        RequestCurrentParms();
-        return;
+    // parameters the loaded file's rate is taken, as the file loaded now gives
+    // it, and failing that the test waits for the unit's parameters.
+    if ((linkBaudRate <= 0 || rateFromFile) && !TakeRateFromLoadedFile()) {
+        ForgetRateFromFile();
+        if (linkBaudRate <= 0) {
+            ShowMessage(kUnknownRate, MessageIcon::Exclamation);
+            RequestCurrentParms();
+            return;
+        }
     }
     buttonPause->setEnabled(true);
     buttonStart->setEnabled(false);
@@ -336,6 +339,14 @@ bool formLinkTst::TakeRateFromLoadedFile()
     labelRateSource->setVisible(true);
     FitToContents();
     return true;
+}
+
+void formLinkTst::ForgetRateFromFile()
+{
+    if (!rateFromFile) return;
+    linkBaudRate = 0;
+    rateFromFile = false;
+    labelRateSource->setVisible(false);
 }
 
 void formLinkTst::StartLinkTest()

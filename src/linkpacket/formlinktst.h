@@ -135,6 +135,9 @@ private:
     // older-family parameter file stands in, and the window says so. False
     // when that file gives no link rate either.
     bool TakeRateFromLoadedFile();
+    // A rate taken from a file no longer stands: it is 0 again, and the line
+    // under the link quality goes.
+    void ForgetRateFromFile();
 
     int32_t linkTestState = kLinkTestIdle;
     double numOfBlocks = 0;

@@ -75,6 +75,20 @@ protected:
         return form;
     }
 
+    // The simulated modem answers the block test but not the parameter read,
+    // and the loaded model 6 file gives 19200 baud; `blocks` asked for.
+    formLinkTst& OpenWithTheFilesRateOnly(const char* blocks)
+    {
+        LoadedConfigV1.EepromVersion = 7;
+        LoadedConfigV1.ProductModel = 6;
+        LoadedConfigV1.DataBaudCode = 2; // 19200
+        StartModem();
+        formLinkTst& form = OpenReading();
+        form.UpdateParms(false);
+        form.valtrixOfBlocks->SetText(QString::fromLatin1(blocks));
+        return form;
+    }
+
     std::string Sent() const { return line.primaryEnd.wire; }
     std::string Settings() const { return line.primaryEnd.settings; }
     bool Dtr() const { return line.primaryEnd.dtr; }
@@ -143,6 +157,27 @@ TEST_F(LinkTestWindow, FiniteTestAsksForEveryTrainAndEndsAtNineSixHundred)
     EXPECT_EQ(form.State(), kLinkTestIdle);
     EXPECT_EQ(form.BlocksTxed(), 30);
     EXPECT_EQ(Sent().substr(before).size(), 3 * std::string(kRequest).size());
+}
+
+// On a fast line the acknowledgement and the block lines after it arrive in
+// one read: every line is counted, as when each comes in a read of its own.
+TEST_F(LinkTestWindow, ATrainThatArrivesInOneReadIsCountedWhole)
+{
+    StartModem();
+    formLinkTst& form = Open(4);
+    form.valtrixOfBlocks->SetText(QStringLiteral("3"));
+    form.buttonStart->click();
+    for (int train = 1; train <= 3; ++train) {
+        ASSERT_EQ(form.State(), kLinkTestRequestSent) << train;
+        line.PumpInOneRead();
+        EXPECT_EQ(form.BlocksRxed(), 10 * train);
+        EXPECT_EQ(form.State(), kLinkTestWaiting) << train;
+        form.timerTestTx.Tick();
+    }
+    EXPECT_EQ(form.State(), kLinkTestIdle);
+    EXPECT_EQ(form.labelBlocksTxed->text(), QStringLiteral("30"));
+    EXPECT_EQ(form.labelBlocksRxed->text(), QStringLiteral("30"));
+    EXPECT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
 }
 
 // The last request goes unanswered, or its train is cut short: when its time
@@ -301,13 +336,7 @@ TEST_F(LinkTestWindow, AFailedParameterReadLeavesNoRateToTestAt)
 // of the loaded older-family file stands in, and the window says so.
 TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
 {
-    LoadedConfigV1.EepromVersion = 7;
-    LoadedConfigV1.ProductModel = 6;
-    LoadedConfigV1.DataBaudCode = 2; // 19200
-    StartModem();
-    formLinkTst& form = OpenReading();
-    form.UpdateParms(false);
-    form.valtrixOfBlocks->SetText(QStringLiteral("2"));
+    formLinkTst& form = OpenWithTheFilesRateOnly("2");
     form.buttonStart->click();
     EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
     EXPECT_EQ(form.LinkBaudRate(), 19200);
@@ -336,6 +365,48 @@ TEST_F(LinkTestWindow, WithoutTheUnitsParametersTheLoadedFilesRateRunsTheTest)
     EXPECT_EQ(form.LinkBaudRate(), 4800);
     EXPECT_FALSE(form.RateFromFile());
     EXPECT_TRUE(form.labelRateSource->isHidden());
+}
+
+// The loaded file's rate is taken again at each Start: another file loaded
+// after a test gives its own rate, or none, and the line under the link
+// quality follows; without a rate nothing goes out.
+TEST_F(LinkTestWindow, EachStartTakesTheRateOfTheFileLoadedThen)
+{
+    formLinkTst& form = OpenWithTheFilesRateOnly("1");
+    form.buttonStart->click();
+    RunTrain();
+    form.timerTestTx.Tick();
+    ASSERT_EQ(form.State(), kLinkTestIdle);
+    ASSERT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
+
+    // A model 6 file at 9600.
+    LoadedConfigV1.DataBaudCode = 1;
+    form.buttonClear->click();
+    line.primaryEnd.sets.clear();
+    form.buttonStart->click();
+    EXPECT_EQ(form.State(), kLinkTestRequestSent);
+    EXPECT_EQ(form.LinkBaudRate(), 9600);
+    EXPECT_EQ(form.labelRateSource->text(), QStringLiteral("Link rate 9600 baud from the loaded parameter file."));
+    RunTrain();
+    form.timerTestTx.Tick();
+    EXPECT_EQ(form.labelLinkQuality->text(), QStringLiteral("100.000 %"));
+    const std::vector<std::string> rates = line.primaryEnd.SetsOf({"Settings"});
+    EXPECT_EQ(std::find(rates.begin(), rates.end(), "Settings=19200,n,8,1"), rates.end());
+
+    // A model 12 file, whose 2400 is no link rate.
+    LoadedConfigV1.ProductModel = 12;
+    LoadedConfigV1.EepromVersion = 6;
+    LoadedConfigV1.DataBaudCode = 2;
+    form.buttonClear->click();
+    const size_t before = Sent().size();
+    form.buttonStart->click();
+    EXPECT_EQ(Sent().size(), before) << "no request at a rate from a file no longer loaded";
+    EXPECT_EQ(form.LinkBaudRate(), 0);
+    EXPECT_FALSE(form.RateFromFile());
+    EXPECT_TRUE(form.labelRateSource->isHidden());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(form.State(), kLinkTestParmsRequested) << "the unit's parameters are read again";
 }
 
 // A loaded file whose rate is no link rate, or no file at all, leaves the rate unknown.

@@ -8,6 +8,7 @@
 #include "support/fakecommcontrol.h"
 
 #include <cstddef>
+#include <string>
 
 namespace zelt::test {
 
@@ -26,11 +27,20 @@ public:
     // transmit-complete; false when neither end had anything to send.
     bool PumpOnce();
 
+    // As Pump, but as a line on which what an end sends arrives faster than
+    // the other end reads: each end's output finishes at once (its
+    // transmit-complete is raised, so a sender may go on), and what it sent
+    // meanwhile reaches the other end in one read once it sends no more.
+    // Returns the number of bytes carried.
+    size_t PumpInOneRead(int maxRounds = 1000);
+
     // The bytes an end has sent that Pump has not carried across yet.
     size_t Unsent(const FakeCommControl& end) const;
 
 private:
     bool Carry(FakeCommControl& from, size_t& carried, FakeCommControl& to);
+    // Takes an end's unsent bytes into `held` and raises its transmit-complete.
+    bool Hold(FakeCommControl& from, size_t& carried, std::string& held);
 
     size_t primaryCarried_ = 0;
     size_t secondaryCarried_ = 0;
