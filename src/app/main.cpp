@@ -28,6 +28,7 @@ int main(int argc, char* argv[])
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     zelt::QtMessageService messages;
     zelt::SetMessageService(&messages);
+    zelt::SetMessagePoster(zelt::PostToEventLoop);
     zelt::QtFileDialogService fileDialogs;
     zelt::SetFileDialogService(&fileDialogs);
 
@@ -62,6 +63,7 @@ int main(int argc, char* argv[])
     }
     zelt::SetProgramLink(nullptr, nullptr);
     zelt::SetFileDialogService(nullptr);
+    zelt::SetMessagePoster({});
     zelt::SetMessageService(nullptr);
     return result;
 }

@@ -124,6 +124,11 @@ void classComm::ShowPortMessage(const std::string& text) const
     ShowMessage(text, MessageIcon::Exclamation, MessageButtons::Ok, kPortErrorTitle);
 }
 
+void classComm::QueuePortMessage(const std::string& text) const
+{
+    QueueMessage(text, MessageIcon::Exclamation, kPortErrorTitle);
+}
+
 void classComm::ShowPortError(const std::string& lead, const std::string& error) const
 {
     ShowPortMessage(lead + FormatWholeNumber(portNumber) + "\r\n" + error);

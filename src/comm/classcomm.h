@@ -261,6 +261,9 @@ private:
     void ApplyWorkingModeRtsAndHandshaking();
     // A message under "Com Port Error" with an exclamation icon and OK.
     void ShowPortMessage(const std::string& text) const;
+    // The same message shown from the event loop once the caller (a tick, a
+    // port's event) has returned; the same one waiting is not queued twice.
+    void QueuePortMessage(const std::string& text) const;
     // The lead, the port number, CR LF and the control's error text.
     void ShowPortError(const std::string& lead, const std::string& error) const;
     // XferDialogLeft and XferDialogTop from the main window's size and the dialog's.

@@ -156,7 +156,7 @@ void classComm::timerCtrl_Timer()
         } else if (--dcdWaitTicks <= 0) {
             dcdWaitTicks = 0;
             ClearPendingTx();
-            ShowPortMessage(kDcdTimeoutText);
+            QueuePortMessage(kDcdTimeoutText);
         }
     }
 
@@ -170,7 +170,7 @@ void classComm::timerCtrl_Timer()
             ctsWaitTicks = 0;
             DropKeyedRts(-1);
             ClearPendingTx();
-            ShowPortMessage(kCtsTimeoutText);
+            QueuePortMessage(kCtsTimeoutText);
             ResetPort();
             ForEachSubscriber(CommSubscription::CtsTimeout, [](CommClient& w) { w.TxCtsTimeout(); });
         }
@@ -183,7 +183,7 @@ void classComm::timerCtrl_Timer()
             ctsBusyTicks = 0;
             ClearPendingTx();
             ResetPort();
-            ShowPortMessage(kCtsTimeoutText);
+            QueuePortMessage(kCtsTimeoutText);
         }
     }
 }

@@ -87,6 +87,10 @@ namespace {
 
 int holds = 0;
 std::vector<Message> heldMessages;
+int queueScopes = 0;
+MessagePoster poster;
+// The boxes posted and not yet shown.
+std::vector<std::pair<std::string, std::string>> queuedBoxes;
 
 MessageAnswer ShowNow(const Message& message)
 {
@@ -101,12 +105,34 @@ MessageAnswer ShowNow(const Message& message)
     }
 }
 
+bool Queues() { return queueScopes > 0 && poster; }
+
+// Posts an OK box to the event loop; false when it could not be posted.
+bool Post(const Message& message)
+{
+    const std::pair<std::string, std::string> entry(message.text, message.title);
+    if (std::find(queuedBoxes.begin(), queuedBoxes.end(), entry) != queuedBoxes.end()) return true;
+    try {
+        queuedBoxes.push_back(entry);
+        poster([message, entry] {
+            const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
+            if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+            ShowNow(message);
+        });
+        return true;
+    } catch (...) {
+        const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
+        if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+        return false;
+    }
+}
+
 void ShowHeldMessages()
 {
     while (!heldMessages.empty()) {
         const Message next = heldMessages.front();
         heldMessages.erase(heldMessages.begin());
-        ShowNow(next);
+        if (!Queues() || !Post(next)) ShowNow(next);
     }
 }
 
@@ -138,9 +164,23 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
         }
         return MessageAnswer::Ok;
     }
+    if (buttons == MessageButtons::Ok && Queues() && Post(message)) return MessageAnswer::Ok;
     ShowHeldMessages();
     return ShowNow(message);
 }
+
+void SetMessagePoster(MessagePoster newPoster) { poster = std::move(newPoster); }
+
+void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title)
+{
+    const Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, MessageButtons::Ok, 0};
+    if (poster && Post(message)) return;
+    ShowMessage(text, icon, MessageButtons::Ok, title);
+}
+
+MessageQueueScope::MessageQueueScope() { ++queueScopes; }
+
+MessageQueueScope::~MessageQueueScope() { --queueScopes; }
 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)
 {

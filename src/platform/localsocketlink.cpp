@@ -1,7 +1,9 @@
 #include "platform/localsocketlink.h"
 
+#include "core/messageservice.h"
 #include "platform/qtticktimer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <utility>
@@ -156,6 +159,8 @@ private:
 
     void Dispatch()
     {
+        // The boxes of what is handed on are shown once it is over.
+        MessageQueueScope boxesAfterTheDispatch;
         while (!unasked_.empty() && !calling_) {
             const LinkMessage message = std::move(unasked_.front());
             unasked_.pop_front();
@@ -177,18 +182,21 @@ private:
 
 // The server end of one peer's conversation. Nothing the peer sends is
 // handled inside the socket's signals: the window that handles a request may
-// run an event loop (a message), in which the peer may go. The requests are
-// handled from the event loop, one after the other, and the connection is
-// deleted only once no frame of its handling is on the stack.
+// run an event loop (a box with a choice), in which the peer may go. The
+// requests are handled from the event loop, one after the other, a few in one
+// turn, and the connection is deleted only once no frame of its handling is
+// on the stack. At most one longest frame of the peer is held: the rest waits
+// in the socket, and the peer with it, until its requests have been handled.
 class ServerConnection : public QObject, public LinkPeer {
 public:
-    ServerConnection(LinkServer& server, QLocalSocket* socket, QObject* parent)
-        : QObject(parent), server_(server), socket_(socket)
+    ServerConnection(LinkServer& server, QLocalSocket* socket, const LinkWorkSlice& slice, QObject* parent)
+        : QObject(parent), server_(server), socket_(socket), slice_(slice)
     {
         socket_->setParent(this);
+        socket_->setReadBufferSize(kReadChunk);
         id_ = server_.Open(*this);
         connect(socket_, &QLocalSocket::readyRead, this, [this] {
-            reader_.Append(Bytes(socket_->readAll()));
+            Fill();
             QueueWork();
         });
         connect(socket_, &QLocalSocket::disconnected, this, [this] {
@@ -198,6 +206,7 @@ public:
     }
     ~ServerConnection() override
     {
+        MessageQueueScope boxesAfterTheClose;
         if (open_) server_.Close(id_);
     }
 
@@ -215,11 +224,15 @@ public:
     // Still in conversation (not ending).
     bool Live() const { return !ending_ && !gone_; }
 
+    // The peer's bytes taken off the socket and not yet handled.
+    int64_t Held() const { return static_cast<int64_t>(reader_.Held()); }
+
     // A second of the frame clock: a frame started and not whole for too
-    // long ends the conversation.
+    // long ends the conversation. Whole frames waiting for a request being
+    // handled are not late.
     void FrameTick()
     {
-        if (!Live() || !reader_.Pending()) {
+        if (!Live() || !reader_.PartFrame()) {
             frameSeconds_ = 0;
             return;
         }
@@ -250,6 +263,19 @@ private:
         QMetaObject::invokeMethod(this, [this] { Work(); }, Qt::QueuedConnection);
     }
 
+    // Takes the peer's bytes off the socket while less than one longest
+    // frame is held.
+    void Fill()
+    {
+        while (!finished_) {
+            const int64_t room = kMaxLinkHeld - Held();
+            if (room <= 0) return;
+            const QByteArray bytes = socket_->read(std::min<int64_t>(room, kReadChunk));
+            if (bytes.isEmpty()) return;
+            reader_.Append(Bytes(bytes));
+        }
+    }
+
     void Work()
     {
         workQueued_ = false;
@@ -257,7 +283,17 @@ private:
         // with what has come meanwhile.
         if (busy_ > 0) return;
         ++busy_;
+        // Boxes asked for here are shown once this turn is over.
+        MessageQueueScope boxesAfterTheTurn;
+        // One turn's share; then the event loop and the other peers run.
+        QDeadlineTimer turn(slice_.milliseconds);
+        int handled = 0;
         while (open_ && !ending_) {
+            Fill();
+            if (handled >= slice_.frames || (handled > 0 && turn.hasExpired())) {
+                QueueWork();
+                break;
+            }
             std::optional<LinkMessage> message = reader_.Next();
             if (!message) break;
             frameSeconds_ = 0;
@@ -267,6 +303,7 @@ private:
             }
             const LinkMessage answer = server_.Handle(id_, *message);
             Send(answer);
+            ++handled;
         }
         if (reader_.Failed()) ending_ = true;
         if (ending_ || gone_) Finish();
@@ -286,8 +323,12 @@ private:
         socket_->disconnectFromServer();
     }
 
+    // Qt's own buffer of the socket: what it reads ahead of us.
+    static constexpr int64_t kReadChunk = 64 * 1024;
+
     LinkServer& server_;
     QLocalSocket* socket_;
+    LinkWorkSlice slice_;
     LinkFrameReader reader_;
     int64_t id_ = 0;
     bool open_ = true;
@@ -363,8 +404,8 @@ std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string
     return std::make_unique<SocketChannel>(socket.release(), timeoutMs_, serveWhileWaiting_);
 }
 
-LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock)
-    : server_(server), frameClock_(frameClock)
+LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock, LinkWorkSlice slice)
+    : server_(server), frameClock_(frameClock), slice_(slice)
 {
     if (frameClock_ != nullptr) frameClock_->SetOnTick([this] { FrameTick(); });
 }
@@ -432,6 +473,14 @@ int LocalSocketLinkListener::Connections() const
     return count;
 }
 
+int64_t LocalSocketLinkListener::HeldBytes() const
+{
+    int64_t held = 0;
+    for (QObject* child : children())
+        if (const auto* connection = dynamic_cast<ServerConnection*>(child)) held += connection->Held();
+    return held;
+}
+
 void LocalSocketLinkListener::Accept()
 {
     while (QLocalSocket* socket = listener_->nextPendingConnection()) {
@@ -448,7 +497,7 @@ void LocalSocketLinkListener::Accept()
             socket->deleteLater();
             continue;
         }
-        new ServerConnection(server_, socket, this);
+        new ServerConnection(server_, socket, slice_, this);
     }
 }
 

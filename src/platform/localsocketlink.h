@@ -29,6 +29,17 @@ class TickTimer;
 inline constexpr int kMaxLinkConnections = 64;
 inline constexpr int64_t kMaxLinkUnread = 2 * static_cast<int64_t>(kMaxLinkBody + 4);
 inline constexpr int kLinkFrameSeconds = 30;
+// The most of a peer's bytes taken off its socket and not yet handled: one
+// longest frame (the rest waits in the socket).
+inline constexpr int64_t kMaxLinkHeld = static_cast<int64_t>(kMaxLinkBody + 4);
+
+// What one turn of a peer's requests may take before the event loop and the
+// other peers run: at most `frames` requests, and no new one once
+// `milliseconds` have passed (at least one is always handled).
+struct LinkWorkSlice {
+    int frames = 8;
+    int milliseconds = 5;
+};
 
 // The folder of the link sockets, one rule for the program and its peers:
 // "zelt-link" in $XDG_RUNTIME_DIR when that is a folder of the user's that
@@ -67,7 +78,7 @@ public:
     // `frameClock` ticks once a second for the time a started frame may
     // take (tests tick it by hand); without one the listener starts its own
     // when it listens.
-    explicit LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock = nullptr);
+    explicit LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock = nullptr, LinkWorkSlice slice = {});
     ~LocalSocketLinkListener() override;
 
     // Starts listening; false with the reason when the socket cannot be
@@ -78,6 +89,8 @@ public:
 
     // The peers in conversation now.
     int Connections() const;
+    // The peers' bytes taken off their sockets and not yet handled.
+    int64_t HeldBytes() const;
 
 private:
     void Accept();
@@ -88,6 +101,7 @@ private:
     std::string path_;
     TickTimer* frameClock_;
     std::unique_ptr<TickTimer> ownClock_;
+    LinkWorkSlice slice_;
 };
 
 } // namespace zelt

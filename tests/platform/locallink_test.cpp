@@ -190,10 +190,11 @@ TEST_F(LinkSocketTest, TheSocketsFolderFollowsOneRule)
     const Case cases[] = {{0700, runtimeFolder}, {0755, runtimeFolder}, {0711, runtimeFolder},
                           {0775, tempFolder},    {0777, tempFolder},    {0, tempFolder}};
     for (const Case& c : cases) {
-        if (c.mode == 0)
+        if (c.mode == 0) {
             qunsetenv("XDG_RUNTIME_DIR");
-        else
+        } else {
             ASSERT_EQ(::chmod(runtime.folder.path().c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
         std::string error;
         EXPECT_EQ(LinkSocketFolder(error), c.folder) << c.mode << " " << error;
         LinkServer server("zelt");
@@ -203,7 +204,9 @@ TEST_F(LinkSocketTest, TheSocketsFolderFollowsOneRule)
         // The runtime folder itself is left as it was.
         struct stat info{};
         ASSERT_EQ(::stat(runtime.folder.path().c_str(), &info), 0);
-        if (c.mode != 0) EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+        if (c.mode != 0) {
+            EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+        }
     }
 }
 
