@@ -68,5 +68,75 @@ TEST(MessageBoxes, AQuestionAskedAgainWhileOnScreenIsDeclined)
     }
 }
 
+// The event loop of a test: the tasks posted to it, run when the test says.
+class PostedTasks {
+public:
+    PostedTasks()
+    {
+        SetMessagePoster([this](std::function<void()> task) { tasks.push_back(std::move(task)); });
+    }
+    ~PostedTasks() { SetMessagePoster({}); }
+    PostedTasks(const PostedTasks&) = delete;
+    PostedTasks& operator=(const PostedTasks&) = delete;
+
+    // Runs the tasks posted so far, one event each, in order.
+    void Run()
+    {
+        std::vector<std::function<void()>> now;
+        now.swap(tasks);
+        for (const auto& task : now) task();
+    }
+
+    std::vector<std::function<void()>> tasks;
+};
+
+// Inside a tick, a port's event or a peer's request, a box with only OK waits
+// for the event loop, one event a box, and the caller goes on as after its
+// OK; a box with a choice is still asked at once; the same box is not queued
+// twice; boxes a hold ends meanwhile wait too.
+TEST(QueuedBoxes, OkBoxesAskedInsideACallbackAreShownFromTheEventLoop)
+{
+    test::RecordingMessageService messages;
+    PostedTasks loop;
+    {
+        MessageQueueScope callback;
+        EXPECT_EQ(ShowMessage("DCD Timeout.", MessageIcon::Exclamation, MessageButtons::Ok, "Com Port Error"),
+                  MessageAnswer::Ok);
+        QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error"); // waiting already
+        ShowMessage("DCD Timeout.");                                              // another title
+        {
+            MessageHold opening;
+            ShowMessage("Held");
+        }
+        messages.answers.push_back(MessageAnswer::No);
+        EXPECT_EQ(ShowMessage("Save?", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Save?"}));
+    }
+    EXPECT_EQ(loop.tasks.size(), 3u);
+    loop.Run();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Save?", "DCD Timeout.", "DCD Timeout.", "Held"}));
+    EXPECT_EQ(messages.messages[1],
+              (Message{"DCD Timeout.", "Com Port Error", MessageIcon::Exclamation, MessageButtons::Ok, 0}));
+    EXPECT_EQ(messages.messages[2].title, kDefaultMessageTitle);
+
+    // Once shown, the same box may be queued again; outside a callback a
+    // box is shown at once.
+    QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error");
+    ShowMessage("Now");
+    EXPECT_EQ(messages.messages.size(), 5u);
+    loop.Run();
+    EXPECT_EQ(messages.Texts().back(), "DCD Timeout.");
+}
+
+// Without an event loop to post to, the boxes are shown at once.
+TEST(QueuedBoxes, WithoutAPosterTheBoxesAreShownAtOnce)
+{
+    test::RecordingMessageService messages;
+    MessageQueueScope callback;
+    QueueMessage("One");
+    ShowMessage("Two");
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"One", "Two"}));
+}
+
 } // namespace
 } // namespace zelt
