@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -180,17 +181,43 @@ private:
     bool dispatchQueued_ = false;
 };
 
+class ServerConnection;
+
+} // namespace
+
+// The turns of the peers that have requests waiting: from the event loop, in
+// rounds, each peer in its turn handles a few of its requests; a round ends
+// once its time is up, and the event loop runs before the next one. A peer
+// that still has requests after its turn waits for its next turn behind the
+// others.
+class PeerTurns : public QObject {
+public:
+    PeerTurns(const LinkWorkSlice& slice, QObject* parent) : QObject(parent), slice_(slice) {}
+
+    // The peer has something to do (requests, or its ending).
+    void Schedule(ServerConnection* connection);
+
+private:
+    void Round();
+
+    LinkWorkSlice slice_;
+    std::deque<QPointer<ServerConnection>> waiting_;
+    bool roundQueued_ = false;
+};
+
+namespace {
+
 // The server end of one peer's conversation. Nothing the peer sends is
 // handled inside the socket's signals: the window that handles a request may
 // run an event loop (a box with a choice), in which the peer may go. The
-// requests are handled from the event loop, one after the other, a few in one
-// turn, and the connection is deleted only once no frame of its handling is
-// on the stack. At most one longest frame of the peer is held: the rest waits
-// in the socket, and the peer with it, until its requests have been handled.
+// requests are handled in the peer's turns, one after the other, and the
+// connection is deleted only once no frame of its handling is on the stack.
+// At most one longest frame of the peer is held: the rest waits in the
+// socket, and the peer with it, until its requests have been handled.
 class ServerConnection : public QObject, public LinkPeer {
 public:
-    ServerConnection(LinkServer& server, QLocalSocket* socket, const LinkWorkSlice& slice, QObject* parent)
-        : QObject(parent), server_(server), socket_(socket), slice_(slice)
+    ServerConnection(LinkServer& server, QLocalSocket* socket, PeerTurns& turns, int framesATurn, QObject* parent)
+        : QObject(parent), server_(server), socket_(socket), turns_(turns), framesATurn_(framesATurn)
     {
         socket_->setParent(this);
         socket_->setReadBufferSize(kReadChunk);
@@ -256,18 +283,13 @@ private:
         }
     }
 
-    void QueueWork()
-    {
-        if (workQueued_) return;
-        workQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { Work(); }, Qt::QueuedConnection);
-    }
+    void QueueWork() { turns_.Schedule(this); }
 
     // Takes the peer's bytes off the socket while less than one longest
     // frame is held.
     void Fill()
     {
-        while (!finished_) {
+        while (!finished_ && socket_->isReadable()) {
             const int64_t room = kMaxLinkHeld - Held();
             if (room <= 0) return;
             const QByteArray bytes = socket_->read(std::min<int64_t>(room, kReadChunk));
@@ -276,24 +298,19 @@ private:
         }
     }
 
+public:
+    // The peer's turn: a few of its requests.
     void Work()
     {
-        workQueued_ = false;
         // A request of this peer is being handled below: that frame goes on
-        // with what has come meanwhile.
+        // with what has come meanwhile, and asks for the next turn.
         if (busy_ > 0) return;
         ++busy_;
         // Boxes asked for here are shown once this turn is over.
         MessageQueueScope boxesAfterTheTurn;
-        // One turn's share; then the event loop and the other peers run.
-        QDeadlineTimer turn(slice_.milliseconds);
         int handled = 0;
-        while (open_ && !ending_) {
+        while (open_ && !ending_ && handled < framesATurn_) {
             Fill();
-            if (handled >= slice_.frames || (handled > 0 && turn.hasExpired())) {
-                QueueWork();
-                break;
-            }
             std::optional<LinkMessage> message = reader_.Next();
             if (!message) break;
             frameSeconds_ = 0;
@@ -308,8 +325,16 @@ private:
         if (reader_.Failed()) ending_ = true;
         if (ending_ || gone_) Finish();
         --busy_;
-        if (finished_) deleteLater();
+        if (finished_) {
+            deleteLater();
+            return;
+        }
+        // More whole requests (or their failure) wait for the next turn.
+        Fill();
+        if (open_ && !ending_ && reader_.Pending() && !reader_.PartFrame()) QueueWork();
     }
+
+private:
 
     void Finish()
     {
@@ -328,14 +353,14 @@ private:
 
     LinkServer& server_;
     QLocalSocket* socket_;
-    LinkWorkSlice slice_;
+    PeerTurns& turns_;
+    int framesATurn_;
     LinkFrameReader reader_;
     int64_t id_ = 0;
     bool open_ = true;
     bool ending_ = false;
     bool gone_ = false;
     bool finished_ = false;
-    bool workQueued_ = false;
     int busy_ = 0;
     int frameSeconds_ = 0;
 };
@@ -347,6 +372,39 @@ std::string SocketPathOf(const std::string& service, std::string& error)
 }
 
 } // namespace
+
+void PeerTurns::Schedule(ServerConnection* connection)
+{
+    if (std::find(waiting_.begin(), waiting_.end(), connection) == waiting_.end()) waiting_.emplace_back(connection);
+    if (roundQueued_) return;
+    roundQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { Round(); }, Qt::QueuedConnection);
+}
+
+void PeerTurns::Round()
+{
+    roundQueued_ = false;
+    const QDeadlineTimer round(slice_.milliseconds);
+    // The peers waiting when the round began; those that ask again wait for
+    // the next one.
+    std::deque<QPointer<ServerConnection>> turns;
+    turns.swap(waiting_);
+    while (!turns.empty()) {
+        const QPointer<ServerConnection> next = turns.front();
+        turns.pop_front();
+        if (next) next->Work();
+        if (round.hasExpired()) break;
+    }
+    // Those whose turn did not come go first in the next round.
+    if (turns.empty()) return;
+    for (auto& connection : waiting_)
+        if (std::find(turns.begin(), turns.end(), connection) == turns.end()) turns.push_back(connection);
+    waiting_.swap(turns);
+    if (!roundQueued_) {
+        roundQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { Round(); }, Qt::QueuedConnection);
+    }
+}
 
 std::string LinkSocketFolder(std::string& error)
 {
@@ -408,6 +466,7 @@ LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* 
     : server_(server), frameClock_(frameClock), slice_(slice)
 {
     if (frameClock_ != nullptr) frameClock_->SetOnTick([this] { FrameTick(); });
+    turns_ = new PeerTurns(slice_, this);
 }
 
 LocalSocketLinkListener::~LocalSocketLinkListener()
@@ -497,7 +556,7 @@ void LocalSocketLinkListener::Accept()
             socket->deleteLater();
             continue;
         }
-        new ServerConnection(server_, socket, slice_, this);
+        new ServerConnection(server_, socket, *turns_, slice_.frames, this);
     }
 }
 

@@ -24,6 +24,7 @@ class QLocalServer;
 
 namespace zelt {
 
+class PeerTurns;
 class TickTimer;
 
 inline constexpr int kMaxLinkConnections = 64;
@@ -33,11 +34,11 @@ inline constexpr int kLinkFrameSeconds = 30;
 // longest frame (the rest waits in the socket).
 inline constexpr int64_t kMaxLinkHeld = static_cast<int64_t>(kMaxLinkBody + 4);
 
-// What one turn of a peer's requests may take before the event loop and the
-// other peers run: at most `frames` requests, and no new one once
-// `milliseconds` have passed (at least one is always handled).
+// How the peers' requests take turns: each peer handles at most `frames` of
+// them in its turn, and a round of turns ends, to let the event loop run,
+// once `milliseconds` have passed (a peer whose turn has begun ends it).
 struct LinkWorkSlice {
-    int frames = 8;
+    int frames = 4;
     int milliseconds = 5;
 };
 
@@ -102,6 +103,7 @@ private:
     TickTimer* frameClock_;
     std::unique_ptr<TickTimer> ownClock_;
     LinkWorkSlice slice_;
+    PeerTurns* turns_ = nullptr;
 };
 
 } // namespace zelt
