@@ -107,17 +107,22 @@ MessageAnswer ShowNow(const Message& message)
 
 bool Queues() { return queueScopes > 0 && poster; }
 
-// Posts an OK box to the event loop; false when it could not be posted.
-bool Post(const Message& message)
+// Posts an OK box to the event loop, `answered` to run after it; false when
+// it could not be posted.
+bool Post(const Message& message, std::function<void()> answered = {})
 {
     const std::pair<std::string, std::string> entry(message.text, message.title);
-    if (std::find(queuedBoxes.begin(), queuedBoxes.end(), entry) != queuedBoxes.end()) return true;
+    if (std::find(queuedBoxes.begin(), queuedBoxes.end(), entry) != queuedBoxes.end()) {
+        if (answered) answered();
+        return true;
+    }
     try {
         queuedBoxes.push_back(entry);
-        poster([message, entry] {
+        poster([message, entry, answered = std::move(answered)] {
             const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
             if (it != queuedBoxes.end()) queuedBoxes.erase(it);
             ShowNow(message);
+            if (answered) answered();
         });
         return true;
     } catch (...) {
@@ -171,11 +176,13 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
 
 void SetMessagePoster(MessagePoster newPoster) { poster = std::move(newPoster); }
 
-void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title)
+void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title,
+                  std::function<void()> answered)
 {
     const Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, MessageButtons::Ok, 0};
-    if (poster && Post(message)) return;
+    if (poster && Post(message, answered)) return;
     ShowMessage(text, icon, MessageButtons::Ok, title);
+    if (answered) answered();
 }
 
 MessageQueueScope::MessageQueueScope() { ++queueScopes; }

@@ -83,8 +83,10 @@ void SetMessagePoster(MessagePoster poster);
 
 // An OK box shown from the event loop (at once without a poster). The same
 // box (text and title) already waiting for its turn is not queued again; one
-// on screen when its turn comes is not opened again.
-void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
+// on screen when its turn comes is not opened again. `answered`, when given,
+// runs once the box has been answered (at once for a box not queued).
+void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {},
+                  std::function<void()> answered = {});
 
 // While one lives (the handling of a tick, a port's event or a peer's
 // request), a box with only OK is queued as by QueueMessage and the caller

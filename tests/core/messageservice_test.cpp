@@ -120,12 +120,18 @@ TEST(QueuedBoxes, OkBoxesAskedInsideACallbackAreShownFromTheEventLoop)
     EXPECT_EQ(messages.messages[2].title, kDefaultMessageTitle);
 
     // Once shown, the same box may be queued again; outside a callback a
-    // box is shown at once.
-    QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error");
+    // box is shown at once. Its caller hears when it has been answered.
+    std::vector<std::string> answered;
+    QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error", [&] {
+        answered.push_back("first after " + messages.Texts().back());
+    });
+    QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error", [&] { answered.push_back("again"); });
+    EXPECT_EQ(answered, (std::vector<std::string>{"again"})); // not queued: at once
     ShowMessage("Now");
     EXPECT_EQ(messages.messages.size(), 5u);
     loop.Run();
     EXPECT_EQ(messages.Texts().back(), "DCD Timeout.");
+    EXPECT_EQ(answered, (std::vector<std::string>{"again", "first after DCD Timeout."}));
 }
 
 // Without an event loop to post to, the boxes are shown at once.
