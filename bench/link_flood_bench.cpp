@@ -10,6 +10,7 @@
 // window, on a fake comm control (offscreen platform by default).
 #include "app/programwindows.h"
 #include "benchclock.h"
+#include "latencyprobe.h"
 #include "comm/classcomm.h"
 #include "platform/localsocketlink.h"
 #include "shell/mdimain.h"
@@ -150,17 +151,7 @@ Result Flood(const std::string& path, int peers, double seconds)
         flooders.push_back(std::make_unique<Flooder>(path, stop));
         flooders.back()->Start();
     }
-    std::vector<double> lateness;
-    QTimer probe;
-    probe.setSingleShot(true);
-    probe.setTimerType(Qt::PreciseTimer);
-    double armed = WallSeconds();
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double now = WallSeconds();
-        lateness.push_back(std::max(0.0, (now - armed) * 1000 - kProbeMs));
-        armed = now;
-        probe.start(kProbeMs);
-    });
+    LatencyProbe probe(kProbeMs);
     std::vector<std::unique_ptr<Newcomer>> newcomers;
     QTimer newcomerTimer;
     QObject::connect(&newcomerTimer, &QTimer::timeout, [&] {
@@ -168,15 +159,14 @@ Result Flood(const std::string& path, int peers, double seconds)
         newcomers.back()->Start();
     });
     const double start = WallSeconds();
-    armed = start;
-    probe.start(kProbeMs);
+    probe.Start();
     newcomerTimer.start(1000);
     while (WallSeconds() - start < seconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
     newcomerTimer.stop();
     // The last newcomers are served before the flood ends.
     while (!std::all_of(newcomers.begin(), newcomers.end(), [](const auto& n) { return n->Done(); }))
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    probe.stop();
+    probe.Stop();
     stop = true;
     const auto allEnded = [&] {
         return std::all_of(flooders.begin(), flooders.end(), [](const auto& f) { return f->Ended(); });
@@ -195,11 +185,8 @@ Result Flood(const std::string& path, int peers, double seconds)
         if (newcomer->Ms() < 0) ++result.newcomersUnserved;
         result.newcomerWorstMs = std::max(result.newcomerWorstMs, newcomer->Ms());
     }
-    if (!lateness.empty()) {
-        std::sort(lateness.begin(), lateness.end());
-        result.p99Ms = lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
-        result.worstMs = lateness.back();
-    }
+    result.p99Ms = probe.P99Ms();
+    result.worstMs = probe.WorstMs();
     // The conversations end before the next run.
     for (int i = 0; i < 100; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
     return result;

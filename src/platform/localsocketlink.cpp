@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,7 @@ public:
         socket_->setParent(this);
         socket_->setReadBufferSize(kReadChunk);
         id_ = server_.Open(*this);
+
         connect(socket_, &QLocalSocket::readyRead, this, [this] {
             Fill();
             QueueWork();
@@ -273,6 +275,9 @@ private:
     void Send(const LinkMessage& message)
     {
         if (ending_ || gone_ || socket_->state() != QLocalSocket::ConnectedState) return;
+        // A peer that has closed its end reads no answer, and writing one
+        // would close the socket with the peer's last requests still in it.
+        if (HungUp()) return;
         Write(*socket_, message);
         // A peer that does not read its answers: the conversation ends
         // before they pile up.
@@ -284,6 +289,12 @@ private:
     }
 
     void QueueWork() { turns_.Schedule(this); }
+
+    bool HungUp() const
+    {
+        pollfd end{static_cast<int>(socket_->socketDescriptor()), 0, 0};
+        return ::poll(&end, 1, 0) == 1 && (end.revents & POLLHUP) != 0;
+    }
 
     // Takes the peer's bytes off the socket while less than one longest
     // frame is held.
@@ -322,20 +333,21 @@ public:
             Send(answer);
             ++handled;
         }
+        Fill();
         if (reader_.Failed()) ending_ = true;
-        if (ending_ || gone_) Finish();
+        // Whole requests (or a malformed frame) wait for the next turn; a
+        // peer that has gone has all it sent handled first.
+        const bool more = open_ && !ending_ && reader_.Pending() && !reader_.PartFrame();
+        if (ending_ || (gone_ && !more)) Finish();
         --busy_;
         if (finished_) {
             deleteLater();
             return;
         }
-        // More whole requests (or their failure) wait for the next turn.
-        Fill();
-        if (open_ && !ending_ && reader_.Pending() && !reader_.PartFrame()) QueueWork();
+        if (more) QueueWork();
     }
 
 private:
-
     void Finish()
     {
         if (finished_) return;

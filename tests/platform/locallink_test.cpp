@@ -423,5 +423,35 @@ TEST_F(LinkSocketTest, FloodingPeersTakeTurns)
     for (int p = 0; p < kPeers; ++p) EXPECT_LT(first[static_cast<size_t>(p)], lastOfAny) << p;
 }
 
+// A peer that sends its requests and goes at once, its answers unread: every
+// one of them is handled, also when they are more than the program takes off
+// the socket in one turn.
+TEST_F(LinkSocketTest, APeerThatGoesAtOnceHasAllItsRequestsHandled)
+{
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    LocalSocketLinkListener listener(program.server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    for (const size_t length : {size_t{1}, size_t{64 * 1024}}) {
+        SCOPED_TRACE(length);
+        program.executes.clear();
+        constexpr int kRequests = 40;
+        std::string stream = EncodeLinkMessage({LinkOp::Initiate, "Topic", {}});
+        for (int i = 0; i < kRequests; ++i)
+            stream += EncodeLinkMessage({LinkOp::Execute, {}, std::to_string(i) + std::string(length, 'x')});
+        {
+            test::SocketPeer peer(listener.SocketPath());
+            peer.SendBytes(stream);
+            peer.socket.disconnectFromServer();
+            ASSERT_TRUE(test::ServeUntil([&] { return peer.socket.state() == QLocalSocket::UnconnectedState; }));
+        }
+        ASSERT_TRUE(test::ServeUntil([&] { return listener.Connections() == 0 && listener.HeldBytes() == 0; }));
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(program.executes.size(), static_cast<size_t>(kRequests));
+        EXPECT_EQ(program.executes.back(), std::to_string(kRequests - 1) + std::string(length, 'x'));
+    }
+}
+
 } // namespace
 } // namespace zelt
