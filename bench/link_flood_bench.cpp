@@ -40,6 +40,7 @@ using namespace zelt::bench;
 
 constexpr int kProbeMs = 20;
 constexpr int kBatch = 32; // requests a peer writes before it looks for answers
+constexpr double kNewcomerSeconds = 10;
 
 // A flooding peer in a thread of its own: Initiate, then execute strings
 // without end, counting the answers.
@@ -93,7 +94,7 @@ private:
 };
 
 // A newcomer: the time from its connecting to the answer of its Initiate,
-// in milliseconds (-1: none within 60 s).
+// in milliseconds (-1: none within kNewcomerSeconds).
 class Newcomer {
 public:
     explicit Newcomer(std::string path) : path_(std::move(path)) {}
@@ -112,12 +113,13 @@ private:
         const double start = WallSeconds();
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(path_));
-        if (!socket.waitForConnected(60000)) return;
+        if (!socket.waitForConnected(static_cast<int>(kNewcomerSeconds * 1000))) return;
         const std::string initiate = EncodeLinkMessage({LinkOp::Initiate, "EngTerminalPrimary", {}});
         socket.write(initiate.data(), static_cast<qint64>(initiate.size()));
-        socket.waitForBytesWritten(60000);
+        socket.waitForBytesWritten(static_cast<int>(kNewcomerSeconds * 1000));
         LinkFrameReader reader;
-        while (WallSeconds() - start < 60 && socket.waitForReadyRead(1000)) {
+        while (WallSeconds() - start < kNewcomerSeconds && socket.state() == QLocalSocket::ConnectedState) {
+            if (!socket.waitForReadyRead(100)) continue;
             const QByteArray bytes = socket.readAll();
             reader.Append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
             if (reader.Next()) {
@@ -194,10 +196,12 @@ Result Flood(const std::string& path, int peers, double seconds)
 
 void Print(const char* name, const Result& r)
 {
-    std::printf("  %-10s latency p99 %7.1f ms, worst %7.1f ms; answers %lld (fewest of a peer %lld); "
-                "newcomers %d, worst Initiate %.0f ms, unserved %d\n",
+    std::printf("  %-12s latency p99 %7.1f ms, worst %7.1f ms; answers %lld (fewest of a peer %lld); "
+                "newcomers %d: %d unserved within 10 s",
                 name, r.p99Ms, r.worstMs, static_cast<long long>(r.total), static_cast<long long>(r.fewest),
-                r.newcomers, r.newcomerWorstMs, r.newcomersUnserved);
+                r.newcomers, r.newcomersUnserved);
+    if (r.newcomersUnserved < r.newcomers) std::printf(", the worst served in %.0f ms", r.newcomerWorstMs);
+    std::printf("\n");
 }
 
 } // namespace

@@ -319,9 +319,9 @@ public:
         ++busy_;
         // Boxes asked for here are shown once this turn is over.
         MessageQueueScope boxesAfterTheTurn;
+        Fill();
         int handled = 0;
         while (open_ && !ending_ && handled < framesATurn_) {
-            Fill();
             std::optional<LinkMessage> message = reader_.Next();
             if (!message) break;
             frameSeconds_ = 0;

@@ -38,8 +38,8 @@ inline constexpr int64_t kMaxLinkHeld = static_cast<int64_t>(kMaxLinkBody + 4);
 // them in its turn, and a round of turns ends, to let the event loop run,
 // once `milliseconds` have passed (a peer whose turn has begun ends it).
 struct LinkWorkSlice {
-    int frames = 4;
-    int milliseconds = 5;
+    int frames = 8;
+    int milliseconds = 10;
 };
 
 // The folder of the link sockets, one rule for the program and its peers:
