@@ -122,7 +122,10 @@ bool Post(const Message& message, std::function<void()> answered = {})
             const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
             if (it != queuedBoxes.end()) queuedBoxes.erase(it);
             ShowNow(message);
-            if (answered) answered();
+            try {
+                if (answered) answered();
+            } catch (...) {
+            }
         });
         return true;
     } catch (...) {

@@ -7,7 +7,9 @@
 // A program serves at most kMaxLinkConnections peers at once (the next is
 // told why and let go), ends a conversation whose peer leaves more than
 // kMaxLinkUnread bytes of answers unread, and one whose started frame is not
-// whole within kLinkFrameSeconds (the peer is told why).
+// whole within kLinkFrameSeconds (the peer is told why). It takes at most
+// kMaxLinkHeld bytes of a peer's requests off the socket ahead of their
+// handling, and the peers' requests take turns (LinkWorkSlice).
 #pragma once
 
 #include "platform/locallink.h"
