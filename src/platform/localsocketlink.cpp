@@ -271,45 +271,6 @@ public:
         QueueWork();
     }
 
-private:
-    void Send(const LinkMessage& message)
-    {
-        if (ending_ || gone_ || socket_->state() != QLocalSocket::ConnectedState) return;
-        // A peer that has closed its end reads no answer, and writing one
-        // would close the socket with the peer's last requests still in it.
-        if (HungUp()) return;
-        Write(*socket_, message);
-        // A peer that does not read its answers: the conversation ends
-        // before they pile up.
-        if (socket_->bytesToWrite() > kMaxLinkUnread) {
-            socket_->abort();
-            ending_ = true;
-            QueueWork();
-        }
-    }
-
-    void QueueWork() { turns_.Schedule(this); }
-
-    bool HungUp() const
-    {
-        pollfd end{static_cast<int>(socket_->socketDescriptor()), 0, 0};
-        return ::poll(&end, 1, 0) == 1 && (end.revents & POLLHUP) != 0;
-    }
-
-    // Takes the peer's bytes off the socket while less than one longest
-    // frame is held.
-    void Fill()
-    {
-        while (!finished_ && socket_->isReadable()) {
-            const int64_t room = kMaxLinkHeld - Held();
-            if (room <= 0) return;
-            const QByteArray bytes = socket_->read(std::min<int64_t>(room, kReadChunk));
-            if (bytes.isEmpty()) return;
-            reader_.Append(Bytes(bytes));
-        }
-    }
-
-public:
     // The peer's turn: a few of its requests.
     void Work()
     {
@@ -348,6 +309,43 @@ public:
     }
 
 private:
+    void Send(const LinkMessage& message)
+    {
+        if (ending_ || gone_ || socket_->state() != QLocalSocket::ConnectedState) return;
+        // A peer that has closed its end reads no answer, and writing one
+        // would close the socket with the peer's last requests still in it.
+        if (HungUp()) return;
+        Write(*socket_, message);
+        // A peer that does not read its answers: the conversation ends
+        // before they pile up.
+        if (socket_->bytesToWrite() > kMaxLinkUnread) {
+            socket_->abort();
+            ending_ = true;
+            QueueWork();
+        }
+    }
+
+    void QueueWork() { turns_.Schedule(this); }
+
+    bool HungUp() const
+    {
+        pollfd end{static_cast<int>(socket_->socketDescriptor()), 0, 0};
+        return ::poll(&end, 1, 0) == 1 && (end.revents & POLLHUP) != 0;
+    }
+
+    // Takes the peer's bytes off the socket while less than one longest
+    // frame is held.
+    void Fill()
+    {
+        while (!finished_ && socket_->isReadable()) {
+            const int64_t room = kMaxLinkHeld - Held();
+            if (room <= 0) return;
+            const QByteArray bytes = socket_->read(std::min<int64_t>(room, kReadChunk));
+            if (bytes.isEmpty()) return;
+            reader_.Append(Bytes(bytes));
+        }
+    }
+
     void Finish()
     {
         if (finished_) return;
