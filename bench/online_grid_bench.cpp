@@ -10,6 +10,7 @@
 // control (offscreen platform by default).
 #include "app/programwindows.h"
 #include "benchclock.h"
+#include "latencyprobe.h"
 #include "comm/classcomm.h"
 #include "diagnostics/formonline.h"
 #include "model/alarmfilter.h"
@@ -64,17 +65,7 @@ struct Result {
 // how late it fires.
 Result Run(const std::string& stream, const std::function<void(std::string_view)>& take)
 {
-    std::vector<double> lateness;
-    QTimer probe;
-    probe.setSingleShot(true);
-    probe.setTimerType(Qt::PreciseTimer);
-    double armed = WallSeconds();
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double now = WallSeconds();
-        lateness.push_back(std::max(0.0, (now - armed) * 1000 - kProbeMs));
-        armed = now;
-        probe.start(kProbeMs);
-    });
+    LatencyProbe probe(kProbeMs);
     QEventLoop loop;
     QTimer turn;
     size_t at = 0;
@@ -87,19 +78,15 @@ Result Run(const std::string& stream, const std::function<void(std::string_view)
         }
     });
     const double start = WallSeconds();
-    armed = start;
-    probe.start(kProbeMs);
+    probe.Start();
     turn.start(0);
     loop.exec();
     QApplication::processEvents();
     Result result;
     result.seconds = WallSeconds() - start;
-    probe.stop();
-    if (!lateness.empty()) {
-        std::sort(lateness.begin(), lateness.end());
-        result.p99Ms = lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
-        result.worstMs = lateness.back();
-    }
+    probe.Stop();
+    result.p99Ms = probe.P99Ms();
+    result.worstMs = probe.WorstMs();
     return result;
 }
 

@@ -16,7 +16,6 @@
 #include "app/programwindows.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QStringList>
 
 #include <cstdio>
@@ -29,9 +28,7 @@ int main(int argc, char* argv[])
     zelt::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     zelt::QtMessageService messages;
     zelt::SetMessageService(&messages);
-    zelt::SetMessageQueueHook([&app](std::function<void()> show) {
-        QMetaObject::invokeMethod(&app, std::move(show), Qt::QueuedConnection);
-    });
+    zelt::SetMessagePoster(zelt::PostToEventLoop);
     zelt::QtFileDialogService fileDialogs;
     zelt::SetFileDialogService(&fileDialogs);
 
@@ -66,7 +63,7 @@ int main(int argc, char* argv[])
     }
     zelt::SetProgramLink(nullptr, nullptr);
     zelt::SetFileDialogService(nullptr);
-    zelt::SetMessageQueueHook({});
+    zelt::SetMessagePoster({});
     zelt::SetMessageService(nullptr);
     return result;
 }

@@ -121,11 +121,12 @@ CommControl& classComm::Ctrl() const { return commCtrl != nullptr ? *commCtrl : 
 
 void classComm::ShowPortMessage(const std::string& text) const
 {
-    if (queueBoxes) {
-        QueueMessage(text, MessageIcon::Exclamation, kPortErrorTitle);
-        return;
-    }
     ShowMessage(text, MessageIcon::Exclamation, MessageButtons::Ok, kPortErrorTitle);
+}
+
+void classComm::QueuePortMessage(const std::string& text) const
+{
+    QueueMessage(text, MessageIcon::Exclamation, kPortErrorTitle);
 }
 
 void classComm::ShowPortError(const std::string& lead, const std::string& error) const
@@ -430,9 +431,9 @@ void classComm::LookForLostDevice()
 {
     if (!portLost || ++lostDeviceTicks < kLostDeviceLookTicks) return;
     lostDeviceTicks = 0;
-    queueBoxes = true;
+    // From the tick: a box of the reopening waits for the event loop.
+    MessageQueueScope boxesAfterTheTick;
     ReopenLostPort();
-    queueBoxes = false;
 }
 
 void classComm::ResetPort()

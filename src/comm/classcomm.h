@@ -265,6 +265,9 @@ private:
     void ApplyWorkingModeRtsAndHandshaking();
     // A message under "Com Port Error" with an exclamation icon and OK.
     void ShowPortMessage(const std::string& text) const;
+    // The same message shown from the event loop once the caller (a tick, a
+    // port's event) has returned; the same one waiting is not queued twice.
+    void QueuePortMessage(const std::string& text) const;
     // The lead, the port number, CR LF and the control's error text.
     void ShowPortError(const std::string& lead, const std::string& error) const;
     // XferDialogLeft and XferDialogTop from the main window's size and the dialog's.
@@ -441,8 +444,6 @@ private:
     bool lostRefusalTold = false;
     // Polling ticks since the loss or the last look for the device.
     int16_t lostDeviceTicks = 0;
-    // The port's boxes go to the event loop's queue (asked for inside the tick).
-    bool queueBoxes = false;
     // Text was handed to the control and its drain not yet reported.
     bool txUndrained = false;
     bool forcedOpen = false;

@@ -159,7 +159,7 @@ void classComm::timerCtrl_Timer()
         } else if (--dcdWaitTicks <= 0) {
             dcdWaitTicks = 0;
             ClearPendingTx();
-            ShowPortMessage(kDcdTimeoutText);
+            QueuePortMessage(kDcdTimeoutText);
         }
     }
 
@@ -173,7 +173,7 @@ void classComm::timerCtrl_Timer()
             ctsWaitTicks = 0;
             DropKeyedRts(-1);
             ClearPendingTx();
-            ShowPortMessage(kCtsTimeoutText);
+            QueuePortMessage(kCtsTimeoutText);
             ResetPort();
             ForEachSubscriber(CommSubscription::CtsTimeout, [](CommClient& w) { w.TxCtsTimeout(); });
         }
@@ -186,7 +186,7 @@ void classComm::timerCtrl_Timer()
             ctsBusyTicks = 0;
             ClearPendingTx();
             ResetPort();
-            ShowPortMessage(kCtsTimeoutText);
+            QueuePortMessage(kCtsTimeoutText);
         }
     }
 }

@@ -7,6 +7,8 @@
 // that text in its "Com Port Error" messages. Data is text, one char per byte.
 #pragma once
 
+#include "core/messageservice.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -151,7 +153,9 @@ public:
 protected:
     void RaiseOnComm(int eventCode)
     {
-        // A copy: the handler may rebind the control while it runs.
+        // A copy: the handler may rebind the control while it runs. Its
+        // boxes are shown once the event is over.
+        MessageQueueScope boxesAfterTheEvent;
         if (EventHandler handler = onComm_) handler(eventCode);
     }
     // For a control that has closed itself because its device went away.

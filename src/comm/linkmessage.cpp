@@ -55,6 +55,16 @@ void LinkFrameReader::Append(std::string_view bytes)
     buffer_.append(bytes);
 }
 
+bool LinkFrameReader::PartFrame() const
+{
+    if (!Pending()) return false;
+    const size_t available = buffer_.size() - start_;
+    if (available < kLengthBytes) return true;
+    size_t body = 0;
+    for (size_t i = 0; i < kLengthBytes; ++i) body = (body << 8) | static_cast<uint8_t>(buffer_[start_ + i]);
+    return available < kLengthBytes + body;
+}
+
 std::optional<LinkMessage> LinkFrameReader::Next()
 {
     if (failed_) return std::nullopt;

@@ -58,6 +58,11 @@ public:
     bool Failed() const { return failed_; }
     // Bytes of a frame not yet taken are held: a frame has been started.
     bool Pending() const { return !failed_ && buffer_.size() > start_; }
+    // The next frame has been started and its bytes have not all come; false
+    // while a whole frame waits to be taken.
+    bool PartFrame() const;
+    // The bytes held and not yet taken.
+    size_t Held() const { return buffer_.size() - start_; }
 
 private:
     std::string buffer_;

@@ -2,6 +2,8 @@
 // program puts a 50 ms Qt timer behind it; tests fire ticks by hand.
 #pragma once
 
+#include "core/messageservice.h"
+
 #include <functional>
 #include <utility>
 
@@ -18,7 +20,9 @@ public:
 protected:
     void RaiseTick()
     {
-        // A copy: the handler may rebind the timer while it runs.
+        // A copy: the handler may rebind the timer while it runs. Its boxes
+        // wait for the tick to end: the other users of the tick go on.
+        MessageQueueScope boxesAfterTheTick;
         if (TickHandler handler = onTick_) handler();
     }
 

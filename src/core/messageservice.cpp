@@ -87,6 +87,10 @@ namespace {
 
 int holds = 0;
 std::vector<Message> heldMessages;
+int queueScopes = 0;
+MessagePoster poster;
+// The boxes posted and not yet shown.
+std::vector<std::pair<std::string, std::string>> queuedBoxes;
 
 MessageAnswer ShowNow(const Message& message)
 {
@@ -101,12 +105,42 @@ MessageAnswer ShowNow(const Message& message)
     }
 }
 
+bool Queues() { return queueScopes > 0 && poster; }
+
+// Posts an OK box to the event loop, `answered` to run after it; false when
+// it could not be posted.
+bool Post(const Message& message, std::function<void()> answered = {})
+{
+    const std::pair<std::string, std::string> entry(message.text, message.title);
+    if (std::find(queuedBoxes.begin(), queuedBoxes.end(), entry) != queuedBoxes.end()) {
+        if (answered) answered();
+        return true;
+    }
+    try {
+        queuedBoxes.push_back(entry);
+        poster([message, entry, answered = std::move(answered)] {
+            const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
+            if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+            ShowNow(message);
+            try {
+                if (answered) answered();
+            } catch (...) {
+            }
+        });
+        return true;
+    } catch (...) {
+        const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
+        if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+        return false;
+    }
+}
+
 void ShowHeldMessages()
 {
     while (!heldMessages.empty()) {
         const Message next = heldMessages.front();
         heldMessages.erase(heldMessages.begin());
-        ShowNow(next);
+        if (!Queues() || !Post(next)) ShowNow(next);
     }
 }
 
@@ -138,45 +172,25 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
         }
         return MessageAnswer::Ok;
     }
+    if (buttons == MessageButtons::Ok && Queues() && Post(message)) return MessageAnswer::Ok;
     ShowHeldMessages();
     return ShowNow(message);
 }
 
-namespace {
+void SetMessagePoster(MessagePoster newPoster) { poster = std::move(newPoster); }
 
-std::function<void(std::function<void()>)> queueHook;
-// The boxes queued and not yet shown, by text and title.
-std::vector<std::pair<std::string, std::string>> boxesQueued;
-
-} // namespace
-
-void SetMessageQueueHook(std::function<void(std::function<void()>)> post) { queueHook = std::move(post); }
-
-void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title)
+void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title,
+                  std::function<void()> answered)
 {
-    if (!queueHook) {
-        ShowMessage(text, icon, MessageButtons::Ok, title);
-        return;
-    }
-    const auto forget = [](const std::pair<std::string, std::string>& entry) {
-        const auto it = std::find(boxesQueued.begin(), boxesQueued.end(), entry);
-        if (it != boxesQueued.end()) boxesQueued.erase(it);
-    };
-    try {
-        std::pair<std::string, std::string> entry(text, title);
-        if (std::find(boxesQueued.begin(), boxesQueued.end(), entry) != boxesQueued.end()) return;
-        boxesQueued.push_back(entry);
-        try {
-            queueHook([entry, icon, forget] {
-                forget(entry);
-                ShowMessage(entry.first, icon, MessageButtons::Ok, entry.second);
-            });
-        } catch (...) {
-            forget(entry);
-        }
-    } catch (...) {
-    }
+    const Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, MessageButtons::Ok, 0};
+    if (poster && Post(message, answered)) return;
+    ShowMessage(text, icon, MessageButtons::Ok, title);
+    if (answered) answered();
 }
+
+MessageQueueScope::MessageQueueScope() { ++queueScopes; }
+
+MessageQueueScope::~MessageQueueScope() { --queueScopes; }
 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)
 {

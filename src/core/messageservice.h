@@ -73,15 +73,32 @@ public:
     MessageHold& operator=(const MessageHold&) = delete;
 };
 
-// Shows a box with only OK later, from the event loop, through ShowMessage;
-// the caller goes on at once. For a box asked for inside a timer, port or
-// socket callback, which must not wait on it. A box already waiting to be
-// shown is not queued again.
-void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
-// Installs how a queued box reaches the event loop: the hook is given the
-// call that shows it (empty: a queued box is shown at once, where no event
-// loop runs). The program installs a queued call on its event loop.
-void SetMessageQueueHook(std::function<void(std::function<void()>)> post);
+// Boxes asked for inside a callback that other work shares (a shared tick, a
+// port's event, a peer's request) are shown from the event loop once that
+// callback has returned, each in an event of its own. The poster hands a task
+// to the event loop; the program installs Qt's, tests may install one. With
+// none installed the boxes are shown at once.
+using MessagePoster = std::function<void(std::function<void()>)>;
+void SetMessagePoster(MessagePoster poster);
+
+// An OK box shown from the event loop (at once without a poster). The same
+// box (text and title) already waiting for its turn is not queued again; one
+// on screen when its turn comes is not opened again. `answered`, when given,
+// runs once the box has been answered (at once for a box not queued).
+void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {},
+                  std::function<void()> answered = {});
+
+// While one lives (the handling of a tick, a port's event or a peer's
+// request), a box with only OK is queued as by QueueMessage and the caller
+// goes on as after its OK; so are the boxes a hold ends meanwhile. A box with
+// a choice is still shown at once.
+class MessageQueueScope {
+public:
+    MessageQueueScope();
+    ~MessageQueueScope();
+    MessageQueueScope(const MessageQueueScope&) = delete;
+    MessageQueueScope& operator=(const MessageQueueScope&) = delete;
+};
 
 // An input box through the installed service: the text entered, or the empty
 // text when cancelled. An empty title becomes "ZELT".

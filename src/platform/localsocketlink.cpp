@@ -1,17 +1,22 @@
 #include "platform/localsocketlink.h"
 
+#include "core/messageservice.h"
 #include "platform/qtticktimer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <utility>
@@ -156,6 +161,8 @@ private:
 
     void Dispatch()
     {
+        // The boxes of what is handed on are shown once it is over.
+        MessageQueueScope boxesAfterTheDispatch;
         while (!unasked_.empty() && !calling_) {
             const LinkMessage message = std::move(unasked_.front());
             unasked_.pop_front();
@@ -175,20 +182,50 @@ private:
     bool dispatchQueued_ = false;
 };
 
+class ServerConnection;
+
+} // namespace
+
+// The turns of the peers that have requests waiting: from the event loop, in
+// rounds, each peer in its turn handles a few of its requests; a round ends
+// once its time is up, and the event loop runs before the next one. A peer
+// that still has requests after its turn waits for its next turn behind the
+// others.
+class PeerTurns : public QObject {
+public:
+    PeerTurns(const LinkWorkSlice& slice, QObject* parent) : QObject(parent), slice_(slice) {}
+
+    // The peer has something to do (requests, or its ending).
+    void Schedule(ServerConnection* connection);
+
+private:
+    void Round();
+
+    LinkWorkSlice slice_;
+    std::deque<QPointer<ServerConnection>> waiting_;
+    bool roundQueued_ = false;
+};
+
+namespace {
+
 // The server end of one peer's conversation. Nothing the peer sends is
 // handled inside the socket's signals: the window that handles a request may
-// run an event loop (a message), in which the peer may go. The requests are
-// handled from the event loop, one after the other, and the connection is
-// deleted only once no frame of its handling is on the stack.
+// run an event loop (a box with a choice), in which the peer may go. The
+// requests are handled in the peer's turns, one after the other, and the
+// connection is deleted only once no frame of its handling is on the stack.
+// At most one longest frame of the peer is held: the rest waits in the
+// socket, and the peer with it, until its requests have been handled.
 class ServerConnection : public QObject, public LinkPeer {
 public:
-    ServerConnection(LinkServer& server, QLocalSocket* socket, QObject* parent)
-        : QObject(parent), server_(server), socket_(socket)
+    ServerConnection(LinkServer& server, QLocalSocket* socket, PeerTurns& turns, int framesATurn, QObject* parent)
+        : QObject(parent), server_(server), socket_(socket), turns_(turns), framesATurn_(framesATurn)
     {
         socket_->setParent(this);
+        socket_->setReadBufferSize(kReadChunk);
         id_ = server_.Open(*this);
+
         connect(socket_, &QLocalSocket::readyRead, this, [this] {
-            reader_.Append(Bytes(socket_->readAll()));
+            Fill();
             QueueWork();
         });
         connect(socket_, &QLocalSocket::disconnected, this, [this] {
@@ -198,6 +235,7 @@ public:
     }
     ~ServerConnection() override
     {
+        MessageQueueScope boxesAfterTheClose;
         if (open_) server_.Close(id_);
     }
 
@@ -215,11 +253,15 @@ public:
     // Still in conversation (not ending).
     bool Live() const { return !ending_ && !gone_; }
 
+    // The peer's bytes taken off the socket and not yet handled.
+    int64_t Held() const { return static_cast<int64_t>(reader_.Held()); }
+
     // A second of the frame clock: a frame started and not whole for too
-    // long ends the conversation.
+    // long ends the conversation. Whole frames waiting for a request being
+    // handled are not late.
     void FrameTick()
     {
-        if (!Live() || !reader_.Pending()) {
+        if (!Live() || !reader_.PartFrame()) {
             frameSeconds_ = 0;
             return;
         }
@@ -229,10 +271,50 @@ public:
         QueueWork();
     }
 
+    // The peer's turn: a few of its requests.
+    void Work()
+    {
+        // A request of this peer is being handled below: that frame goes on
+        // with what has come meanwhile, and asks for the next turn.
+        if (busy_ > 0) return;
+        ++busy_;
+        // Boxes asked for here are shown once this turn is over.
+        MessageQueueScope boxesAfterTheTurn;
+        Fill();
+        int handled = 0;
+        while (open_ && !ending_ && handled < framesATurn_) {
+            std::optional<LinkMessage> message = reader_.Next();
+            if (!message) break;
+            frameSeconds_ = 0;
+            if (message->op == LinkOp::Terminate) {
+                ending_ = true;
+                break;
+            }
+            const LinkMessage answer = server_.Handle(id_, *message);
+            Send(answer);
+            ++handled;
+        }
+        Fill();
+        if (reader_.Failed()) ending_ = true;
+        // Whole requests (or a malformed frame) wait for the next turn; a
+        // peer that has gone has all it sent handled first.
+        const bool more = open_ && !ending_ && reader_.Pending() && !reader_.PartFrame();
+        if (ending_ || (gone_ && !more)) Finish();
+        --busy_;
+        if (finished_) {
+            deleteLater();
+            return;
+        }
+        if (more) QueueWork();
+    }
+
 private:
     void Send(const LinkMessage& message)
     {
         if (ending_ || gone_ || socket_->state() != QLocalSocket::ConnectedState) return;
+        // A peer that has closed its end reads no answer, and writing one
+        // would close the socket with the peer's last requests still in it.
+        if (HungUp()) return;
         Write(*socket_, message);
         // A peer that does not read its answers: the conversation ends
         // before they pile up.
@@ -243,35 +325,25 @@ private:
         }
     }
 
-    void QueueWork()
+    void QueueWork() { turns_.Schedule(this); }
+
+    bool HungUp() const
     {
-        if (workQueued_) return;
-        workQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { Work(); }, Qt::QueuedConnection);
+        pollfd end{static_cast<int>(socket_->socketDescriptor()), 0, 0};
+        return ::poll(&end, 1, 0) == 1 && (end.revents & POLLHUP) != 0;
     }
 
-    void Work()
+    // Takes the peer's bytes off the socket while less than one longest
+    // frame is held.
+    void Fill()
     {
-        workQueued_ = false;
-        // A request of this peer is being handled below: that frame goes on
-        // with what has come meanwhile.
-        if (busy_ > 0) return;
-        ++busy_;
-        while (open_ && !ending_) {
-            std::optional<LinkMessage> message = reader_.Next();
-            if (!message) break;
-            frameSeconds_ = 0;
-            if (message->op == LinkOp::Terminate) {
-                ending_ = true;
-                break;
-            }
-            const LinkMessage answer = server_.Handle(id_, *message);
-            Send(answer);
+        while (!finished_ && socket_->isReadable()) {
+            const int64_t room = kMaxLinkHeld - Held();
+            if (room <= 0) return;
+            const QByteArray bytes = socket_->read(std::min<int64_t>(room, kReadChunk));
+            if (bytes.isEmpty()) return;
+            reader_.Append(Bytes(bytes));
         }
-        if (reader_.Failed()) ending_ = true;
-        if (ending_ || gone_) Finish();
-        --busy_;
-        if (finished_) deleteLater();
     }
 
     void Finish()
@@ -286,15 +358,19 @@ private:
         socket_->disconnectFromServer();
     }
 
+    // Qt's own buffer of the socket: what it reads ahead of us.
+    static constexpr int64_t kReadChunk = 64 * 1024;
+
     LinkServer& server_;
     QLocalSocket* socket_;
+    PeerTurns& turns_;
+    int framesATurn_;
     LinkFrameReader reader_;
     int64_t id_ = 0;
     bool open_ = true;
     bool ending_ = false;
     bool gone_ = false;
     bool finished_ = false;
-    bool workQueued_ = false;
     int busy_ = 0;
     int frameSeconds_ = 0;
 };
@@ -306,6 +382,39 @@ std::string SocketPathOf(const std::string& service, std::string& error)
 }
 
 } // namespace
+
+void PeerTurns::Schedule(ServerConnection* connection)
+{
+    if (std::find(waiting_.begin(), waiting_.end(), connection) == waiting_.end()) waiting_.emplace_back(connection);
+    if (roundQueued_) return;
+    roundQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { Round(); }, Qt::QueuedConnection);
+}
+
+void PeerTurns::Round()
+{
+    roundQueued_ = false;
+    const QDeadlineTimer round(slice_.milliseconds);
+    // The peers waiting when the round began; those that ask again wait for
+    // the next one.
+    std::deque<QPointer<ServerConnection>> turns;
+    turns.swap(waiting_);
+    while (!turns.empty()) {
+        const QPointer<ServerConnection> next = turns.front();
+        turns.pop_front();
+        if (next) next->Work();
+        if (round.hasExpired()) break;
+    }
+    // Those whose turn did not come go first in the next round.
+    if (turns.empty()) return;
+    for (auto& connection : waiting_)
+        if (std::find(turns.begin(), turns.end(), connection) == turns.end()) turns.push_back(connection);
+    waiting_.swap(turns);
+    if (!roundQueued_) {
+        roundQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { Round(); }, Qt::QueuedConnection);
+    }
+}
 
 std::string LinkSocketFolder(std::string& error)
 {
@@ -363,10 +472,11 @@ std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string
     return std::make_unique<SocketChannel>(socket.release(), timeoutMs_, serveWhileWaiting_);
 }
 
-LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock)
-    : server_(server), frameClock_(frameClock)
+LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock, LinkWorkSlice slice)
+    : server_(server), frameClock_(frameClock), slice_(slice)
 {
     if (frameClock_ != nullptr) frameClock_->SetOnTick([this] { FrameTick(); });
+    turns_ = new PeerTurns(slice_, this);
 }
 
 LocalSocketLinkListener::~LocalSocketLinkListener()
@@ -432,6 +542,14 @@ int LocalSocketLinkListener::Connections() const
     return count;
 }
 
+int64_t LocalSocketLinkListener::HeldBytes() const
+{
+    int64_t held = 0;
+    for (QObject* child : children())
+        if (const auto* connection = dynamic_cast<ServerConnection*>(child)) held += connection->Held();
+    return held;
+}
+
 void LocalSocketLinkListener::Accept()
 {
     while (QLocalSocket* socket = listener_->nextPendingConnection()) {
@@ -448,7 +566,7 @@ void LocalSocketLinkListener::Accept()
             socket->deleteLater();
             continue;
         }
-        new ServerConnection(server_, socket, this);
+        new ServerConnection(server_, socket, *turns_, slice_.frames, this);
     }
 }
 

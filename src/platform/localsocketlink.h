@@ -7,7 +7,9 @@
 // A program serves at most kMaxLinkConnections peers at once (the next is
 // told why and let go), ends a conversation whose peer leaves more than
 // kMaxLinkUnread bytes of answers unread, and one whose started frame is not
-// whole within kLinkFrameSeconds (the peer is told why).
+// whole within kLinkFrameSeconds (the peer is told why). It takes at most
+// kMaxLinkHeld bytes of a peer's requests off the socket ahead of their
+// handling, and the peers' requests take turns (LinkWorkSlice).
 #pragma once
 
 #include "platform/locallink.h"
@@ -24,11 +26,23 @@ class QLocalServer;
 
 namespace zelt {
 
+class PeerTurns;
 class TickTimer;
 
 inline constexpr int kMaxLinkConnections = 64;
 inline constexpr int64_t kMaxLinkUnread = 2 * static_cast<int64_t>(kMaxLinkBody + 4);
 inline constexpr int kLinkFrameSeconds = 30;
+// The most of a peer's bytes taken off its socket and not yet handled: one
+// longest frame (the rest waits in the socket).
+inline constexpr int64_t kMaxLinkHeld = static_cast<int64_t>(kMaxLinkBody + 4);
+
+// How the peers' requests take turns: each peer handles at most `frames` of
+// them in its turn, and a round of turns ends, to let the event loop run,
+// once `milliseconds` have passed (a peer whose turn has begun ends it).
+struct LinkWorkSlice {
+    int frames = 8;
+    int milliseconds = 10;
+};
 
 // The folder of the link sockets, one rule for the program and its peers:
 // "zelt-link" in $XDG_RUNTIME_DIR when that is a folder of the user's that
@@ -67,7 +81,7 @@ public:
     // `frameClock` ticks once a second for the time a started frame may
     // take (tests tick it by hand); without one the listener starts its own
     // when it listens.
-    explicit LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock = nullptr);
+    explicit LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock = nullptr, LinkWorkSlice slice = {});
     ~LocalSocketLinkListener() override;
 
     // Starts listening; false with the reason when the socket cannot be
@@ -78,6 +92,8 @@ public:
 
     // The peers in conversation now.
     int Connections() const;
+    // The peers' bytes taken off their sockets and not yet handled.
+    int64_t HeldBytes() const;
 
 private:
     void Accept();
@@ -88,6 +104,8 @@ private:
     std::string path_;
     TickTimer* frameClock_;
     std::unique_ptr<TickTimer> ownClock_;
+    LinkWorkSlice slice_;
+    PeerTurns* turns_ = nullptr;
 };
 
 } // namespace zelt

@@ -42,6 +42,16 @@ std::vector<std::pair<QMessageBox::StandardButton, MessageAnswer>> QtButtons(Mes
 
 } // namespace
 
+void PostToEventLoop(std::function<void()> task)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        task();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
 MessageAnswer QtMessageService::Show(const Message& message)
 {
     QMessageBox box(QtIcon(message.icon), QString::fromStdString(message.title), QString::fromStdString(message.text),

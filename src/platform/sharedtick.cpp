@@ -1,5 +1,7 @@
 #include "platform/sharedtick.h"
 
+#include "core/messageservice.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -82,7 +84,9 @@ void SharedTick::Fire(int intervalMs)
         const auto it =
             std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == membership; });
         if (it == members.end()) continue;
-        // A copy: the handler may leave while it runs.
+        // A copy: the handler may leave while it runs. A box it asks for
+        // waits for the tick to end, so that no member stops the others.
+        MessageQueueScope boxesAfterTheTick;
         if (Handler handler = it->second) handler();
     }
     --firing;

@@ -174,14 +174,10 @@ void formProdTest::DdeConnectFailed(const std::string& application, const std::s
     // Shown from the event loop, never inside the handling of a peer's
     // request.
     connectFailedShown = true;
-    const std::string text = "Unable to Connect to " + application + "!\r\n" + reason;
-    QMetaObject::invokeMethod(
-        this,
-        [this, text] {
-            ShowMessage(text);
-            connectFailedShown = false;
-        },
-        Qt::QueuedConnection);
+    QueueMessage("Unable to Connect to " + application + "!\r\n" + reason, MessageIcon::None, {},
+                 [window = QPointer<formProdTest>(this)] {
+                     if (window) window->connectFailedShown = false;
+                 });
 }
 
 void formProdTest::SetDdeReply(const std::string& reply)

@@ -1,5 +1,6 @@
 #include "shell/formtimer.h"
 
+#include "core/messageservice.h"
 #include "platform/sharedtick.h"
 
 namespace zelt {
@@ -42,7 +43,9 @@ bool FormTimer::SetInterval(int intervalMs)
 
 void FormTimer::Tick()
 {
-    // A copy: the handler may replace itself or end the window.
+    // A copy: the handler may replace itself or end the window. Its boxes
+    // are shown once the tick is over.
+    MessageQueueScope boxesAfterTheTick;
     if (std::function<void()> handler = handler_) handler();
 }
 

@@ -573,6 +573,7 @@ TEST_F(PortEvents, AReopeningTellsAFailedOverrideOnceAsAFirstOpeningDoes)
         SCOPED_TRACE(c.name);
         fake.LoseDevice("gone");
         fake.ReturnDevice();
+        eventLoop.Run(); // the loss's own box
         messages.messages.clear();
         c.reopen();
         ASSERT_TRUE(port.GetCommPortOpen());
@@ -586,6 +587,7 @@ TEST_F(PortEvents, AReopeningTellsAFailedOverrideOnceAsAFirstOpeningDoes)
     // Inside the tick the box is only queued.
     fake.LoseDevice("gone");
     fake.ReturnDevice();
+    eventLoop.Run();
     messages.messages.clear();
     timer.Fire(port.kLostDeviceLookTicks);
     EXPECT_TRUE(messages.messages.empty());

@@ -68,29 +68,58 @@ TEST(MessageBoxes, AQuestionAskedAgainWhileOnScreenIsDeclined)
     }
 }
 
-// A box queued from a callback waits for the event loop: the caller goes on
-// at once, the same box waiting is not queued twice, and once shown it may be
-// queued again. Without an event loop it is shown at once.
-TEST(MessageBoxes, AQueuedBoxWaitsForTheEventLoopAndIsNotQueuedTwice)
+// Inside a tick, a port's event or a peer's request, a box with only OK waits
+// for the event loop, one event a box, and the caller goes on as after its
+// OK; a box with a choice is still asked at once; the same box is not queued
+// twice; boxes a hold ends meanwhile wait too.
+TEST(QueuedBoxes, OkBoxesAskedInsideACallbackAreShownFromTheEventLoop)
 {
     test::RecordingMessageService messages;
+    test::HeldMessageQueue loop;
     {
-        test::HeldMessageQueue eventLoop;
-        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Com Port Error");
-        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Com Port Error");
-        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Other");
-        EXPECT_TRUE(messages.messages.empty());
-        eventLoop.Run();
-        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"CTS Timeout.", "CTS Timeout."}));
-        EXPECT_EQ(messages.messages[0],
-                  (Message{"CTS Timeout.", "Com Port Error", MessageIcon::Exclamation, MessageButtons::Ok, 0}));
-        QueueMessage("CTS Timeout.", MessageIcon::Exclamation, "Com Port Error");
-        eventLoop.Run();
-        EXPECT_EQ(messages.messages.size(), 3u);
+        MessageQueueScope callback;
+        EXPECT_EQ(ShowMessage("DCD Timeout.", MessageIcon::Exclamation, MessageButtons::Ok, "Com Port Error"),
+                  MessageAnswer::Ok);
+        QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error"); // waiting already
+        ShowMessage("DCD Timeout.");                                              // another title
+        {
+            MessageHold opening;
+            ShowMessage("Held");
+        }
+        messages.answers.push_back(MessageAnswer::No);
+        EXPECT_EQ(ShowMessage("Save?", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Save?"}));
     }
-    QueueMessage("Done");
-    EXPECT_EQ(messages.Texts().back(), "Done");
-    EXPECT_EQ(messages.messages.back().title, kDefaultMessageTitle);
+    EXPECT_EQ(loop.queued.size(), 3u);
+    loop.Run();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Save?", "DCD Timeout.", "DCD Timeout.", "Held"}));
+    EXPECT_EQ(messages.messages[1],
+              (Message{"DCD Timeout.", "Com Port Error", MessageIcon::Exclamation, MessageButtons::Ok, 0}));
+    EXPECT_EQ(messages.messages[2].title, kDefaultMessageTitle);
+
+    // Once shown, the same box may be queued again; outside a callback a
+    // box is shown at once. Its caller hears when it has been answered.
+    std::vector<std::string> answered;
+    QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error", [&] {
+        answered.push_back("first after " + messages.Texts().back());
+    });
+    QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error", [&] { answered.push_back("again"); });
+    EXPECT_EQ(answered, (std::vector<std::string>{"again"})); // not queued: at once
+    ShowMessage("Now");
+    EXPECT_EQ(messages.messages.size(), 5u);
+    loop.Run();
+    EXPECT_EQ(messages.Texts().back(), "DCD Timeout.");
+    EXPECT_EQ(answered, (std::vector<std::string>{"again", "first after DCD Timeout."}));
+}
+
+// Without an event loop to post to, the boxes are shown at once.
+TEST(QueuedBoxes, WithoutAPosterTheBoxesAreShownAtOnce)
+{
+    test::RecordingMessageService messages;
+    MessageQueueScope callback;
+    QueueMessage("One");
+    ShowMessage("Two");
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"One", "Two"}));
 }
 
 } // namespace

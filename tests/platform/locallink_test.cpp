@@ -5,6 +5,7 @@
 #include "platform/localsocketlink.h"
 
 #include "support/fakecommcontrol.h"
+#include "support/recordingmessages.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
 #include "support/socketpeer.h"
@@ -190,10 +191,11 @@ TEST_F(LinkSocketTest, TheSocketsFolderFollowsOneRule)
     const Case cases[] = {{0700, runtimeFolder}, {0755, runtimeFolder}, {0711, runtimeFolder},
                           {0775, tempFolder},    {0777, tempFolder},    {0, tempFolder}};
     for (const Case& c : cases) {
-        if (c.mode == 0)
+        if (c.mode == 0) {
             qunsetenv("XDG_RUNTIME_DIR");
-        else
+        } else {
             ASSERT_EQ(::chmod(runtime.folder.path().c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
         std::string error;
         EXPECT_EQ(LinkSocketFolder(error), c.folder) << c.mode << " " << error;
         LinkServer server("zelt");
@@ -203,7 +205,9 @@ TEST_F(LinkSocketTest, TheSocketsFolderFollowsOneRule)
         // The runtime folder itself is left as it was.
         struct stat info{};
         ASSERT_EQ(::stat(runtime.folder.path().c_str(), &info), 0);
-        if (c.mode != 0) EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+        if (c.mode != 0) {
+            EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+        }
     }
 }
 
@@ -291,6 +295,162 @@ TEST_F(LinkSocketTest, AFrameNotWholeInTimeEndsTheConversation)
     EXPECT_EQ(refusal->text, "A frame was not whole within 30 seconds.");
     EXPECT_TRUE(peer.Ended());
     EXPECT_EQ(program.closes, 1);
+}
+
+// --- a request being handled holds neither the program nor its peers ---
+
+// A request whose handling asks a question (a box with a choice, shown
+// inside it): the peer streams on meanwhile. The program takes at most one
+// longest frame of the stream off the socket, the rest waits there (the peer
+// with it), and all is served in order once the box is answered.
+TEST_F(LinkSocketTest, APeersBytesWaitInTheSocketWhileItsRequestIsHandled)
+{
+    test::RecordingMessageService messages;
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    program.onExecute = [](const std::string& command) {
+        if (command == "ask") ShowMessage("Go on?", MessageIcon::Question, MessageButtons::YesNo);
+    };
+    LocalSocketLinkListener listener(program.server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    test::SocketPeer peer(listener.SocketPath());
+    ASSERT_EQ(peer.Call({LinkOp::Initiate, "Topic", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+
+    constexpr int kFrames = 128;
+    const std::string frame = EncodeLinkMessage({LinkOp::Execute, {}, std::string(64 * 1024 - 16, 'x')});
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) stream += frame;
+    int64_t held = -1;
+    int64_t unsent = -1;
+    messages.whileShown = [&](const Message&) {
+        peer.SendBytes(stream);
+        // The event loop runs, as under a box, until the peer's writing has
+        // stood still for a few rounds (or all of it was taken).
+        int still = 0;
+        for (int64_t last = -1; still < 5 && peer.socket.bytesToWrite() > 0;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const int64_t now = peer.socket.bytesToWrite();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        held = listener.HeldBytes();
+        unsent = peer.socket.bytesToWrite();
+    };
+    peer.Send({LinkOp::Execute, {}, "ask"});
+    for (int i = 0; i <= kFrames; ++i) ASSERT_EQ(peer.Next(), (LinkMessage{LinkOp::Reply, {}, {}})) << i;
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_GE(held, 0);
+    EXPECT_LE(held, kMaxLinkHeld);
+    // Most of the stream was still the peer's (the sockets' own buffers
+    // hold a little).
+    EXPECT_GT(unsent, static_cast<int64_t>(stream.size()) / 2);
+    EXPECT_EQ(program.executes.size(), static_cast<size_t>(kFrames) + 1);
+    EXPECT_EQ(listener.HeldBytes(), 0);
+    EXPECT_EQ(listener.Connections(), 1);
+}
+
+// Whole requests waiting behind one that is being handled are not a frame
+// that is late: the box may stay up longer than the frame clock allows, and
+// then both are answered, in order.
+TEST_F(LinkSocketTest, AWholeRequestWaitingBehindABusyOneIsServedInOrder)
+{
+    test::RecordingMessageService messages;
+    test::FakeTickTimer clock;
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    program.onExecute = [](const std::string& command) {
+        if (command == "first") ShowMessage("Go on?", MessageIcon::Question, MessageButtons::YesNo);
+    };
+    LocalSocketLinkListener listener(program.server, &clock);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    test::SocketPeer peer(listener.SocketPath());
+    ASSERT_EQ(peer.Call({LinkOp::Initiate, "Topic", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    messages.whileShown = [&](const Message&) {
+        // The second request comes whole while the box is up.
+        ASSERT_TRUE(test::ServeUntil([&] { return listener.HeldBytes() > 0; }));
+        clock.Fire(kLinkFrameSeconds + 1);
+        QCoreApplication::processEvents();
+    };
+    peer.SendBytes(EncodeLinkMessage({LinkOp::Execute, {}, "first"}) +
+                   EncodeLinkMessage({LinkOp::Execute, {}, "second"}));
+    EXPECT_EQ(peer.Next(), (LinkMessage{LinkOp::Reply, {}, {}}));
+    EXPECT_EQ(peer.Next(), (LinkMessage{LinkOp::Reply, {}, {}}));
+    EXPECT_EQ(program.executes, (Texts{"first", "second"}));
+    EXPECT_EQ(listener.Connections(), 1);
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// Peers that flood the program take turns: a few requests of one, then the
+// others and the event loop, so that each is served while the others' floods
+// go on; every request is answered, each peer's in its order.
+TEST_F(LinkSocketTest, FloodingPeersTakeTurns)
+{
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    LocalSocketLinkListener listener(program.server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    constexpr int kPeers = 3;
+    constexpr int kRequests = 100;
+    std::vector<std::unique_ptr<test::SocketPeer>> peers;
+    for (int p = 0; p < kPeers; ++p) {
+        peers.push_back(std::make_unique<test::SocketPeer>(listener.SocketPath()));
+        ASSERT_EQ(peers.back()->Call({LinkOp::Initiate, "Topic", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    }
+    for (int p = 0; p < kPeers; ++p) {
+        std::string flood;
+        for (int i = 0; i < kRequests; ++i)
+            flood += EncodeLinkMessage({LinkOp::Execute, {}, std::to_string(p) + " " + std::to_string(i)});
+        peers[static_cast<size_t>(p)]->SendBytes(flood);
+    }
+    for (auto& peer : peers)
+        for (int i = 0; i < kRequests; ++i) ASSERT_EQ(peer->Next(), (LinkMessage{LinkOp::Reply, {}, {}}));
+    ASSERT_EQ(program.executes.size(), static_cast<size_t>(kPeers * kRequests));
+    // Each peer's requests in its order; every peer's first is handled
+    // before any peer's last.
+    std::vector<int> next(kPeers, 0);
+    size_t lastOfAny = program.executes.size();
+    std::vector<size_t> first(kPeers, program.executes.size());
+    for (size_t at = 0; at < program.executes.size(); ++at) {
+        const std::string& text = program.executes[at];
+        const int p = text[0] - '0';
+        ASSERT_EQ(text, std::to_string(p) + " " + std::to_string(next[static_cast<size_t>(p)]));
+        if (next[static_cast<size_t>(p)] == 0) first[static_cast<size_t>(p)] = at;
+        if (++next[static_cast<size_t>(p)] == kRequests) lastOfAny = std::min(lastOfAny, at);
+    }
+    for (int p = 0; p < kPeers; ++p) EXPECT_LT(first[static_cast<size_t>(p)], lastOfAny) << p;
+}
+
+// A peer that sends its requests and goes at once, its answers unread: every
+// one of them is handled, also when they are more than the program takes off
+// the socket in one turn.
+TEST_F(LinkSocketTest, APeerThatGoesAtOnceHasAllItsRequestsHandled)
+{
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    LocalSocketLinkListener listener(program.server);
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    for (const size_t length : {size_t{1}, size_t{64 * 1024}}) {
+        SCOPED_TRACE(length);
+        program.executes.clear();
+        constexpr int kRequests = 40;
+        std::string stream = EncodeLinkMessage({LinkOp::Initiate, "Topic", {}});
+        for (int i = 0; i < kRequests; ++i)
+            stream += EncodeLinkMessage({LinkOp::Execute, {}, std::to_string(i) + std::string(length, 'x')});
+        {
+            test::SocketPeer peer(listener.SocketPath());
+            peer.SendBytes(stream);
+            peer.socket.disconnectFromServer();
+            ASSERT_TRUE(test::ServeUntil([&] { return peer.socket.state() == QLocalSocket::UnconnectedState; }));
+        }
+        ASSERT_TRUE(test::ServeUntil([&] { return listener.Connections() == 0 && listener.HeldBytes() == 0; }));
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(program.executes.size(), static_cast<size_t>(kRequests));
+        EXPECT_EQ(program.executes.back(), std::to_string(kRequests - 1) + std::string(length, 'x'));
+    }
 }
 
 } // namespace

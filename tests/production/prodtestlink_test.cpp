@@ -6,6 +6,7 @@
 #include "platform/localsocketlink.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
+#include "support/scriptedui.h"
 #include "support/socketpeer.h"
 
 #include <QEventLoop>
@@ -38,6 +39,8 @@ protected:
     }
     bool Execute(const std::string& command) { return test::ProgramLink::Execute(*peer, command); }
 
+    // Boxes wait for the event loop, as in the program.
+    test::EventLoopBoxes queuedBoxes;
     test::ProgramLink link;
     test::OutsideProgram automation{link.transport, "auto", "Script", "Command"};
     std::unique_ptr<LinkChannel> peer;
@@ -365,6 +368,7 @@ protected:
         return peer;
     }
 
+    test::EventLoopBoxes queuedBoxes;
     test::ScopedRuntimeFolder runtime;
     LinkServer server{"zelt"};
     LocalSocketLinkTransport transport{5000};

@@ -6,6 +6,7 @@
 
 #include "platform/locallink.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ public:
     std::optional<std::string> LinkExecute(const std::string& command) override
     {
         executes.push_back(command);
+        // A copy: the hook may replace itself.
+        if (const std::function<void(const std::string&)> hook = onExecute) hook(command);
         if (acceptExecutes) return std::nullopt;
         return std::string();
     }
@@ -56,6 +59,8 @@ public:
     std::string value;
     std::vector<std::string> executes;
     bool acceptExecutes = true;
+    // Runs in the handling of each execute string (a box, say).
+    std::function<void(const std::string&)> onExecute;
     int closes = 0;
 
 private:

@@ -42,9 +42,9 @@ class HeldMessageQueue {
 public:
     HeldMessageQueue()
     {
-        SetMessageQueueHook([this](std::function<void()> show) { queued.push_back(std::move(show)); });
+        SetMessagePoster([this](std::function<void()> show) { queued.push_back(std::move(show)); });
     }
-    ~HeldMessageQueue() { SetMessageQueueHook({}); }
+    ~HeldMessageQueue() { SetMessagePoster({}); }
     HeldMessageQueue(const HeldMessageQueue&) = delete;
     HeldMessageQueue& operator=(const HeldMessageQueue&) = delete;
 

@@ -5,6 +5,7 @@
 #include "core/busypointer.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
+#include "platform/qtmessageservice.h"
 #include "platform/screenmetrics.h"
 
 #include <deque>
@@ -105,6 +106,15 @@ public:
     RecordingBusyPointer& operator=(const RecordingBusyPointer&) = delete;
 
     std::vector<bool> changes;
+};
+
+// Boxes queued from callbacks go to the Qt event loop, as in the program.
+class EventLoopBoxes {
+public:
+    EventLoopBoxes() { SetMessagePoster(PostToEventLoop); }
+    ~EventLoopBoxes() { SetMessagePoster({}); }
+    EventLoopBoxes(const EventLoopBoxes&) = delete;
+    EventLoopBoxes& operator=(const EventLoopBoxes&) = delete;
 };
 
 } // namespace zelt::test

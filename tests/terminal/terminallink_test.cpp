@@ -10,6 +10,7 @@
 #include "platform/localsocketlink.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
+#include "support/scriptedui.h"
 #include "support/socketpeer.h"
 #include "support/twoportfixture.h"
 #include "support/widgetapp.h"
@@ -376,6 +377,45 @@ TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
     std::string error;
     EXPECT_EQ(transport.Connect("zelt", error), nullptr);
     EXPECT_EQ(error, "The program zelt runs as another user.");
+}
+
+// The port is lost under the text terminal: "Com Port 1 Not Open!!", asked
+// for in the handling of a peer's execute, is shown once that request has
+// been answered, and while it is up the peer's further requests are served
+// as they come (nothing of theirs piles up in the program).
+TEST_F(TerminalOverSocket, ABoxOfAPeersRequestIsShownAfterItsAnswer)
+{
+    test::EventLoopBoxes queued;
+    Open("PrimaryTextTerminal");
+    line.primaryEnd.LoseDevice("The device is gone");
+    ProcessEvents();
+    const size_t before = messages.messages.size();
+    test::SocketPeer peer(listener.SocketPath());
+    ASSERT_EQ(peer.Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+
+    constexpr int kFrames = 128;
+    const std::string line(16000, 'A'); // as long as a line may be
+    int answeredUnderTheBox = 0;
+    messages.whileShown = [&](const Message& message) {
+        if (message.text != "Com Port 1 Not Open!!") return;
+        // The execute that asked for the box was answered before it came up.
+        if (peer.Next() != LinkMessage{LinkOp::Reply, {}, {}}) return;
+        std::string stream;
+        for (int i = 0; i < kFrames; ++i) stream += EncodeLinkMessage({LinkOp::Execute, {}, line});
+        peer.SendBytes(stream);
+        for (int i = 0; i < kFrames; ++i) {
+            if (peer.Next() != LinkMessage{LinkOp::Reply, {}, {}}) return;
+            ++answeredUnderTheBox;
+        }
+    };
+    peer.Send({LinkOp::Execute, {}, "ATZ"});
+    ASSERT_TRUE(test::ServeUntil([&] { return messages.messages.size() > before; }));
+    EXPECT_EQ(messages.Texts().back(), "Com Port 1 Not Open!!");
+    EXPECT_EQ(answeredUnderTheBox, kFrames);
+    // A lost port is told once per loss.
+    EXPECT_EQ(messages.messages.size(), before + 1);
+    EXPECT_EQ(listener.HeldBytes(), 0);
+    EXPECT_EQ(Sent(), "");
 }
 
 } // namespace

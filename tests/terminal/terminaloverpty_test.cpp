@@ -163,6 +163,7 @@ TEST_F(TerminalOverTwoPtys, EachReopeningOfADeviceWithoutModemLinesTellsTheFaile
         secondaryPty.CloseFarEnd();
         ASSERT_TRUE(test::WaitUntil([] { return SecondaryPort().GetCommPortLost(); }));
         test::RunQueuedEvents();
+        eventLoop.Run(); // the loss's own box
         secondaryPty.Reopen();
         devices.MapThroughLink(2, secondaryPty.slaveName());
         const int before = overrideBoxes();
