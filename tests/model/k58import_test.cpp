@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string>
+#include <string_view>
 
 namespace zelt {
 namespace {
@@ -157,7 +158,12 @@ TEST_F(K58ImportTest, ReadsARealisticFileWithOrWithoutBlanksBeforeKeys)
     ASSERT_TRUE(ImportOldModemFile(record, Write(kModel6File)));
     EXPECT_EQ(record, ExpectedModel6());
 
-    const std::string unpadded = std::regex_replace(std::string(kModel6File), std::regex("\n +"), "\n");
+    // The same file with the blanks at the start of each line taken out.
+    std::string unpadded;
+    for (const char c : std::string_view(kModel6File)) {
+        if (c == ' ' && !unpadded.empty() && unpadded.back() == '\n') continue;
+        unpadded += c;
+    }
     ASSERT_NE(unpadded, kModel6File);
     ConfigV1Record other;
     ASSERT_TRUE(ImportOldModemFile(other, Write(unpadded, "unpadded.k58")));
