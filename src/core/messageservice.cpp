@@ -107,6 +107,12 @@ MessageAnswer ShowNow(const Message& message)
 
 bool Queues() { return queueScopes > 0 && poster; }
 
+void ForgetQueued(const std::pair<std::string, std::string>& entry)
+{
+    const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
+    if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+}
+
 // Posts an OK box to the event loop, `answered` to run after it; false when
 // it could not be posted.
 bool Post(const Message& message, std::function<void()> answered = {})
@@ -119,8 +125,7 @@ bool Post(const Message& message, std::function<void()> answered = {})
     try {
         queuedBoxes.push_back(entry);
         poster([message, entry, answered = std::move(answered)] {
-            const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
-            if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+            ForgetQueued(entry);
             ShowNow(message);
             try {
                 if (answered) answered();
@@ -129,8 +134,7 @@ bool Post(const Message& message, std::function<void()> answered = {})
         });
         return true;
     } catch (...) {
-        const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
-        if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+        ForgetQueued(entry);
         return false;
     }
 }

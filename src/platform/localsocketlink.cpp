@@ -200,6 +200,8 @@ public:
 
 private:
     void Round();
+    // One round at a time waits in the event loop.
+    void QueueRound();
 
     LinkWorkSlice slice_;
     std::deque<QPointer<ServerConnection>> waiting_;
@@ -386,6 +388,11 @@ std::string SocketPathOf(const std::string& service, std::string& error)
 void PeerTurns::Schedule(ServerConnection* connection)
 {
     if (std::find(waiting_.begin(), waiting_.end(), connection) == waiting_.end()) waiting_.emplace_back(connection);
+    QueueRound();
+}
+
+void PeerTurns::QueueRound()
+{
     if (roundQueued_) return;
     roundQueued_ = true;
     QMetaObject::invokeMethod(this, [this] { Round(); }, Qt::QueuedConnection);
@@ -410,10 +417,7 @@ void PeerTurns::Round()
     for (auto& connection : waiting_)
         if (std::find(turns.begin(), turns.end(), connection) == turns.end()) turns.push_back(connection);
     waiting_.swap(turns);
-    if (!roundQueued_) {
-        roundQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { Round(); }, Qt::QueuedConnection);
-    }
+    QueueRound();
 }
 
 std::string LinkSocketFolder(std::string& error)
