@@ -1,5 +1,6 @@
 #include "platform/locallink.h"
 
+#include <string>
 #include <utility>
 
 namespace zelt {
@@ -10,6 +11,14 @@ LinkServer* programServer = nullptr;
 LinkTransport* programTransport = nullptr;
 
 LinkMessage Refusal(std::string reason) { return {LinkOp::Refuse, {}, std::move(reason)}; }
+
+// "5 seconds", "1 second", "1500 milliseconds".
+std::string TimeText(std::chrono::milliseconds time)
+{
+    const auto count = time.count();
+    if (count % 1000 != 0) return std::to_string(count) + " milliseconds";
+    return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
+}
 LinkMessage Answer(std::string text = {}) { return {LinkOp::Reply, {}, std::move(text)}; }
 
 // An in-process conversation: the requests are the server's calls, what the
@@ -179,7 +188,8 @@ void InProcessLinkTransport::Remove(LinkServer& server)
     if (it != servers_.end() && it->second == &server) servers_.erase(it);
 }
 
-std::unique_ptr<LinkChannel> InProcessLinkTransport::Connect(const std::string& service, std::string& error)
+std::unique_ptr<LinkChannel> InProcessLinkTransport::Connect(const std::string& service, std::string& error,
+                                                             std::optional<LinkClock::time_point> /*deadline*/)
 {
     const auto it = servers_.find(service);
     if (it == servers_.end()) {
@@ -197,8 +207,13 @@ void SetProgramLink(LinkServer* server, LinkTransport* transport)
 
 LinkServer* ProgramLinkServer() { return programServer; }
 
+std::chrono::milliseconds ProgramLinkMakeTime()
+{
+    return programTransport != nullptr ? programTransport->LinkMakeTime() : kLinkMakeTime;
+}
+
 std::unique_ptr<LinkChannel> OpenLinkConversation(const std::string& service, const std::string& topic,
-                                                  std::string& error)
+                                                  std::string& error, std::optional<LinkClock::time_point> deadline)
 {
     if (!IsValidLinkName(service) || !IsValidLinkName(topic)) {
         error = "Not a valid application or topic name.";
@@ -208,7 +223,7 @@ std::unique_ptr<LinkChannel> OpenLinkConversation(const std::string& service, co
     if (programServer != nullptr && programServer->Service() == service) {
         channel = programServer->ConnectLocal();
     } else if (programTransport != nullptr) {
-        channel = programTransport->Connect(service, error);
+        channel = programTransport->Connect(service, error, deadline);
     } else {
         error = "The link to other programs is not available.";
     }
@@ -262,6 +277,8 @@ bool LinkDestination::SetLinkMode(int mode, std::string* error)
 bool LinkDestination::MakeLink(int mode, std::string& reason)
 {
     if (mode == 0) {
+        // A link being made below is not kept.
+        if (making_) dropWhileMaking_ = true;
         if (channel_) {
             channel_->onMessage = nullptr;
             channel_->Call({LinkOp::Terminate, {}, {}});
@@ -270,6 +287,11 @@ bool LinkDestination::MakeLink(int mode, std::string& reason)
         return true;
     }
     if (channel_) return true;
+    if (making_) {
+        reason = "Another link is being made.";
+        return false;
+    }
+    late_ = false;
     const size_t bar = linkTopic.find('|');
     if (bar == std::string::npos) {
         reason = "The link topic names no application.";
@@ -279,14 +301,41 @@ bool LinkDestination::MakeLink(int mode, std::string& reason)
         reason = "Not a valid item name.";
         return false;
     }
-    std::unique_ptr<LinkChannel> channel = OpenLinkConversation(linkTopic.substr(0, bar), linkTopic.substr(bar + 1), reason);
-    if (channel == nullptr) return false;
-    const std::optional<LinkMessage> answer = channel->Call({LinkOp::Advise, linkItem, {}});
-    if (!answer || answer->op != LinkOp::Reply) {
-        reason = answer ? answer->text : "The program did not answer.";
-        channel->Call({LinkOp::Terminate, {}, {}});
+    // The names are the link's own: while the other program is waited for,
+    // the event loop runs and the fields may be given others.
+    const std::string topic = linkTopic;
+    const std::string item = linkItem;
+    const std::string application = topic.substr(0, bar);
+    // One deadline for the whole of it: the connection, the topic and the
+    // item's first text.
+    const std::chrono::milliseconds allowed = ProgramLinkMakeTime();
+    const LinkClock::time_point deadline = LinkClock::now() + allowed;
+    making_ = true;
+    dropWhileMaking_ = false;
+    ++depth_;
+    std::unique_ptr<LinkChannel> channel = OpenLinkConversation(application, topic.substr(bar + 1), reason, deadline);
+    std::optional<LinkMessage> answer;
+    if (channel != nullptr) answer = channel->Call({LinkOp::Advise, item, {}});
+    --depth_;
+    making_ = false;
+    const bool dropped = std::exchange(dropWhileMaking_, false);
+    const bool made = channel != nullptr && answer && answer->op == LinkOp::Reply && !dropped;
+    if (!made) {
+        if (dropped) {
+            reason = "The link was dropped while it was being made.";
+        } else if (LinkClock::now() >= deadline && !(answer && answer->op == LinkOp::Refuse)) {
+            late_ = true;
+            reason = "The program " + application + " did not answer within " + TimeText(allowed) + ".";
+        } else if (channel != nullptr) {
+            reason = answer ? answer->text : "The program did not answer.";
+        }
+        if (channel != nullptr) channel->Call({LinkOp::Terminate, {}, {}});
         return false;
     }
+    // Requests of the link from now on wait as long as each may.
+    channel->SetDeadline(std::nullopt);
+    linkTopic = topic;
+    linkItem = item;
     channel->onMessage = [this](const LinkMessage& message) { Received(message); };
     channel_ = std::move(channel);
     // The item's text at once, with the link up.

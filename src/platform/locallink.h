@@ -18,6 +18,7 @@
 
 #include "comm/linkmessage.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,13 +44,25 @@ public:
     virtual void LinkClose() = 0;
 };
 
+// The clock of the link's deadlines.
+using LinkClock = std::chrono::steady_clock;
+
+// The time a link to another program's item may take to be made, as a whole:
+// the connection, the topic and the item's first text.
+inline constexpr std::chrono::milliseconds kLinkMakeTime{5000};
+
 // The client end of one conversation.
 class LinkChannel {
 public:
     virtual ~LinkChannel() = default;
     // Sends a request and returns the answer (Reply or Refuse); nullopt when
-    // the peer is gone or did not answer.
+    // the peer is gone or did not answer (in time). A request asked for while
+    // another of the channel waits for its answer gets nullopt at once.
     virtual std::optional<LinkMessage> Call(const LinkMessage& request) = 0;
+    // From now on a request whose answer has not come by `deadline` is given
+    // up, however long it could wait otherwise; nullopt lifts it. A channel
+    // that answers at once has no use for it.
+    virtual void SetDeadline(std::optional<LinkClock::time_point> deadline) { (void)deadline; }
     // What the server sends unasked: Data and Terminate.
     std::function<void(const LinkMessage&)> onMessage;
 };
@@ -111,8 +124,12 @@ class LinkTransport {
 public:
     virtual ~LinkTransport() = default;
     // A conversation channel to the service; nullptr with the reason when
-    // it cannot be reached.
-    virtual std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error) = 0;
+    // it cannot be reached (by `deadline`, when given, which then holds for
+    // the channel's requests too, see LinkChannel::SetDeadline).
+    virtual std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error,
+                                                 std::optional<LinkClock::time_point> deadline = std::nullopt) = 0;
+    // The time a link to another program's item may take to be made.
+    virtual std::chrono::milliseconds LinkMakeTime() const { return kLinkMakeTime; }
 };
 
 // Services of this process by name, for tests (and for several servers in
@@ -121,7 +138,8 @@ class InProcessLinkTransport : public LinkTransport {
 public:
     void Add(LinkServer& server) { servers_[server.Service()] = &server; }
     void Remove(LinkServer& server);
-    std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error) override;
+    std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error,
+                                         std::optional<LinkClock::time_point> deadline = std::nullopt) override;
 
 private:
     std::map<std::string, LinkServer*> servers_;
@@ -133,8 +151,14 @@ void SetProgramLink(LinkServer* server, LinkTransport* transport);
 LinkServer* ProgramLinkServer();
 // A conversation with the service's topic: the program's own service
 // in-process, others through the transport. Names are checked first.
+// `deadline`, when given, holds for the connection, the topic and the
+// channel's requests after, until the caller lifts it.
 std::unique_ptr<LinkChannel> OpenLinkConversation(const std::string& service, const std::string& topic,
-                                                  std::string& error);
+                                                  std::string& error,
+                                                  std::optional<LinkClock::time_point> deadline = std::nullopt);
+// The time a link to another program's item may take to be made, by the
+// program's transport (kLinkMakeTime without one).
+std::chrono::milliseconds ProgramLinkMakeTime();
 
 // The link of a label to another program's item.
 class LinkDestination {
@@ -147,10 +171,17 @@ public:
     std::string linkTopic; // application "|" topic
     std::string linkItem;
     int LinkMode() const { return channel_ ? 1 : 0; }
+    // The link is being made: its program has not answered yet.
+    bool Making() const { return making_; }
     // 1 makes the link (the item's text arrives through onText before this
     // returns); 0 drops it. False, with the reason, when the link cannot be
-    // made; the mode is then 0.
+    // made; the mode is then 0. Making it takes at most the program's link
+    // time (ProgramLinkMakeTime) as a whole; while it waits for the other
+    // program the event loop runs. A link asked for while one is being made
+    // is not made; one dropped while it is being made is dropped once made.
     bool SetLinkMode(int mode, std::string* error = nullptr);
+    // The last link that could not be made ran out of time.
+    bool Late() const { return late_; }
     // No link, no link topic, no link item.
     void Clear();
     // Sends the linked program an execute string; true when it accepted it.
@@ -168,6 +199,10 @@ private:
     // Channels dropped while one of their messages was being handled.
     std::vector<std::unique_ptr<LinkChannel>> dead_;
     int depth_ = 0;
+    bool making_ = false;
+    // Dropped while it was being made.
+    bool dropWhileMaking_ = false;
+    bool late_ = false;
 };
 
 // The application part of a link topic, before the "|".

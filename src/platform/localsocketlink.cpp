@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace zelt {
 
@@ -44,6 +45,59 @@ bool OwnerOnly(const std::string& path, bool directory)
 
 std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
 
+// While the program waits for another program (from the event loop), the
+// peers of its own servers that have requests waiting take their turns: those
+// whose turn in the round under way had not come yet too.
+void ServeWaitingPeers();
+
+// The wait of `waitMs` from now, cut short at `deadline` when that comes
+// first.
+QDeadlineTimer WaitUntil(int waitMs, std::optional<LinkClock::time_point> deadline)
+{
+    QDeadlineTimer wait(std::max(waitMs, 0));
+    if (deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - LinkClock::now()).count();
+        const qint64 ms = std::max<qint64>(left, 0);
+        if (ms < wait.remainingTime()) wait = QDeadlineTimer(ms);
+    }
+    return wait;
+}
+
+int Remaining(const QDeadlineTimer& wait) { return static_cast<int>(std::max<qint64>(wait.remainingTime(), 0)); }
+
+// Ends `loop` once `wait` is over, and not a moment before (a timer may fire
+// a little early).
+void EndAtTheDeadline(QTimer& timer, QEventLoop& loop, const QDeadlineTimer& wait)
+{
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&timer, &loop, wait] {
+        if (wait.hasExpired())
+            loop.quit();
+        else
+            timer.start(std::max(Remaining(wait), 1));
+    });
+    timer.start(Remaining(wait));
+}
+
+// Waits until the socket is connected or `wait` is over: blocked, or running
+// the event loop.
+bool WaitConnected(QLocalSocket& socket, const QDeadlineTimer& wait, bool serving)
+{
+    if (socket.state() == QLocalSocket::ConnectedState) return true;
+    if (!serving) return socket.waitForConnected(Remaining(wait));
+    if (socket.state() == QLocalSocket::UnconnectedState || wait.hasExpired()) return false;
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&socket, &QLocalSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    EndAtTheDeadline(timer, loop, wait);
+    ServeWaitingPeers();
+    loop.exec();
+    return socket.state() == QLocalSocket::ConnectedState;
+}
+
 void Write(QLocalSocket& socket, const LinkMessage& message)
 {
     const std::string frame = EncodeLinkMessage(message);
@@ -54,11 +108,14 @@ void Write(QLocalSocket& socket, const LinkMessage& message)
 
 // The client end of a conversation over a socket. A request waits for its
 // answer; what the server sends unasked in the meantime is handed on after
-// the request has returned, in order.
+// the request has returned, in order. Answers come in the order of the
+// requests, so one request waits at a time: one asked for meanwhile (from the
+// event loop the wait runs) is given up at once, save the channel's end.
 class SocketChannel : public QObject, public LinkChannel {
 public:
-    SocketChannel(QLocalSocket* socket, int timeoutMs, bool serveWhileWaiting)
-        : socket_(socket), timeoutMs_(timeoutMs), serveWhileWaiting_(serveWhileWaiting)
+    SocketChannel(QLocalSocket* socket, int timeoutMs, bool serveWhileWaiting,
+                  std::optional<LinkClock::time_point> deadline)
+        : socket_(socket), timeoutMs_(timeoutMs), serveWhileWaiting_(serveWhileWaiting), deadline_(deadline)
     {
         socket_->setParent(this);
         // What the server sends is handed on from the event loop, never
@@ -75,9 +132,12 @@ public:
         });
     }
 
+    void SetDeadline(std::optional<LinkClock::time_point> deadline) override { deadline_ = deadline; }
+
     std::optional<LinkMessage> Call(const LinkMessage& request) override
     {
         if (ended_) return std::nullopt;
+        if (calling_ && request.op != LinkOp::Terminate) return std::nullopt;
         Write(*socket_, request);
         if (request.op == LinkOp::Terminate) {
             // Our own end: nothing more is handed on.
@@ -88,10 +148,13 @@ public:
             return LinkMessage{LinkOp::Reply, {}, {}};
         }
         calling_ = true;
+        // One wait from the request on, whatever comes in the meantime.
+        const QDeadlineTimer wait = WaitUntil(timeoutMs_, deadline_);
         if (serveWhileWaiting_)
-            WaitServing();
+            WaitServing(wait);
         else
-            while (answers_.empty() && !ended_ && socket_->waitForReadyRead(timeoutMs_)) ReadAvailable();
+            while (answers_.empty() && !ended_ && !wait.hasExpired() && socket_->waitForReadyRead(Remaining(wait)))
+                ReadAvailable();
         std::optional<LinkMessage> answer;
         if (!answers_.empty()) {
             answer = std::move(answers_.front());
@@ -104,20 +167,20 @@ public:
     }
 
 private:
-    void WaitServing()
+    void WaitServing(const QDeadlineTimer& wait)
     {
         QEventLoop loop;
         QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(socket_, &QLocalSocket::readyRead, &loop, [this, &loop] {
             ReadAvailable();
             if (!answers_.empty() || ended_) loop.quit();
         });
         connect(socket_, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
         ReadAvailable();
-        if (!answers_.empty() || ended_ || socket_->state() != QLocalSocket::ConnectedState) return;
-        timer.start(timeoutMs_);
+        if (!answers_.empty() || ended_ || socket_->state() != QLocalSocket::ConnectedState || wait.hasExpired())
+            return;
+        EndAtTheDeadline(timer, loop, wait);
+        ServeWaitingPeers();
         loop.exec();
     }
 
@@ -173,6 +236,7 @@ private:
     QLocalSocket* socket_;
     int timeoutMs_;
     bool serveWhileWaiting_;
+    std::optional<LinkClock::time_point> deadline_;
     LinkFrameReader reader_;
     std::deque<LinkMessage> answers_;
     std::deque<LinkMessage> unasked_;
@@ -254,6 +318,13 @@ public:
 
     // Still in conversation (not ending).
     bool Live() const { return !ending_ && !gone_; }
+
+    // Has something to do (requests, or its end) and no turn of its own on
+    // the stack.
+    bool Waits() const
+    {
+        return busy_ == 0 && !finished_ && (ending_ || gone_ || reader_.Pending() || socket_->bytesAvailable() > 0);
+    }
 
     // The peer's bytes taken off the socket and not yet handled.
     int64_t Held() const { return static_cast<int64_t>(reader_.Held()); }
@@ -377,6 +448,21 @@ private:
     int frameSeconds_ = 0;
 };
 
+// The turns of each listener of the program, by the listener.
+std::vector<std::pair<QObject*, PeerTurns*>>& Listeners()
+{
+    static std::vector<std::pair<QObject*, PeerTurns*>> listeners;
+    return listeners;
+}
+
+void ServeWaitingPeers()
+{
+    for (const auto& [listener, turns] : Listeners())
+        for (QObject* child : listener->children())
+            if (auto* connection = dynamic_cast<ServerConnection*>(child); connection != nullptr && connection->Waits())
+                turns->Schedule(connection);
+}
+
 std::string SocketPathOf(const std::string& service, std::string& error)
 {
     const std::string folder = LinkSocketFolder(error);
@@ -454,7 +540,8 @@ bool PeerIsOurUser(qintptr descriptor)
     return credentials.uid == ::geteuid();
 }
 
-std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string& service, std::string& error)
+std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string& service, std::string& error,
+                                                               std::optional<LinkClock::time_point> deadline)
 {
     if (!IsValidLinkName(service)) {
         error = "Not a valid application name.";
@@ -464,7 +551,7 @@ std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string
     if (path.empty()) return nullptr;
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(QString::fromStdString(path));
-    if (!socket->waitForConnected(timeoutMs_)) {
+    if (!WaitConnected(*socket, WaitUntil(timeoutMs_, deadline), serveWhileWaiting_)) {
         error = "The program " + service + " is not running.";
         return nullptr;
     }
@@ -473,7 +560,7 @@ std::unique_ptr<LinkChannel> LocalSocketLinkTransport::Connect(const std::string
         error = "The program " + service + " runs as another user.";
         return nullptr;
     }
-    return std::make_unique<SocketChannel>(socket.release(), timeoutMs_, serveWhileWaiting_);
+    return std::make_unique<SocketChannel>(socket.release(), timeoutMs_, serveWhileWaiting_, deadline);
 }
 
 LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* frameClock, LinkWorkSlice slice)
@@ -481,10 +568,12 @@ LocalSocketLinkListener::LocalSocketLinkListener(LinkServer& server, TickTimer* 
 {
     if (frameClock_ != nullptr) frameClock_->SetOnTick([this] { FrameTick(); });
     turns_ = new PeerTurns(slice_, this);
+    Listeners().emplace_back(this, turns_);
 }
 
 LocalSocketLinkListener::~LocalSocketLinkListener()
 {
+    std::erase(Listeners(), std::pair<QObject*, PeerTurns*>(this, turns_));
     // The conversations end before the socket goes.
     delete listener_;
     listener_ = nullptr;

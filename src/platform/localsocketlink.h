@@ -18,8 +18,10 @@
 
 #include <cstdint>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLocalServer;
@@ -59,16 +61,22 @@ void SetPeerUserCheck(PeerUserCheck check);
 bool PeerIsOurUser(qintptr descriptor);
 
 // Other programs' servers through their sockets. A request waits at most
-// `timeoutMs` for its answer: blocked, or, with `serveWhileWaiting`, running
-// the event loop so that this program's own server keeps answering (a peer
-// that serves an item and links the program to it while it asks).
+// `timeoutMs` for its answer, counted from the request (not restarted by each
+// byte that comes), and a link to another program's item is made within
+// `timeoutMs` as a whole (LinkMakeTime). While it waits the transport runs
+// the event loop, so that the program's windows and its own server's peers
+// are served (a peer that serves an item and links the program to it while
+// it asks, a slow program at the other end); `serveWhileWaiting` false
+// blocks instead.
 class LocalSocketLinkTransport : public LinkTransport {
 public:
-    explicit LocalSocketLinkTransport(int timeoutMs = 5000, bool serveWhileWaiting = false)
+    explicit LocalSocketLinkTransport(int timeoutMs = 5000, bool serveWhileWaiting = true)
         : timeoutMs_(timeoutMs), serveWhileWaiting_(serveWhileWaiting)
     {
     }
-    std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error) override;
+    std::unique_ptr<LinkChannel> Connect(const std::string& service, std::string& error,
+                                         std::optional<LinkClock::time_point> deadline = std::nullopt) override;
+    std::chrono::milliseconds LinkMakeTime() const override { return std::chrono::milliseconds(timeoutMs_); }
 
 private:
     int timeoutMs_;

@@ -257,7 +257,7 @@ private:
     std::optional<std::string> DdeDstText(const std::string& text);
     std::optional<std::string> EngTestLink(const std::string& text);
     void DdeConnect();
-    void DdeConnectFailed(const std::string& application, const std::string& reason);
+    void DdeConnectFailed(const std::string& application, const std::string& reason, bool late);
     void SetDdeReply(const std::string& reply);
 
     int32_t state = kPtIdle;

@@ -151,26 +151,26 @@ std::optional<std::string> formProdTest::EngTestLink(const std::string& text)
 
 void formProdTest::DdeConnect()
 {
-    if (ddeLink.LinkMode() != 0 || !ddeTarget.Complete()) return;
+    if (ddeLink.LinkMode() != 0 || ddeLink.Making() || !ddeTarget.Complete()) return;
     // The name is taken first: a failed link back to this program's own
     // topic ends a conversation with it, which empties the names.
     const std::string application = ddeTarget.app;
     std::string reason;
     if (!ddeTarget.Connect(ddeLink, &reason)) {
-        DdeConnectFailed(application, reason);
+        DdeConnectFailed(application, reason, ddeLink.Late());
         return;
     }
     labelTest->setText(Latin1("App=" + ddeTarget.app + " Topic=" + ddeTarget.topic + " Item=" + ddeTarget.item));
 }
 
-void formProdTest::DdeConnectFailed(const std::string& application, const std::string& reason)
+void formProdTest::DdeConnectFailed(const std::string& application, const std::string& reason, bool late)
 {
     ddeLink.Clear();
-    if (connectFailedShown) {
-        // One such message at a time.
-        linkRefusal = "Unable to Connect to " + application + "! " + reason;
-        return;
-    }
+    // A link back that ran out of time is refused to the peer that asked
+    // for it, as is every failure while the message is up.
+    if (late || connectFailedShown) linkRefusal = "Unable to Connect to " + application + "! " + reason;
+    // One such message at a time.
+    if (connectFailedShown) return;
     // Shown from the event loop, never inside the handling of a peer's
     // request.
     connectFailedShown = true;

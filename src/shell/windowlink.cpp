@@ -34,7 +34,7 @@ void LinkTarget::Take(const std::string& text, const std::function<void()>& name
 
 bool LinkTarget::Connect(LinkDestination& link, std::string* reason) const
 {
-    if (link.LinkMode() != 0 || !Complete()) return true;
+    if (link.LinkMode() != 0 || link.Making() || !Complete()) return true;
     link.linkTopic = app + "|" + topic;
     link.linkItem = item;
     return link.SetLinkMode(1, reason);

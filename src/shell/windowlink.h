@@ -34,8 +34,9 @@ struct LinkTarget {
     // Takes each of the three words the text holds, in that order, and
     // calls `named` after each.
     void Take(const std::string& text, const std::function<void()>& named);
-    // Makes the link to the target unless one is up or the target is not
-    // complete: false only when making it failed, with the reason.
+    // Makes the link to the target unless one is up or being made or the
+    // target is not complete: false only when making it failed, with the
+    // reason (LinkDestination::Late tells one that ran out of time).
     bool Connect(LinkDestination& link, std::string* reason = nullptr) const;
 };
 

@@ -159,6 +159,8 @@ private:
     // for the link is still to be kept from the port.
     LinkTarget ddeTarget;
     bool ddeSkipNextChange = false;
+    // Why the link back the text asked for is refused to its peer.
+    std::optional<std::string> linkRefusal;
     WindowLinkTopic linkTopic;
     std::string captionText;
     bool regrouping = false;

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace zelt {
 
 namespace {
@@ -66,9 +68,11 @@ std::optional<std::string> formHexText::DdeDstText(const std::string& text)
     if (decoded->size() > textTxData->maxLength())
         return "The text has " + std::to_string(decoded->size()) + " characters; the terminal sends at most " +
                std::to_string(textTxData->maxLength()) + " in a line.";
+    linkRefusal.reset();
     labelDdeDst->setText(*decoded);
     DdeDstChange();
-    return std::nullopt;
+    // A link back that ran out of time: the peer hears why.
+    return std::exchange(linkRefusal, std::nullopt);
 }
 
 // The window's own assignment: a change only when the text differs.
@@ -95,9 +99,11 @@ void formHexText::DdeDstChange()
 
 void formHexText::DdeConnect()
 {
-    if (ddeLink.LinkMode() != 0 || !ddeTarget.Complete()) return;
-    // A link that cannot be made is not reported.
-    ddeTarget.Connect(ddeLink);
+    if (ddeLink.LinkMode() != 0 || ddeLink.Making() || !ddeTarget.Complete()) return;
+    // A link that cannot be made is not reported, save to the peer that
+    // asked for it when the other program did not answer in time.
+    std::string reason;
+    if (!ddeTarget.Connect(ddeLink, &reason) && ddeLink.Late()) linkRefusal = reason;
     ddeSkipNextChange = true;
 }
 

@@ -7,11 +7,14 @@
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
 #include "support/scriptedui.h"
+#include "support/slowlinkprogram.h"
 #include "support/socketpeer.h"
 
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +414,72 @@ TEST_F(ProdTestLinkOverSocket, APeerThatLeavesWhileItsMessageIsUpHarmsNothing)
     EXPECT_EQ(next->Call({LinkOp::Execute, {}, "TXON"}), (LinkMessage{LinkOp::Reply, {}, {}}));
     EXPECT_EQ(Sent(), Commands{"K"});
     EXPECT_EQ(next->Call({LinkOp::Request, "labelTest", {}}), (LinkMessage{LinkOp::Reply, {}, "Link Closed!!!"}));
+}
+
+// The automation program answers the link back slowly: a byte at a time (each
+// byte within the wait of one request), or each answer whole but late. The
+// link back has one deadline for the whole of it: the execute that asked for
+// it is refused with the reason, the rest of the string is not done, and the
+// message says why. While the program waits, the window's timers run and
+// another peer is answered.
+TEST_F(ProdTestLinkOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadlineAndHoldsNothing)
+{
+    using std::chrono::milliseconds;
+    OpenReady();
+    line.modem.silent = true;
+    LocalSocketLinkTransport quick{1000};
+    SetProgramLink(&server, &quick);
+    struct Case {
+        const char* name;
+        test::SlowLinkProgram::Pace pace;
+    };
+    const Case cases[] = {
+        {"a byte every 300 ms", {milliseconds(0), milliseconds(300)}},
+        {"each answer whole after 700 ms", {milliseconds(700), milliseconds(0)}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", c.pace);
+        ASSERT_TRUE(automation.Listening()) << c.name;
+        const size_t boxesBefore = messages.messages.size();
+        std::unique_ptr<test::SocketPeer> asking = Peer();
+        std::unique_ptr<test::SocketPeer> other = Peer();
+
+        // What happens, in order: each peer's answer, with the ticks of a
+        // timer of the window's event loop so far.
+        std::vector<std::pair<std::string, int>> heard;
+        int ticks = 0;
+        QTimer ping;
+        QObject::connect(&ping, &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(&other->socket, &QLocalSocket::readyRead, [&] { heard.emplace_back("other", ticks); });
+        QObject::connect(&asking->socket, &QLocalSocket::readyRead, [&] { heard.emplace_back("asking", ticks); });
+        ping.start(20);
+
+        asking->Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command TXON"});
+        other->Send({LinkOp::Request, "labelXcvrStatus", {}});
+        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {},
+                                               "Unable to Connect to auto! The program auto did not answer within 1 "
+                                               "second."}))
+            << c.name;
+        const std::optional<LinkMessage> status = other->Next();
+        ASSERT_TRUE(status.has_value()) << c.name;
+        EXPECT_EQ(status->op, LinkOp::Reply) << c.name;
+        ping.stop();
+        // The other peer was answered while the link back waited, and the
+        // timer went on ticking.
+        ASSERT_EQ(heard.size(), 2u) << c.name;
+        EXPECT_EQ(heard[0].first, "other") << c.name;
+        EXPECT_EQ(heard[1].first, "asking") << c.name;
+        EXPECT_GT(heard[1].second, heard[0].second) << c.name;
+
+        EXPECT_EQ(Window().ddeLink.LinkMode(), 0) << c.name;
+        EXPECT_EQ(Sent(), Commands{}) << c.name;
+        ASSERT_TRUE(test::ServeUntil([&] { return messages.messages.size() > boxesBefore; })) << c.name;
+        EXPECT_EQ(messages.Texts().back(), "Unable to Connect to auto!\r\nThe program auto did not answer within 1 second.")
+            << c.name;
+        // The conversation with the slow program was ended.
+        EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; })) << c.name;
+    }
 }
 
 } // namespace

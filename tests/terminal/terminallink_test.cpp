@@ -11,6 +11,7 @@
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
 #include "support/scriptedui.h"
+#include "support/slowlinkprogram.h"
 #include "support/socketpeer.h"
 #include "support/twoportfixture.h"
 #include "support/widgetapp.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
 
 namespace zelt {
 namespace {
@@ -377,6 +380,38 @@ TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
     std::string error;
     EXPECT_EQ(transport.Connect("zelt", error), nullptr);
     EXPECT_EQ(error, "The program zelt runs as another user.");
+}
+
+// A link back to a program that answers a byte at a time (each byte within
+// the wait of one request) is given up at its one deadline: the peer's
+// execute is refused with the reason and nothing goes out of the port; while
+// the program waits, another peer is answered.
+TEST_F(TerminalOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadline)
+{
+    using std::chrono::milliseconds;
+    test::EventLoopBoxes queued;
+    formHexText& form = Open("PrimaryTextTerminal");
+    LocalSocketLinkTransport quick{1000};
+    SetProgramLink(&server, &quick);
+    std::string error;
+    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
+    ASSERT_TRUE(automation.Listening());
+    test::SocketPeer asking(listener.SocketPath());
+    test::SocketPeer other(listener.SocketPath());
+    for (test::SocketPeer* peer : {&asking, &other})
+        ASSERT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+
+    Texts heard;
+    QObject::connect(&other.socket, &QLocalSocket::readyRead, [&] { heard.push_back("other"); });
+    QObject::connect(&asking.socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
+    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    other.Send({LinkOp::Request, "labelDdeSrc", {}});
+    EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
+    EXPECT_EQ(other.Next(), (LinkMessage{LinkOp::Reply, {}, "Source"}));
+    EXPECT_EQ(heard, (Texts{"other", "asking"}));
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
 }
 
 // The port is lost under the text terminal: "Com Port 1 Not Open!!", asked
