@@ -69,6 +69,8 @@ protected:
 
     std::array<bool, 2> modes{};
     size_t seen = 0;
+    // Boxes wait for the event loop, as in the program.
+    test::EventLoopBoxes queuedBoxes;
 };
 
 class TerminalInProcess : public TerminalLink {
@@ -389,7 +391,6 @@ TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
 TEST_F(TerminalOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadline)
 {
     using std::chrono::milliseconds;
-    test::EventLoopBoxes queued;
     formHexText& form = Open("PrimaryTextTerminal");
     LocalSocketLinkTransport quick{1000};
     SetProgramLink(&server, &quick);
@@ -420,7 +421,6 @@ TEST_F(TerminalOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadline)
 // as they come (nothing of theirs piles up in the program).
 TEST_F(TerminalOverSocket, ABoxOfAPeersRequestIsShownAfterItsAnswer)
 {
-    test::EventLoopBoxes queued;
     Open("PrimaryTextTerminal");
     line.primaryEnd.LoseDevice("The device is gone");
     ProcessEvents();
