@@ -318,12 +318,14 @@ bool LinkDestination::MakeLink(int mode, std::string& reason)
     if (channel != nullptr) answer = channel->Call({LinkOp::Advise, item, {}});
     --depth_;
     making_ = false;
-    const bool dropped = std::exchange(dropWhileMaking_, false);
-    const bool made = channel != nullptr && answer && answer->op == LinkOp::Reply && !dropped;
+    if (std::exchange(dropWhileMaking_, false)) {
+        // Dropped meanwhile, as asked: no link, and no failure.
+        if (channel != nullptr) channel->Call({LinkOp::Terminate, {}, {}});
+        return true;
+    }
+    const bool made = channel != nullptr && answer && answer->op == LinkOp::Reply;
     if (!made) {
-        if (dropped) {
-            reason = "The link was dropped while it was being made.";
-        } else if (LinkClock::now() >= deadline && !(answer && answer->op == LinkOp::Refuse)) {
+        if (LinkClock::now() >= deadline && !(answer && answer->op == LinkOp::Refuse)) {
             late_ = true;
             reason = "The program " + application + " did not answer within " + TimeText(allowed) + ".";
         } else if (channel != nullptr) {

@@ -178,7 +178,8 @@ public:
     // made; the mode is then 0. Making it takes at most the program's link
     // time (ProgramLinkMakeTime) as a whole; while it waits for the other
     // program the event loop runs. A link asked for while one is being made
-    // is not made; one dropped while it is being made is dropped once made.
+    // is not made (false); one dropped while it is being made is not kept
+    // (true, with the mode 0).
     bool SetLinkMode(int mode, std::string* error = nullptr);
     // The last link that could not be made ran out of time.
     bool Late() const { return late_; }

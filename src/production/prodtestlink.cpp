@@ -160,6 +160,8 @@ void formProdTest::DdeConnect()
         DdeConnectFailed(application, reason, ddeLink.Late());
         return;
     }
+    // Closed while it was being made.
+    if (ddeLink.LinkMode() == 0) return;
     labelTest->setText(Latin1("App=" + ddeTarget.app + " Topic=" + ddeTarget.topic + " Item=" + ddeTarget.item));
 }
 

@@ -22,6 +22,7 @@ namespace zelt {
 namespace {
 
 using Commands = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 class ProdTestLink : public test::ProdTestWindowTest {
 protected:
@@ -480,6 +481,72 @@ TEST_F(ProdTestLinkOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadlineAndH
         // The conversation with the slow program was ended.
         EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; })) << c.name;
     }
+}
+
+// While a link back waits for a slow program, the peer that asked for it goes
+// on sending and a second peer asks for the same link back: the asking peer's
+// requests are answered in the order it sent them, after the refusal; the
+// second peer is answered while the first waits, without a second link; and
+// a peer that ends its conversation meanwhile closes the link being made, so
+// that it is not kept (and no message says it failed).
+TEST_F(ProdTestLinkOverSocket, WhileALinkBackWaitsEachPeersRequestsKeepTheirOrderAndNoSecondLinkIsMade)
+{
+    using std::chrono::milliseconds;
+    OpenReady();
+    line.modem.silent = true;
+    LocalSocketLinkTransport quick{1000};
+    SetProgramLink(&server, &quick);
+    std::string error;
+    const std::string path = LinkSocketFolder(error) + "/auto";
+    const std::string names = "App=auto Topic=Script Item=Command";
+    const LinkMessage accepted{LinkOp::Reply, {}, {}};
+    {
+        test::SlowLinkProgram automation(path, {milliseconds(0), milliseconds(300)});
+        ASSERT_TRUE(automation.Listening());
+        std::unique_ptr<test::SocketPeer> asking = Peer();
+        std::unique_ptr<test::SocketPeer> second = Peer();
+        Texts heard;
+        QObject::connect(&second->socket, &QLocalSocket::readyRead, [&] { heard.push_back("second"); });
+        QObject::connect(&asking->socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
+        asking->Send({LinkOp::Execute, {}, names});
+        asking->Send({LinkOp::Execute, {}, "TXON"});
+        asking->Send({LinkOp::Request, "labelDdeDst", {}});
+        second->Send({LinkOp::Execute, {}, names + " TXOFF"});
+        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {},
+                                               "Unable to Connect to auto! The program auto did not answer within 1 "
+                                               "second."}));
+        EXPECT_EQ(asking->Next(), accepted);
+        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Reply, {}, "TXON"}));
+        EXPECT_EQ(second->Next(), accepted);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), "second");
+        // The second peer's TXOFF went out while the link back waited, the
+        // asking peer's TXON after it.
+        EXPECT_EQ(Sent(), (Commands{"U", "K"}));
+        EXPECT_EQ(automation.Opened(), 1);
+        EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+    }
+    ASSERT_TRUE(test::ServeUntil([&] { return !messages.messages.empty(); }));
+    const size_t boxes = messages.messages.size();
+    {
+        test::SlowLinkProgram automation(path, {milliseconds(0), milliseconds(300)});
+        std::unique_ptr<test::SocketPeer> asking = Peer();
+        std::unique_ptr<test::SocketPeer> leaving = Peer();
+        // The peer leaves once the program has called the slow one.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (automation.Opened() == 1 && leaving->Connected()) leaving->socket.abort();
+        });
+        watch.start(5);
+        asking->Send({LinkOp::Execute, {}, names + " TXON"});
+        EXPECT_EQ(asking->Next(), accepted);
+        EXPECT_EQ(Window().ddeLink.LinkMode(), 0);
+        EXPECT_EQ(Window().labelTest->text(), "Link Closed!!!");
+        EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+        EXPECT_EQ(Sent(), Commands{"K"});
+    }
+    ProcessEvents();
+    EXPECT_EQ(messages.messages.size(), boxes);
 }
 
 } // namespace

@@ -57,7 +57,9 @@ public:
     SlowLinkProgram& operator=(const SlowLinkProgram&) = delete;
 
     bool Listening() const { return listening_; }
-    // The conversations the other end has ended (it went, or sent its end).
+    // The conversations the other end has opened, and those it has ended
+    // (it went, or sent its end).
+    int Opened() const { return accepted_.load(); }
     int Ended() const { return ended_.load(); }
 
 private:
@@ -69,6 +71,7 @@ private:
             if (::poll(ends, 1, 10) == 1) {
                 const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (connection >= 0) {
+                    ++accepted_;
                     open.push_back(connection);
                     Serve(connection);
                     if (!stop_) ++ended_;
@@ -125,6 +128,7 @@ private:
     int listener_ = -1;
     bool listening_ = false;
     std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
     std::atomic<int> ended_{0};
     std::thread thread_;
 };
