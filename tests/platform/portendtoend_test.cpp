@@ -111,59 +111,60 @@ protected:
     LineWindow window;
 };
 
+// How the port comes back after a receive burst was cut short.
+struct ReturnCase {
+    const char* name;
+    bool cut;    // the far end goes away and comes back at the same path
+    bool byTick; // the polling tick finds the returned device (else a send)
+};
+
+class PrimaryPortBackAfterABurst : public PrimaryPortOnReturningPty,
+                                   public ::testing::WithParamInterface<ReturnCase> {};
+
 // A burst of arrivals (each below a line) is under way when the line goes, or
 // when the port is closed: once the port is open again, a short reply is
 // reported at once, on its own, without waiting for a fifth of a second of
 // data or for the old line's unfinished text.
-TEST_F(PrimaryPortOnReturningPty, AReopenedPortReportsAShortReplyAtOnceAndAloneAfterABurst)
+TEST_P(PrimaryPortBackAfterABurst, ReportsAShortReplyAtOnceAndAlone)
 {
-    struct Case {
-        const char* name;
-        bool cut;          // the far end goes away and comes back at the same path
-        bool byTick;       // the polling tick finds the returned device (else a send)
-    };
-    const Case cases[] = {
-        {"lost, reopened by a send", true, false},
-        {"lost, found by the polling tick", true, true},
-        {"closed on purpose, opened again", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(PrimaryPort().RegisterForRxCrLf(window)) << testing::PrintToString(messages.Texts());
-        window.lines.clear();
-        ASSERT_TRUE(StartReceiveBurst("OLD"));
-        ASSERT_TRUE(window.lines.empty());
+    const ReturnCase& c = GetParam();
+    ASSERT_TRUE(PrimaryPort().RegisterForRxCrLf(window)) << testing::PrintToString(messages.Texts());
+    ASSERT_TRUE(StartReceiveBurst("OLD"));
+    ASSERT_TRUE(window.lines.empty());
 
-        if (c.cut) {
-            pty.CloseFarEnd();
-            ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortLost(); }));
-            test::RunQueuedEvents();
-            pty.Reopen();
-            devices.MapThroughLink(1, pty.slaveName());
-            if (c.byTick) {
-                timer.Fire(classComm::kLostDeviceLookTicks);
-            } else {
-                PrimaryPort().SendString("?\r", 1);
-                EXPECT_EQ(pty.ReadExactly(2), "?\r");
-            }
+    if (c.cut) {
+        pty.CloseFarEnd();
+        ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortLost(); }));
+        test::RunQueuedEvents();
+        pty.Reopen();
+        devices.MapThroughLink(1, pty.slaveName());
+        if (c.byTick) {
+            timer.Fire(classComm::kLostDeviceLookTicks);
         } else {
-            PrimaryPort().CloseCommPort();
-            ASSERT_TRUE(PrimaryPort().OpenCommPort());
+            PrimaryPort().SendString("?\r", 1);
+            EXPECT_EQ(pty.ReadExactly(2), "?\r");
         }
-        ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
-        EXPECT_EQ(peer.rxBurstTicks(), 0);
-
-        // No tick from here on: the reply alone must raise the receive event.
-        pty.Write("hello\r\n");
-        EXPECT_TRUE(test::WaitUntil([&] { return !window.lines.empty(); }, 3000)) << "not reported";
-        EXPECT_EQ(window.lines, std::vector<std::string>{"hello\r\n"});
-        pty.Write("again\r\n");
-        EXPECT_TRUE(test::WaitUntil([&] { return window.lines.size() >= 2; }, 3000));
-
-        PrimaryPort().DeRegisterForRxCrLf(window);
-        ASSERT_FALSE(PrimaryPort().GetCommPortOpen());
+    } else {
+        PrimaryPort().CloseCommPort();
+        ASSERT_TRUE(PrimaryPort().OpenCommPort());
     }
+    ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
+    EXPECT_EQ(peer.rxBurstTicks(), 0);
+
+    // No tick from here on: the reply alone must raise the receive event.
+    pty.Write("hello\r\n");
+    EXPECT_TRUE(test::WaitUntil([&] { return !window.lines.empty(); }, 3000)) << "not reported";
+    EXPECT_EQ(window.lines, std::vector<std::string>{"hello\r\n"});
+    pty.Write("again\r\n");
+    EXPECT_TRUE(test::WaitUntil([&] { return window.lines.size() >= 2; }, 3000));
+    PrimaryPort().DeRegisterForRxCrLf(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Returns, PrimaryPortBackAfterABurst,
+                         ::testing::Values(ReturnCase{"LostReopenedByASend", true, false},
+                                           ReturnCase{"LostFoundByThePollingTick", true, true},
+                                           ReturnCase{"ClosedOnPurposeOpenedAgain", false, false}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zelt
