@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ struct ReturnCase {
     bool cut;    // the far end goes away and comes back at the same path
     bool byTick; // the polling tick finds the returned device (else a send)
 };
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
 
 class PrimaryPortBackAfterABurst : public PrimaryPortOnReturningPty,
                                    public ::testing::WithParamInterface<ReturnCase> {};
