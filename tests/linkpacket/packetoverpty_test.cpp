@@ -225,13 +225,12 @@ TEST_F(PacketTestOverPty, AfterACutDuringABurstThePacketTestIsBackInStep)
     int misses = 0;
     for (int round = 0; round < kRounds && misses < 3; ++round) {
         const PacketStatistics sent = form.Engine().currentStats;
-        const bool echo = test::WaitUntil(
-            [&] {
-                pump();
-                if (form.timerTestRx.Enabled()) form.timerTestRx.Tick();
-                return form.Engine().currentStats.HostRx > sent.HostRx;
-            },
-            3000);
+        // The host's timers wait meanwhile: only a deaf port misses the echo.
+        const bool echo = test::WaitUntil([&] {
+            pump();
+            if (form.timerTestRx.Enabled()) form.timerTestRx.Tick();
+            return form.Engine().currentStats.HostRx > sent.HostRx;
+        });
         echoed += echo ? 1 : 0;
         misses += echo ? 0 : 1;
         // The next packet: at once on the echo, after the spacing, or once

@@ -155,10 +155,10 @@ TEST_P(PrimaryPortBackAfterABurst, ReportsAShortReplyAtOnceAndAlone)
 
     // No tick from here on: the reply alone must raise the receive event.
     pty.Write("hello\r\n");
-    EXPECT_TRUE(test::WaitUntil([&] { return !window.lines.empty(); }, 3000)) << "not reported";
+    EXPECT_TRUE(test::WaitUntil([&] { return !window.lines.empty(); })) << "not reported";
     EXPECT_EQ(window.lines, std::vector<std::string>{"hello\r\n"});
     pty.Write("again\r\n");
-    EXPECT_TRUE(test::WaitUntil([&] { return window.lines.size() >= 2; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return window.lines.size() >= 2; }));
     PrimaryPort().DeRegisterForRxCrLf(window);
 }
 

@@ -310,7 +310,7 @@ TEST_F(TerminalOverTwoPtys, PortSettingsOkOrASwapDuringALossKeepsSeekingTheDevic
         // Back at the same path: the polling tick finds it, no window activated.
         pty.Reopen();
         devices.MapThroughLink(1, pty.slaveName());
-        EXPECT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortOpen(); }, 5000)) << "still closed";
+        EXPECT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortOpen(); })) << "still closed";
         form->textTxData->setText(QStringLiteral("back"));
         QTest::keyClick(form->textTxData, Qt::Key_Return);
         EXPECT_EQ(pty.ReadExactly(6), "back\r\n");
