@@ -308,18 +308,8 @@ CommStatus classComm::ApplyTxMode(int32_t mode)
 
 bool classComm::OpenCommPort(bool /*doIpPreparation*/) { return OpenPort(false); }
 
-bool classComm::OpenPort(bool quiet)
+void classComm::TakeOpeningSettings()
 {
-    CommControl& ctrl = Ctrl();
-    keyedSendActive = false;
-    txUndrained = false;
-    FirstFailure failure;
-    failure.Note(ctrl.SetSettings("9600,n,8,1"));
-    if (!comPortOpen) {
-        failure.Note(ctrl.SetPortNumber(portNumber));
-        failure.Note(ctrl.SetPortOpen(true));
-    }
-    ClearCommStats();
     if (forcedOpen) {
         workingBaudRate = forcedBaudRate;
         workingDataBits = forcedDataBits;
@@ -333,6 +323,39 @@ bool classComm::OpenPort(bool quiet)
         workingParityStr = parityStr;
         workingTxMode = txModeValue;
     }
+}
+
+void classComm::ResetReceiveState()
+{
+    // The control keeps its threshold while closed: a burst cut short by a
+    // loss or a closing would leave it raised on the next line, and with it
+    // every short reply unreported until a fifth of a second of data came.
+    if (rxBurstTicks != 0) {
+        rxBurstTicks = 0;
+        Ctrl().SetReceiveThreshold(1);
+    }
+    lastRxTime = 0;
+    syncEscDecoder.DropFrameUnderWay();
+    syncEscRS485Decoder.DropFrameUnderWay();
+    vkpDecoder.DropFrameUnderWay();
+    crLfSplitter.DropLineUnderWay();
+    sRecordDecoder.DropRecordUnderWay();
+}
+
+bool classComm::OpenPort(bool quiet)
+{
+    CommControl& ctrl = Ctrl();
+    keyedSendActive = false;
+    txUndrained = false;
+    FirstFailure failure;
+    failure.Note(ctrl.SetSettings("9600,n,8,1"));
+    if (!comPortOpen) {
+        ResetReceiveState();
+        failure.Note(ctrl.SetPortNumber(portNumber));
+        failure.Note(ctrl.SetPortOpen(true));
+    }
+    ClearCommStats();
+    TakeOpeningSettings();
     failure.Note(ctrl.SetSettings(LineFormatText(workingBaudRate, workingParityStr, workingDataBits, workingStopBits)));
     failure.Note(ctrl.SetRTSEnabled(false));
     failure.Note(ctrl.SetDTREnabled(false));
@@ -386,8 +409,9 @@ void classComm::PortLost(const std::string& error)
     dcdWaitTicks = 0;
     ctsWaitTicks = 0;
     ctsBusyTicks = 0;
-    rxBurstTicks = 0;
-    // The control is closed already: this only records it, without a message.
+    // A receive burst under way is left to the next opening, which sets the
+    // threshold back. The control is closed already: this only records it,
+    // without a message.
     CloseCommPort();
     portLost = true;
     lostRefusalTold = false;
@@ -427,6 +451,20 @@ bool classComm::ReopenLostPort()
     return true;
 }
 
+void classComm::ReopenAfterChange(bool wasOpen, bool wasLost)
+{
+    if (comPortOpen || (!wasOpen && !wasLost)) return;
+    if (wasOpen) {
+        if (OpenCommPort()) return;
+        // Told by the opening; the device is looked for from now on.
+        lostRefusalTold = false;
+    }
+    portLost = true;
+    lostDeviceTicks = 0;
+    TakeOpeningSettings();
+    if (wasLost) ReopenLostPort();
+}
+
 void classComm::LookForLostDevice()
 {
     if (!portLost || ++lostDeviceTicks < kLostDeviceLookTicks) return;
@@ -462,6 +500,7 @@ void classComm::ResetCommState()
     ClearCommStats();
     if (comPortOpen) CloseCommPort();
     comPortOpen = false;
+    ResetReceiveState();
     portLost = false;
     lostRefusalTold = false;
     forcedOpen = false;

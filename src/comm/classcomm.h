@@ -100,7 +100,8 @@ public:
     void ForceCommPortOpen(int32_t tmpTxModeVal, int32_t tmpBaudRate, int16_t tmpDataBits, int16_t tmpStopBits,
                            const std::string& tmpParityStr);
     // The state of the object's start and end: nothing pending, no subscriber,
-    // counters cleared, port closed, forced settings released.
+    // counters cleared, port closed, forced settings released, no receive
+    // burst or message under way.
     void ResetCommState();
     // True from the loss of the device while open until the port is opened
     // again or closed on purpose.
@@ -112,6 +113,13 @@ public:
     // once per opening. False while the device is still away, and for a port
     // that was closed on purpose.
     bool ReopenLostPort();
+    // Brings the port back after a change of its configured settings that
+    // closed it first (Port Settings OK, Swap Comm Ports), with the settings
+    // an opening now takes: a port that was open opens again (a failure told
+    // as by OpenCommPort); one whose device was away, and one that was open
+    // but cannot open now, is sought as a lost port, quietly. A port that was
+    // closed on purpose stays closed.
+    void ReopenAfterChange(bool wasOpen, bool wasLost);
     // Ticks between two looks of the polling tick for a lost device.
     static constexpr int16_t kLostDeviceLookTicks = 20;
 
@@ -320,6 +328,14 @@ private:
     void PortLost(const std::string& error);
     // OpenCommPort; a quiet opening shows no message when it fails.
     bool OpenPort(bool quiet);
+    // The line format and transmit mode an opening takes: the forced ones
+    // while forced open, else the configured ones.
+    void TakeOpeningSettings();
+    // What a port that opens takes from no earlier line: the receive
+    // threshold back at 1 with no burst counting down (a burst is under way
+    // exactly while the threshold is raised), and no message under way in
+    // any decoder (its start came on the line before).
+    void ResetReceiveState();
     // The polling tick's look for a lost device: every kLostDeviceLookTicks
     // ticks, a reopening whose boxes are queued, not shown inside the tick.
     void LookForLostDevice();
@@ -392,8 +408,10 @@ private:
 
     int32_t SendKeyed(const std::string& text);
     int32_t TransmitChunk(const std::string& text);
-    // TransmitChunk on what is pending, handed over in place.
-    int32_t TransmitPending();
+    // TransmitChunk on what is pending, handed over in place. When the control
+    // refuses it, only the first `keptWhenRefused` characters stay pending,
+    // cut before the refusal is told (its box lets the event loop run).
+    int32_t TransmitPending(size_t keptWhenRefused = std::string::npos);
     // Text held for DCD or CTS goes out again when the wait ends: keyed with
     // SendKeyed, else with SendString and the held mode. A refusal keeps it
     // pending: it was reported taken when it was held.

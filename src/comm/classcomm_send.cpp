@@ -97,14 +97,11 @@ int32_t classComm::TransmitChunk(const std::string& text)
     // The text goes behind what is pending; the front is handed over from
     // there, so a held-up line costs each send only its own text.
     const size_t held = pendingTxStr.size();
-    const uint32_t refusedBefore = refusedSends;
     AppendPendingTx(text);
-    const int32_t n = TransmitPending();
     // A send the control refused is never written: its text leaves the queue.
     // What was pending before it stays, for its senders were told it was
     // taken; so does held text that goes out again.
-    if (refusedSends != refusedBefore && !resendingHeld) pendingTxStr.KeepFront(held);
-    return n;
+    return TransmitPending(resendingHeld ? std::string::npos : held);
 }
 
 void classComm::ResendHeld(bool keyed)
@@ -118,7 +115,7 @@ void classComm::ResendHeld(bool keyed)
     resendingHeld = false;
 }
 
-int32_t classComm::TransmitPending()
+int32_t classComm::TransmitPending(size_t keptWhenRefused)
 {
     if (!GetCommPortOpen()) { // pending text does not survive a send on a closed port
         ClearPendingTx();
@@ -131,14 +128,18 @@ int32_t classComm::TransmitPending()
     int64_t n = total <= room ? total : (room > 0 ? room : 0);
     CommStatus sent;
     if (n > 0) sent = Ctrl().SetOutputData(pendingTxStr.View().substr(0, static_cast<size_t>(n)));
-    // Characters the control refused stay pending, ahead of any newer text.
+    // Characters the control refused stay pending, ahead of any newer text,
+    // unless the caller lets them go.
     if (!sent) {
         n = 0;
         ++refusedSends;
+        pendingTxStr.KeepFront(keptWhenRefused);
     } else if (n > 0) {
         txUndrained = true;
     }
     pendingTxStr.DropFront(static_cast<size_t>(n));
+    // Only now: while the box is up, a drain event or another send may hand
+    // what is pending to the control.
     if (!sent) ShowPortError("Could Not Send Data For Com Port ", sent.error());
     AddTxBytes(static_cast<int32_t>(n));
     return static_cast<int32_t>(n);

@@ -2,7 +2,8 @@
 // printable characters (" " to "~"), kept in a ring of 32 slots. A line ends at
 // CR or LF (empty lines are skipped); any other character abandons the line
 // under way, and so does a line longer than 8192 characters. The state carries
-// over from chunk to chunk for the life of the port object.
+// over from chunk to chunk; the port object drops the line under way when the
+// port opens.
 #pragma once
 
 #include "comm/rxtables.h"
@@ -29,6 +30,8 @@ public:
     // The line in a ring position (0 to 31).
     const std::string& Line(int position) const { return RxCrLfLines[static_cast<size_t>(position & (kRingSize - 1))]; }
     int16_t RingPosition() const { return ringPosition_; }
+    // Abandons the line under way; the ring is kept.
+    void DropLineUnderWay() { collecting_ = false; }
 
 private:
     // Takes a run of printable characters into the line under way, or starts

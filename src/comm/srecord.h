@@ -28,8 +28,8 @@ inline constexpr int kSRecordMaxDataWide = 251;
 
 // The S-record decoder of one port. Completed records go into the port's 32
 // slots of the S-record table, used as a ring; the state, a record under way
-// and the ring position carry over from chunk to chunk for the life of the
-// port object.
+// and the ring position carry over from chunk to chunk (the port object drops
+// the record under way when the port opens).
 class SRecordDecoder {
 public:
     static constexpr int kRingSize = kRxRingSize;
@@ -46,6 +46,8 @@ public:
     int16_t Decode(std::string_view chunk, size_t& used, Ring ring, MessageEnds* ends = nullptr);
 
     int16_t RingPosition() const { return ringPosition_; }
+    // Abandons the record under way; the ring is kept.
+    void DropRecordUnderWay() { state_ = kIdle; }
 
 private:
     enum State : uint8_t {

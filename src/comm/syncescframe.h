@@ -60,7 +60,8 @@ int BuildSyncEscFrame(const SyncEscFormat& format, std::span<int16_t> frame, std
 
 // The decoder of one port's frames into its ring of 32 records (RxMessage, or
 // RxMessageRS485 for the RS-485 form). Its state carries over from chunk to
-// chunk for the life of the port object, so a frame may span chunks.
+// chunk, so a frame may span chunks; the port object drops the frame under way
+// when the port opens.
 template <typename Record>
 class SyncEscDecoder {
 public:
@@ -76,6 +77,8 @@ public:
     // when given, tells where each frame ended (its checksum).
     int16_t Decode(std::string_view chunk, size_t& used, const SyncEscFormat& format, Ring ring, size_t& dribble,
                    MessageEnds* ends = nullptr);
+    // Abandons the frame under way; the ring position is kept.
+    void DropFrameUnderWay() { progress_.state = kHunting; }
 
 private:
     enum State : uint8_t { kHunting, kLength, kOpcode, kDestination, kSource, kData };

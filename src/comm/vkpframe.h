@@ -34,7 +34,8 @@ std::string BuildVkpFrame(const std::string& srcStr, double srcID, int16_t srcFu
 
 // The VKP decoder of one port. Completed messages go into the port's 32 slots
 // of the VKP table, used as a ring; the state, a frame under way and the ring
-// position carry over from chunk to chunk for the life of the port object.
+// position carry over from chunk to chunk (the port object drops the frame
+// under way when the port opens).
 class VkpDecoder {
 public:
     static constexpr int kRingSize = kRxRingSize;
@@ -56,6 +57,8 @@ public:
                            MessageEnds* ends = nullptr);
 
     int16_t RingPosition() const { return ringPosition_; }
+    // Abandons the frame under way; the ring is kept.
+    void DropFrameUnderWay() { state_ = kIdle; }
 
 private:
     enum State : uint8_t {

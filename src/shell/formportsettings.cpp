@@ -368,9 +368,12 @@ void formPortSettings::buttonOK_Click()
         return;
     }
 
+    // A port whose device went away is closed too, and is sought again after.
     const bool primaryWasOpen = primary.comPortOpen;
+    const bool primaryWasLost = primary.GetCommPortLost();
     primary.CloseCommPort();
     const bool secondaryWasOpen = secondary.comPortOpen;
+    const bool secondaryWasLost = secondary.GetCommPortLost();
     secondary.CloseCommPort();
 
     WritePort(PrimaryLists(), primary);
@@ -385,8 +388,8 @@ void formPortSettings::buttonOK_Click()
     }
 
     // A failure to open has been reported by the port object.
-    if (primaryWasOpen) primary.OpenCommPort();
-    if (secondaryWasOpen) secondary.OpenCommPort();
+    primary.ReopenAfterChange(primaryWasOpen, primaryWasLost);
+    secondary.ReopenAfterChange(secondaryWasOpen, secondaryWasLost);
     Unload();
 }
 

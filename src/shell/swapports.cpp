@@ -44,18 +44,20 @@ void SwapPorts()
     classComm& primary = PrimaryPort();
     classComm& secondary = SecondaryPort();
     const bool primaryWasOpen = primary.comPortOpen;
+    const bool primaryWasLost = primary.GetCommPortLost();
     const LineSettings fromSecondary = ReadLineSettings(secondary);
     const bool secondaryWasOpen = secondary.comPortOpen;
+    const bool secondaryWasLost = secondary.GetCommPortLost();
     const LineSettings fromPrimary = ReadLineSettings(primary);
 
     // Both ports are closed before either opens again; failures are shown by
-    // the port objects.
+    // the port objects. A port whose device went away is sought again.
     primary.CloseCommPort();
     secondary.CloseCommPort();
     WriteLineSettings(primary, fromSecondary);
     WriteLineSettings(secondary, fromPrimary);
-    if (primaryWasOpen) primary.OpenCommPort(true);
-    if (secondaryWasOpen) secondary.OpenCommPort(true);
+    primary.ReopenAfterChange(primaryWasOpen, primaryWasLost);
+    secondary.ReopenAfterChange(secondaryWasOpen, secondaryWasLost);
 
     MDIMain* main = MainWindow();
     if (main == nullptr) return;

@@ -7,6 +7,8 @@
 #include "core/appmodes.h"
 #include "platform/ptywindowfixture.h"
 #include "shell/formtimer.h"
+#include "support/classcommpeer.h"
+#include "support/fakecommcontrol.h"
 #include "valtrix/valtrix.h"
 
 #include <QPushButton>
@@ -89,6 +91,9 @@ protected:
 
     std::string primaryLink;
     std::string secondaryLink;
+    // Polling timers a test may bind the ports to instead, ticked by hand.
+    test::FakeTickTimer primaryTicks;
+    test::FakeTickTimer secondaryTicks;
     bool engineer = EngineerMode;
     bool production = ProductionMode;
     bool debug = DebugMode;
@@ -160,6 +165,83 @@ TEST_F(PacketTestOverPty, AListeningPortComesBackOnItsOwnAndAnswersAgain)
     })) << "the remote answered nothing";
     EXPECT_GT(form.Engine().currentStats.RemoteRx, remoteRx);
     EXPECT_TRUE(MessagesOf(2, lossTold).empty()) << testing::PrintToString(messages.Texts());
+    form.buttonPause->click();
+    form.Unload();
+}
+
+// A burst of arrivals is under way on both ports when both lines are cut.
+// Once both are back at the same path and joined by hand, the packet test is
+// back in step within a few packets: each packet reaches the remote and its
+// echo the host. The ports' polling ticks come only from the test here, so
+// that the bursts are still under way at the cut.
+TEST_F(PacketTestOverPty, AfterACutDuringABurstThePacketTestIsBackInStep)
+{
+    PrimaryPort().ReleaseCommCtrl();
+    PrimaryPort().InitCommCtrl(control, 0, 1, primaryTicks);
+    SecondaryPort().ReleaseCommCtrl();
+    SecondaryPort().InitCommCtrl(secondaryControl, 1, 2, secondaryTicks);
+    formPacketTst& form = StartHostAndRemote();
+    ASSERT_TRUE(PrimaryPort().GetCommPortOpen());
+    ASSERT_TRUE(SecondaryPort().GetCommPortOpen());
+
+    // Small pieces, each taken by a receive event of its own, until two came
+    // close enough together to start a burst.
+    const auto startBurst = [](classComm& port, test::PtyPair& farEnd) {
+        classCommTestPeer peer(port);
+        for (int i = 0; i < 20 && peer.rxBurstTicks() == 0; ++i) {
+            const double before = port.GetRxBytes();
+            farEnd.Write("\x01\x02\x03");
+            if (!test::WaitUntil([&] { return port.GetRxBytes() > before; })) return false;
+        }
+        return peer.rxBurstTicks() != 0;
+    };
+    ASSERT_TRUE(startBurst(PrimaryPort(), pty));
+    ASSERT_TRUE(startBurst(SecondaryPort(), secondaryPty));
+    ASSERT_TRUE(CutBothLines());
+    pty.Reopen();
+    devices.MapThroughLink(1, pty.slaveName());
+    secondaryPty.Reopen();
+    devices.MapThroughLink(2, secondaryPty.slaveName());
+
+    // The ports' ticks, and the two lines joined by hand.
+    const auto pump = [&] {
+        primaryTicks.Fire();
+        secondaryTicks.Fire();
+        secondaryPty.Write(pty.ReadAvailable());
+        pty.Write(secondaryPty.ReadAvailable());
+    };
+    const auto tickHost = [&] {
+        for (FormTimer* timer : {&form.timerTestTx, &form.timerResponse})
+            if (timer->Enabled()) timer->Tick();
+    };
+    // The remote's port finds its device on its own; the host's next packet
+    // reopens its port.
+    ASSERT_TRUE(test::WaitUntil([&] { pump(); return SecondaryPort().GetCommPortOpen(); }));
+    const PacketStatistics atReturn = form.Engine().currentStats;
+    ASSERT_TRUE(test::WaitUntil([&] { pump(); tickHost(); return form.Engine().currentStats.HostTx > atReturn.HostTx; }));
+
+    constexpr int kRounds = 10;
+    int echoed = 0;
+    int misses = 0;
+    for (int round = 0; round < kRounds && misses < 3; ++round) {
+        const PacketStatistics sent = form.Engine().currentStats;
+        // The host's timers wait meanwhile: only a deaf port misses the echo.
+        const bool echo = test::WaitUntil([&] {
+            pump();
+            if (form.timerTestRx.Enabled()) form.timerTestRx.Tick();
+            return form.Engine().currentStats.HostRx > sent.HostRx;
+        });
+        echoed += echo ? 1 : 0;
+        misses += echo ? 0 : 1;
+        // The next packet: at once on the echo, after the spacing, or once
+        // the wait for the echo runs out.
+        ASSERT_TRUE(test::WaitUntil([&] { pump(); tickHost(); return form.Engine().currentStats.HostTx > sent.HostTx; }));
+    }
+    const PacketStatistics after = form.Engine().currentStats;
+    EXPECT_GE(echoed, kRounds - 2) << "Host Tx'ed " << after.HostTx << ", Host Rx'ed " << after.HostRx
+                                   << ", Remote Rx'ed " << after.RemoteRx << " (" << atReturn.HostRx
+                                   << " at the return)";
+    EXPECT_GE(after.RemoteRx - atReturn.RemoteRx, kRounds - 2);
     form.buttonPause->click();
     form.Unload();
 }

@@ -4,17 +4,23 @@
 
 #include "comm/classcomm.h"
 #include "core/appmodes.h"
+#include "shell/formportsettings.h"
+#include "shell/mdimain.h"
 #include "platform/ptywindowfixture.h"
 #include "support/recordingmessages.h"
 #include "support/tempdir.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +130,70 @@ TEST_F(TerminalOverPty, ALineRefusedDuringATransferIsNeverWritten)
     form->Unload();
 }
 
+// The box of a line refused while a transfer owns the port stays up while the
+// transfer ends and the line takes text again: neither the drain the port was
+// owed from before the transfer nor another window's send writes the refused
+// line, then or later.
+TEST_F(TerminalOverPty, ALineRefusedDuringATransferIsNotWrittenWhileItsBoxIsUp)
+{
+    struct Case {
+        const char* name;
+        bool otherSend; // another window sends while the box is up
+    };
+    const Case cases[] = {{"the drain owed from before the transfer", false}, {"another window's send", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog().Open("PrimaryTextTerminal");
+        auto* form = qobject_cast<formHexText*>(catalog().Existing("PrimaryTextTerminal"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(PrimaryPort().GetCommPortOpen()) << testing::PrintToString(messages.Texts());
+        const auto typeLine = [&](const char* text) {
+            form->textTxData->setText(QString::fromLatin1(text));
+            QTest::keyClick(form->textTxData, Qt::Key_Return);
+        };
+        test::TempDir folder;
+        test::TempDir::WriteFile(folder.file("image.ldr"), "image");
+
+        // A line goes out just before the upload starts: its drain is told
+        // once the transfer has ended.
+        if (!c.otherSend) typeLine("before");
+        PrimaryPort().ZmodemUpload(folder.file("image.ldr")); // nobody answers: it runs until cancelled
+        ASSERT_EQ(PrimaryPort().GetZmodemStatus(), 7);
+
+        std::string wire;
+        bool held = false;
+        messages.whileShown = [&](const Message& box) {
+            if (held || box.text.rfind("Could Not Send Data For Com Port 1\r\n", 0) != 0) return;
+            held = true;
+            pty.Write(std::string(8, '\x18')); // the far end cancels the transfer
+            EXPECT_TRUE(test::WaitUntil([] { return PrimaryPort().GetZmodemStatus() != 7; }));
+            test::RunQueuedEvents();
+            if (c.otherSend) {
+                EXPECT_TRUE(PrimaryPort().SendStringAccepted("OTHER\r", 1));
+            }
+            const std::string seen = c.otherSend ? "OTHER\r" : "before\r\n";
+            EXPECT_TRUE(test::WaitUntil([&] {
+                wire += pty.ReadAvailable();
+                return wire.find(seen) != std::string::npos;
+            })) << wire;
+            test::RunQueuedEvents();
+            wire += pty.ReadAvailable();
+        };
+        typeLine("REFUSED");
+        messages.whileShown = nullptr;
+        EXPECT_TRUE(held) << testing::PrintToString(messages.Texts());
+        EXPECT_EQ(form->TxText().find("REFUSED"), std::string::npos);
+
+        typeLine("after");
+        EXPECT_TRUE(test::WaitUntil([&] {
+            wire += pty.ReadAvailable();
+            return wire.find("after\r\n") != std::string::npos;
+        })) << wire;
+        EXPECT_EQ(wire.find("REFUSED"), std::string::npos) << wire;
+        form->Unload();
+    }
+}
+
 // A pseudo-terminal has no modem lines, so the S-record mode cannot raise DTR
 // (on the secondary port, which no window forces into that mode). Each
 // opening says so once: the first, and each reopening after the line came
@@ -181,6 +251,80 @@ TEST_F(TerminalOverTwoPtys, EachReopeningOfADeviceWithoutModemLinesTellsTheFaile
         EXPECT_EQ(SecondaryPort().GetWorkingTxMode(), 7);
     }
     form->Unload();
+}
+
+// The device of the primary port goes away under a text terminal; while it is
+// away the technician presses OK in Port Settings or swaps the ports. The port
+// is still sought afterwards, and opens by itself when the device is back at
+// the same path; the secondary port, closed on purpose, stays closed.
+TEST_F(TerminalOverTwoPtys, PortSettingsOkOrASwapDuringALossKeepsSeekingTheDevice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(formPortSettings&)> change; // in the open Port Settings window
+        int swaps;
+        // The boxes after the loss's own: the first swap opens the primary
+        // port on COM2's device, which is there; the second finds COM1's
+        // device still away and says so.
+        std::vector<std::string> boxLeads;
+    };
+    const Case cases[] = {
+        {"Port Settings OK, nothing changed", [](formPortSettings&) {}, 0, {}},
+        {"Port Settings OK, only COM2's number changed",
+         [](formPortSettings& form) {
+             form.comboSecondaryPortNum->setCurrentIndex(form.comboSecondaryPortNum->findText(QStringLiteral("Com3")));
+         },
+         0, {}},
+        {"Swap Comm Ports twice", nullptr, 2, {"Could Not Open Com Port 1\r\nCannot open "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SecondaryPort().portNumber = 2;
+        const std::string link = devices.MapThroughLink(1, pty.slaveName());
+        catalog().Open("PrimaryTextTerminal");
+        auto* form = qobject_cast<formHexText*>(catalog().Existing("PrimaryTextTerminal"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(PrimaryPort().GetCommPortOpen()) << testing::PrintToString(messages.Texts());
+        ASSERT_FALSE(SecondaryPort().GetCommPortOpen());
+
+        pty.CloseFarEnd();
+        ASSERT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortLost(); }));
+        test::RunQueuedEvents();
+        const size_t lossTold = messages.messages.size();
+
+        if (c.change) {
+            main->menuUtilsPort->trigger();
+            auto* settings = static_cast<formPortSettings*>(catalog().Form("formPortSettings"));
+            ASSERT_TRUE(settings->loaded);
+            c.change(*settings);
+            settings->buttonOK->click();
+            ASSERT_FALSE(settings->loaded);
+        }
+        for (int i = 0; i < c.swaps; ++i) main->menuUtilsSwapPorts->trigger();
+        ProcessEvents();
+        EXPECT_EQ(PrimaryPort().portNumber, 1);
+        EXPECT_TRUE(PrimaryPort().GetCommPortLost()) << "no longer sought";
+        EXPECT_FALSE(SecondaryPort().GetCommPortOpen());
+        EXPECT_FALSE(SecondaryPort().GetCommPortLost());
+
+        // Back at the same path: the polling tick finds it, no window activated.
+        pty.Reopen();
+        devices.MapThroughLink(1, pty.slaveName());
+        EXPECT_TRUE(test::WaitUntil([] { return PrimaryPort().GetCommPortOpen(); })) << "still closed";
+        form->textTxData->setText(QStringLiteral("back"));
+        QTest::keyClick(form->textTxData, Qt::Key_Return);
+        EXPECT_EQ(pty.ReadExactly(6), "back\r\n");
+        EXPECT_FALSE(SecondaryPort().GetCommPortOpen()) << "closed on purpose";
+        // No send was refused meanwhile.
+        const std::vector<std::string> texts = messages.Texts();
+        const std::vector<std::string> after(texts.begin() + static_cast<long>(lossTold), texts.end());
+        EXPECT_EQ(after.size(), c.boxLeads.size()) << testing::PrintToString(after);
+        for (size_t i = 0; i < after.size() && i < c.boxLeads.size(); ++i) {
+            EXPECT_EQ(after[i].rfind(c.boxLeads[i], 0), 0u) << after[i];
+        }
+        form->Unload();
+        ASSERT_FALSE(PrimaryPort().GetCommPortOpen());
+    }
 }
 
 } // namespace
