@@ -77,9 +77,9 @@ bool ReserveRoom(int fd, off_t oldSize, off_t size)
 
 // Writes the bytes over the file, for a folder that refuses new files: not
 // atomic, but the room for them is reserved before a byte changes, so a full
-// disk (or a full quota) fails with the file as it was. They are written from
-// the start and the rest cut off after: cutting first would give the file's
-// room back, reservation and all.
+// disk fails with the file as it was. They are written from the start and the
+// rest cut off after: cutting first would give the file's room back,
+// reservation and all.
 bool RewriteInPlace(const std::string& path, const std::string& bytes, std::string* reason)
 {
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -292,7 +292,6 @@ bool SaveThroughTemporary(int dirFd, const std::string& name, const struct stat&
     errno = EIO;
     return Failed(reason);
 }
-
 
 // How long a save has waited, in nanoseconds, since `start`.
 long long NanosecondsSince(const timespec& start)
