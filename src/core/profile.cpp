@@ -1,22 +1,18 @@
 #include "core/profile.h"
 
 #include "core/appfolders.h"
+#include "core/filesave.h"
 #include "core/nextofchars.h"
 #include "core/textutil.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -495,253 +491,12 @@ std::shared_ptr<const ParsedFile> CheckAndLoad(const std::string& path)
     return cached->parsed;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-mode_t DefaultFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// False with the system's reason.
-bool Failed(std::string* reason)
-{
-    if (reason != nullptr) *reason = SystemErrorText(errno);
-    return false;
-}
-
-bool Failed(std::string* reason, const char* text)
-{
-    if (reason != nullptr) *reason = text;
-    return false;
-}
-
-bool RewriteInPlace(const std::string& path, const std::string& bytes, std::string* reason)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return Failed(reason);
-    if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
-        Failed(reason);
-        close(fd);
-        return false;
-    }
-    return close(fd) == 0 || Failed(reason);
-}
-
-// A save's temporary file is named ".<name>.zelt-tmp-" and six letters or
-// digits: a name no person or other program chooses.
-constexpr std::string_view kTemporaryMark = ".zelt-tmp-";
-constexpr size_t kTemporaryTagLength = 6;
-// A temporary file this old belongs to no live save: a save takes a moment.
-constexpr time_t kLeftTemporaryAge = 60;
-
-// The name is cut so that the temporary's name stays within the file
-// system's 255 bytes, as long as the name itself may be.
-std::string TemporaryPrefix(const std::string& name)
-{
-    constexpr size_t kNameRoom = 255 - 1 - kTemporaryMark.size() - kTemporaryTagLength;
-    return "." + name.substr(0, kNameRoom) + std::string(kTemporaryMark);
-}
-
-bool IsTemporaryTag(std::string_view tag)
-{
-    return tag.size() == kTemporaryTagLength && std::all_of(tag.begin(), tag.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-           });
-}
-
-// A fresh name for a temporary file of the file.
-std::string NewTemporaryName(const std::string& name)
-{
-    static constexpr std::string_view kTagChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static uint64_t counter = 0;
-    uint64_t bits = 0;
-    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        bits = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ (static_cast<uint64_t>(getpid()) << 40) ^ ++counter;
-    }
-    std::string temp = TemporaryPrefix(name);
-    for (size_t i = 0; i < kTemporaryTagLength; ++i, bits /= kTagChars.size()) temp += kTagChars[bits % kTagChars.size()];
-    return temp;
-}
-
-// Whether a lock of either kind is held on the file: flock (tried: held by us
-// when free), or a record lock (lockf, fcntl) of any process.
-bool LockedByAnother(int fd)
-{
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    // An open file description's query sees the locks of this process too.
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) {
-        probe = {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        if (fcntl(fd, F_GETLK, &probe) != 0) return true;
-    }
-    return probe.l_type != F_UNLCK;
-}
-
-// A temporary file that a killed save left: ours, an ordinary file linked
-// nowhere else, not changed for a minute.
-bool LooksLeft(const struct stat& st, const timespec& now)
-{
-    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
-           now.tv_sec - st.st_mtim.tv_sec > kLeftTemporaryAge;
-}
-
-// Removes the temporary files of earlier saves of the file that were never
-// renamed (their save was killed). Only what is surely such a file goes: its
-// name carries the mark, it looks left (LooksLeft) and no one holds a lock on
-// it; a live save holds its temporary file locked from its making to its
-// renaming. The folder is listed into a buffer on the stack: every save lists
-// it, and opendir's own buffer is a fresh 32 KB each time.
-void RemoveLeftTemporaries(int folderFd, const std::string& name)
-{
-    const int dirFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return;
-    const std::string prefix = TemporaryPrefix(name);
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    alignas(dirent64) char listing[4096];
-    ssize_t listed = 0;
-    for (ssize_t at = 0;;) {
-        if (at >= listed) {
-            listed = getdents64(dirFd, listing, sizeof listing);
-            if (listed <= 0) break;
-            at = 0;
-        }
-        const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
-        at += entry->d_reclen;
-        const std::string_view candidate(entry->d_name);
-        if (!candidate.starts_with(prefix) || !IsTemporaryTag(candidate.substr(prefix.size()))) continue;
-        const std::string left(candidate);
-        struct stat named {};
-        if (fstatat(dirFd, left.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !LooksLeft(named, now)) continue;
-        const int fd = openat(dirFd, left.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) continue;
-        struct stat opened {}, still {};
-        // Removed only while it is the file examined, under the name examined.
-        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-            LooksLeft(opened, now) && !LockedByAnother(fd) &&
-            fstatat(dirFd, left.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 && still.st_dev == opened.st_dev &&
-            still.st_ino == opened.st_ino) {
-            unlinkat(dirFd, left.c_str(), 0);
-        }
-        close(fd);
-    }
-    close(dirFd);
-}
-
-// A new file in the folder for a save, locked (flock) before any other save
-// can see it: made without a name (when `unnamed` and the file system allows;
-// NameTemporary names it when whole), else under a fresh temporary name and
-// locked at once (a left temporary file goes only when a minute old, so that
-// moment is safe). temp is its name, empty while it has none; -1 with errno
-// on failure.
-int MakeTemporary(int dirFd, const std::string& name, bool unnamed, std::string& temp)
-{
-    temp.clear();
-    int fd = unnamed ? openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
-    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        temp = NewTemporaryName(name);
-        fd = openat(dirFd, temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX) != 0) {
-        const int error = errno;
-        if (!temp.empty()) unlinkat(dirFd, temp.c_str(), 0);
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-// Gives a whole unnamed temporary file a fresh temporary name.
-bool NameTemporary(int fd, int dirFd, const std::string& name, std::string& temp)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int tries = 0; tries < 100; ++tries) {
-        temp = NewTemporaryName(name);
-        if (linkat(AT_FDCWD, self.c_str(), dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        // Without /proc, the file itself (a right that not every user has).
-        if (errno == ENOENT && linkat(fd, "", dirFd, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
-        if (errno != EEXIST) break;
-    }
-    temp.clear();
-    return false;
-}
-
 // A new section's header at the end of the file (a last line without a line
 // end gets one first).
 void AppendSectionHeader(std::vector<Line>& lines, std::string_view section)
 {
     if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
     lines.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
-}
-
-// Writes the bytes to a temporary file, locked from its making until after
-// it is renamed over the file. False with errno set and the reason given;
-// errno is EACCES or EPERM only when no new file could be made.
-bool SaveThroughTemporary(int dirFd, const std::string& name, const struct stat& old, bool exists,
-                          const std::string& bytes, std::string* reason)
-{
-    for (const bool unnamed : {true, false}) {
-        std::string temp;
-        const int fd = MakeTemporary(dirFd, name, unnamed, temp);
-        if (fd < 0) return Failed(reason);
-        bool ok = WriteAll(fd, bytes);
-        if (ok) {
-            if (exists) {
-                ok = fchmod(fd, old.st_mode & 07777) == 0;
-                if (ok && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-                    [[maybe_unused]] const int ignored = fchown(fd, old.st_uid, old.st_gid);
-                }
-            } else {
-                ok = fchmod(fd, DefaultFileMode()) == 0;
-            }
-        }
-        ok = ok && fsync(fd) == 0;
-        // A system that cannot name an unnamed file: once more, under a name.
-        if (ok && temp.empty() && !NameTemporary(fd, dirFd, name, temp)) {
-            close(fd);
-            continue;
-        }
-        if (!ok || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
-            const int error = errno == EACCES || errno == EPERM ? EIO : errno;
-            Failed(reason);
-            if (!temp.empty()) unlinkat(dirFd, temp.c_str(), 0);
-            close(fd);
-            errno = error;
-            return false;
-        }
-        const int syncFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (syncFd >= 0) {
-            fsync(syncFd);
-            close(syncFd);
-        }
-        // The lock goes only now, with the file renamed.
-        return close(fd) == 0 || Failed(reason);
-    }
-    errno = EIO;
-    return Failed(reason);
 }
 
 } // namespace
@@ -751,42 +506,6 @@ std::string ResolveProfilePath(const std::string& fileName)
     if (fileName.find('/') != std::string::npos) return fileName;
     const std::string folder = ConfigFolder();
     return folder.empty() ? std::string() : folder + "/" + fileName;
-}
-
-bool ReplaceFileContents(const std::string& requestedPath, const std::string& bytes, std::string* reason)
-{
-    if (requestedPath.empty()) return Failed(reason, "the file has no name");
-    // Write through a link to the file it names, so the link stays a link.
-    std::string path = requestedPath;
-    struct stat named {};
-    char resolved[PATH_MAX];
-    if (lstat(requestedPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode) &&
-        realpath(requestedPath.c_str(), resolved) != nullptr)
-        path = resolved;
-
-    struct stat old {};
-    const bool exists = stat(path.c_str(), &old) == 0;
-    if (exists) {
-        if (!S_ISREG(old.st_mode)) return Failed(reason, "it is not an ordinary file");
-        // A file without write permission is read-only, even for the superuser.
-        if ((old.st_mode & 0222) == 0) return Failed(reason, "the file is read-only");
-        if (access(path.c_str(), W_OK) != 0) return Failed(reason);
-    } else if (errno != ENOENT) {
-        return Failed(reason);
-    }
-
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const int dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return Failed(reason);
-    RemoveLeftTemporaries(dirFd, name);
-    const bool saved = SaveThroughTemporary(dirFd, name, old, exists, bytes, reason);
-    // A folder that refuses new files may still hold a writable file.
-    const bool refused = !saved && exists && (errno == EACCES || errno == EPERM);
-    close(dirFd);
-    if (refused) return RewriteInPlace(path, bytes, reason);
-    return saved;
 }
 
 bool FindProfileString(std::string_view section, std::string_view key, const std::string& fileName,
@@ -852,18 +571,6 @@ void ForgetParsedFiles()
 ProfileEdit::ProfileEdit(const std::string& fileName)
     : fileName_(fileName), path_(ResolveProfilePath(fileName)), inConfigFolder_(fileName.find('/') == std::string::npos)
 {
-    std::string bytes;
-    struct stat st {};
-    switch (ReadBoundedFile(path_, bytes, st, readFailure_)) {
-    case ReadResult::Ok:
-    case ReadResult::Missing: loaded_ = true; break;
-    case ReadResult::Failed:
-    case ReadResult::Refused: break; // nothing is written over it
-    }
-    lines_ = SplitLines(bytes);
-    // Room for the lines a save usually adds, so that they are not all moved
-    // again and again as the file grows.
-    lines_.reserve(lines_.size() + 128);
 }
 
 bool ProfileEdit::Write(std::string_view section, std::string_view key, std::string_view rawValue)
@@ -873,6 +580,12 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
         allWritten_ = false;
         return false;
     }
+    changes_.push_back({std::string(section), std::string(key), std::string(value), {}, false});
+    return true;
+}
+
+void ProfileEdit::ApplyWrite(std::string_view section, std::string_view key, std::string_view value)
+{
     std::vector<Line>& lines = lines_;
     // Writes come section by section: the section last written is looked at first.
     std::string_view lastName;
@@ -884,7 +597,7 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
         lastHeader_ = static_cast<long>(lines.size()) - 1;
         keysIndexed_ = false;
         lines.push_back({KeyLineText(key, value), "\r\n"});
-        return true;
+        return;
     }
     if (header != lastHeader_ || !keysIndexed_) IndexSectionKeys(static_cast<size_t>(header));
     lastHeader_ = header;
@@ -901,7 +614,7 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
         Line& line = lines[i];
         line.text.erase(line.text.find('=') + 1);
         line.text.append(value);
-        return true;
+        return;
     }
     const size_t lastKey = sectionLastKey_;
     if (lines[lastKey].end.empty()) lines[lastKey].end = "\r\n";
@@ -913,7 +626,7 @@ bool ProfileEdit::Write(std::string_view section, std::string_view key, std::str
     } else {
         keysIndexed_ = false;
     }
-    return true;
+    return;
 }
 
 void ProfileEdit::AddSectionKey(uint64_t hash, size_t line)
@@ -971,6 +684,12 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
         allWritten_ = false;
         return false;
     }
+    changes_.push_back({std::string(section), {}, {}, std::move(entries), true});
+    return true;
+}
+
+void ProfileEdit::ApplySection(std::string_view section, const std::vector<ProfileLine>& entries)
+{
     std::vector<Line>& lines = lines_;
     lastHeader_ = -1;
     keysIndexed_ = false;
@@ -978,28 +697,63 @@ bool ProfileEdit::WriteSection(std::string_view section, std::string_view data)
     if (header < 0) {
         AppendSectionHeader(lines, section);
         lines.insert(lines.end(), entries.begin(), entries.end());
-        return true;
+        return;
     }
     const size_t end = SectionEnd(lines, static_cast<size_t>(header));
     if (lines[static_cast<size_t>(header)].end.empty()) lines[static_cast<size_t>(header)].end = "\r\n";
     lines.erase(lines.begin() + header + 1, lines.begin() + static_cast<long>(end));
     lines.insert(lines.begin() + header + 1, entries.begin(), entries.end());
-    return true;
+    return;
 }
 
 bool ProfileEdit::Commit()
 {
-    std::string reason = readFailure_;
-    const std::string& bytes = JoinLines(lines_);
-    // Nothing is written that the reader would refuse: the old file stays readable.
-    const bool fits = bytes.size() <= kProfileFileLimit;
-    if (loaded_ && !fits) reason = "it would be larger than 1 MiB";
+    std::string reason;
     // The configuration folder is made when a file is first saved in it.
-    const bool saved = loaded_ && fits && (!inConfigFolder_ || MakeConfigFolder(reason)) &&
-                       ReplaceFileContents(path_, bytes, &reason);
+    const bool saved = (!inConfigFolder_ || MakeConfigFolder(reason)) && Save(reason);
     if (saved) ForgetWrittenFile(path_);
     if (!saved) NoteSaveFailure({path_.empty() ? fileName_ : path_, reason});
     return saved && allWritten_;
+}
+
+bool ProfileEdit::Save(std::string& reason)
+{
+    // From the reading of the file to its replacing, no other save of it, by
+    // this copy of the program or another, comes between: the writes apply to
+    // the file as the last save left it.
+    const FileSave save(path_);
+    if (!save.Ready()) {
+        reason = save.Reason();
+        return false;
+    }
+    std::string bytes;
+    struct stat st {};
+    switch (ReadBoundedFile(path_, bytes, st, reason)) {
+    case ReadResult::Ok:
+    case ReadResult::Missing: break;
+    case ReadResult::Failed:
+    case ReadResult::Refused: return false; // nothing is written over it
+    }
+    lines_ = SplitLines(bytes);
+    // Room for the lines a save usually adds, so that they are not all moved
+    // again and again as the file grows.
+    lines_.reserve(lines_.size() + 128);
+    lastHeader_ = -1;
+    keysIndexed_ = false;
+    for (const Change& change : changes_) {
+        if (change.wholeSection) {
+            ApplySection(change.section, change.entries);
+        } else {
+            ApplyWrite(change.section, change.key, change.value);
+        }
+    }
+    const std::string& out = JoinLines(lines_);
+    // Nothing is written that the reader would refuse: the old file stays readable.
+    if (out.size() > kProfileFileLimit) {
+        reason = "it would be larger than 1 MiB";
+        return false;
+    }
+    return save.Replace(out, &reason);
 }
 
 namespace {

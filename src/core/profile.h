@@ -6,17 +6,20 @@
 // - lines that are neither "[section]" nor "key=value" are ignored on lookup and
 //   kept byte for byte when the file is rewritten; ";" starts a comment line;
 // - CR, LF and CR LF line ends are read; new lines are written with CR LF;
-// - every write replaces the file atomically (a new file beside it, renamed over
-//   it with the old permissions), so a crash or a full disk never leaves half a
-//   file, and a reader, or another copy of the program, sees one whole version
-//   or the other; the new file is locked (flock) from its making until after
-//   its renaming, and made without a name until it is whole where the file
-//   system allows;
-// - a temporary file that a killed save left behind (".<name>.zelt-tmp-" and
-//   six letters or digits) goes at a later save of the file, and only when it
-//   is surely one: the user's own, an ordinary file with no other link, held
-//   by no lock of either kind (flock, or lockf/fcntl), and unchanged for a
-//   minute; nothing else in the folder is touched;
+// - every write is saved as filesave.h says: it replaces the file atomically (a
+//   new file beside it, renamed over it with the old permissions), so a crash
+//   or a full disk never leaves half a file, and a reader, or another copy of
+//   the program, sees one whole version or the other. The one exception: when
+//   the folder refuses new files but the file itself is writable, the file is
+//   rewritten in place, which is not atomic (the room for the new contents is
+//   reserved first, so a full disk still fails with the file as it was);
+// - a write applies to the file as it is when it is saved: the file is read
+//   afresh under the lock of its folder, held until the new file is in place,
+//   so two copies of the program writing keys to one file keep each other's
+//   keys; a save waits 5 seconds at most for another, then fails with the file
+//   as it was; reading takes no lock;
+// - a save also removes the temporary files killed saves of the file left
+//   behind, and only those (see filesave.h);
 // - only ordinary files of at most kProfileFileLimit bytes are read: any other
 //   (a device, a pipe, a larger file) reads as unreadable, every key giving its
 //   default, is named once through TakeRefusedFiles and is never written over;
@@ -82,12 +85,13 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 // separated by NUL characters; empty data leaves an empty section).
 bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName);
 
-// Several writes to one file, saved together: the file is read once, every
-// write is applied in order as the single writes would, and Commit replaces
-// the file atomically. A refused write is skipped (the others still happen),
-// and makes Commit report false, as does an existing file that cannot be read
-// (which is then left alone) and a file that would grow past
-// kProfileFileLimit (left as it was).
+// Several writes to one file, saved together: Commit reads the file under the
+// lock of its folder, applies every write in order as the single writes would,
+// and replaces the file (atomically, but for the one case above) before it
+// lets the lock go. A refused write is skipped (the others still happen), and
+// makes Commit report false, as does an existing file that cannot be read
+// (which is then left alone), a file that would grow past kProfileFileLimit
+// (left as it was) and another save that holds the folder too long.
 // One line of a file: its text and its own line end ("" for a last line without one).
 struct ProfileLine {
     std::string text;
@@ -107,12 +111,24 @@ public:
     bool Commit();
 
 private:
+    // A write as given, applied to the file when it is saved.
+    struct Change {
+        std::string section;
+        std::string key;
+        std::string value;
+        std::vector<ProfileLine> entries;
+        bool wholeSection = false;
+    };
+    bool Save(std::string& reason);
+    void ApplyWrite(std::string_view section, std::string_view key, std::string_view value);
+    void ApplySection(std::string_view section, const std::vector<ProfileLine>& entries);
+
     std::string fileName_;
     std::string path_;
     bool inConfigFolder_ = false;
-    bool loaded_ = false;
-    std::string readFailure_;
     bool allWritten_ = true;
+    std::vector<Change> changes_;
+    // The file's lines while a save applies the changes.
     std::vector<ProfileLine> lines_;
     // The header line of the section last written (its first of that name), or -1.
     long lastHeader_ = -1;
@@ -178,9 +194,5 @@ void NoteSaveFailure(const SaveFailure& failure);
 // The path a file name stands for: a name without a folder lies in the
 // configuration folder (empty when there is none).
 std::string ResolveProfilePath(const std::string& fileName);
-
-// Replaces the file's contents atomically; false leaves the old file as it
-// was and gives the reason.
-bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string* reason = nullptr);
 
 } // namespace zelt

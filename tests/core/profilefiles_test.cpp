@@ -1,6 +1,7 @@
 // How the INI layer treats the files it reads: only ordinary files of a
-// bounded size, each parsed once while it stays the same, and saves that
-// clear away what killed saves left behind.
+// bounded size, each parsed once while it stays the same; and how it saves
+// them: clearing away what killed saves left behind, one save after the other
+// with other copies of the program, whole on a full disk.
 #include "core/appfolders.h"
 #include "core/profile.h"
 #include "core/settingsfile.h"
@@ -10,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <grp.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -544,6 +549,286 @@ TEST_F(ProfileFiles, ASaveThroughALinkWritesTheFileItNames)
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.file("real"))) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"unit.dat"});
+}
+
+
+std::string OwnKey(int writer, int n) { return "K" + std::to_string(writer) + "_" + std::to_string(n); }
+
+struct KeyFigures {
+    int saves = 0;
+    int failed = 0;
+    int readBackOlder = 0;
+    char firstReason[120] = {};
+};
+
+// Saver `writer` saves `count` times, each time setting its counter and adding
+// a key of its own (writer 0 in one save of two writes, writer 1 in two saves
+// of one write each), and reads both back right after the save.
+KeyFigures SaveOwnKeys(const std::string& path, int writer, int count)
+{
+    KeyFigures figures;
+    const std::string counter = "Writer" + std::to_string(writer);
+    for (int n = 0; n < count; ++n) {
+        const std::string value = std::to_string(n);
+        const std::string key = OwnKey(writer, n);
+        SaveFailureLog log;
+        bool saved = false;
+        if (writer == 0) {
+            IniWriter edit(path);
+            edit.Write("Keys", key, value);
+            edit.Write("Counters", counter, value);
+            saved = edit.Commit();
+        } else {
+            saved = WriteProfileString("Keys", key, value, path) && WriteProfileString("Counters", counter, value, path);
+        }
+        ++figures.saves;
+        if (!saved) {
+            if (figures.failed++ == 0 && !log.Failures().empty())
+                log.Failures()[0].reason.copy(figures.firstReason, sizeof figures.firstReason - 1);
+            continue;
+        }
+        const ProfileReading reading;
+        if (Read("Keys", key, path) != value || Read("Counters", counter, path) != value) ++figures.readBackOlder;
+    }
+    return figures;
+}
+
+// Two copies of the program saving keys of their own in one file: each save
+// applies to the file as the other copy left it, so every key reads back as
+// saved right after its save, and no key is lost.
+TEST_F(ProfileFiles, TwoProcessesSavingTheirOwnKeysKeepEachOthers)
+{
+    constexpr int kSaves = 1000;
+    const TempDir shared = access("/dev/shm", W_OK) == 0 ? TempDir("/dev/shm") : TempDir();
+    const std::string path = shared.file("zelt.ini");
+    TempDir::WriteFile(path, "[Other]\r\nkept=yes\r\n");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    struct Saver {
+        pid_t pid = -1;
+        int result = -1;
+    } savers[2];
+    for (int s = 0; s < 2; ++s) {
+        int result[2];
+        ASSERT_EQ(pipe(result), 0);
+        savers[s].pid = fork();
+        ASSERT_GE(savers[s].pid, 0);
+        if (savers[s].pid == 0) {
+            close(go[1]);
+            close(result[0]);
+            char started = 0;
+            [[maybe_unused]] const ssize_t waited = read(go[0], &started, 1);
+            const KeyFigures figures = SaveOwnKeys(path, s, kSaves);
+            [[maybe_unused]] const ssize_t told = write(result[1], &figures, sizeof figures);
+            _exit(0);
+        }
+        close(result[1]);
+        savers[s].result = result[0];
+    }
+    close(go[0]);
+    close(go[1]); // both start together
+    KeyFigures total;
+    for (Saver& saver : savers) {
+        KeyFigures figures;
+        EXPECT_EQ(read(saver.result, &figures, sizeof figures), static_cast<ssize_t>(sizeof figures));
+        close(saver.result);
+        int status = 0;
+        EXPECT_EQ(waitpid(saver.pid, &status, 0), saver.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(figures.failed, 0) << "first failure: " << figures.firstReason;
+        total.saves += figures.saves;
+        total.failed += figures.failed;
+        total.readBackOlder += figures.readBackOlder;
+    }
+    int kept = 0;
+    {
+        const ProfileReading reading;
+        for (int s = 0; s < 2; ++s)
+            for (int n = 0; n < kSaves; ++n) kept += Read("Keys", OwnKey(s, n), path) == std::to_string(n) ? 1 : 0;
+        EXPECT_EQ(Read("Counters", "Writer0", path), std::to_string(kSaves - 1));
+        EXPECT_EQ(Read("Counters", "Writer1", path), std::to_string(kSaves - 1));
+        EXPECT_EQ(Read("Other", "kept", path), "yes");
+    }
+    std::cout << "[ figures  ] saves " << total.saves << ", failed " << total.failed << ", read back older "
+              << total.readBackOlder << ", keys kept " << kept << " of " << 2 * kSaves << "\n";
+    EXPECT_EQ(total.saves, 2 * kSaves);
+    EXPECT_EQ(total.readBackOlder, 0);
+    EXPECT_EQ(kept, 2 * kSaves);
+    EXPECT_EQ(NamesIn(shared.path()), std::vector<std::string>{"zelt.ini"}) << "nothing else left in the folder";
+}
+
+// Another copy of the program in the middle of a save of a file in `folder`:
+// it holds the folder's lock, replaces the file with `bytes` after a moment
+// (when given), and lets go when it ends: at once after that replacement, or
+// when the object goes.
+class SavingCopy {
+public:
+    SavingCopy(const std::string& folder, const std::string& path, const std::string* bytes)
+    {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t told = write(ready[1], &ok, 1);
+            if (bytes != nullptr) {
+                // Long enough for a save that does not wait to be over.
+                usleep(300'000);
+                TempDir::WriteFile(path + ".new", *bytes);
+                _exit(rename((path + ".new").c_str(), path.c_str()) == 0 ? 0 : 1);
+            }
+            [[maybe_unused]] const ssize_t waited = read(release[0], &ok, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = release[1];
+        char ok = 0;
+        locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+    }
+    ~SavingCopy() { End(); }
+    bool Locked() const { return locked_; }
+    // Lets go and waits for the copy to end; true when it ended well.
+    bool End()
+    {
+        if (release_ >= 0) close(release_);
+        release_ = -1;
+        int status = 0;
+        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return ended;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+// A save waits for another copy's save in the file's folder and applies its
+// writes to the file as that save left it; a copy that hangs in its save
+// holds it up for 5 seconds at most, after which the save fails with the
+// reason and the file as it was. Reading never waits.
+TEST_F(ProfileFiles, ASaveWaitsForAnotherCopysSaveButNotForOneThatHangs)
+{
+    const std::string path = dir.file("zelt.ini");
+    TempDir::WriteFile(path, "[A]\r\nold=1\r\n");
+    {
+        const std::string theirs = "[A]\r\nold=1\r\ntheirs=2\r\n";
+        SavingCopy copy(dir.path(), path, &theirs);
+        ASSERT_TRUE(copy.Locked());
+        SaveFailureLog log;
+        EXPECT_TRUE(WriteProfileString("A", "mine", "3", path)) << log.Text("");
+        EXPECT_TRUE(copy.End());
+        EXPECT_EQ(TempDir::ReadFile(path), "[A]\r\nold=1\r\ntheirs=2\r\nmine=3\r\n");
+    }
+    const std::string before = TempDir::ReadFile(path);
+    {
+        SavingCopy hung(dir.path(), path, nullptr);
+        ASSERT_TRUE(hung.Locked());
+        EXPECT_EQ(Read("A", "theirs", path), "2");
+        SaveFailureLog log;
+        EXPECT_FALSE(WriteProfileString("A", "mine", "4", path));
+        EXPECT_EQ(log.Failures(),
+                  (std::vector<SaveFailure>{{path, "another save in its folder did not end within 5 seconds"}}));
+        EXPECT_EQ(TempDir::ReadFile(path), before);
+        EXPECT_EQ(Read("A", "mine", path), "3");
+        EXPECT_TRUE(hung.End());
+    }
+    EXPECT_TRUE(WriteProfileString("A", "mine", "6", path));
+    EXPECT_EQ(Read("A", "mine", path), "6");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"zelt.ini"});
+}
+
+// What a child process of the full-disk test found, as text.
+std::string InPlaceOnAFullDisk(const std::string& folder)
+{
+    // A file system of its own, seen only by this process, gone with it.
+    if (unshare(CLONE_NEWNS) != 0) return "skip: unshare: " + std::string(strerror(errno));
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+        return "skip: mount: " + std::string(strerror(errno));
+    constexpr uid_t kNobody = 65534;
+    const std::string path = folder + "/unit.dat";
+    std::string original = "[Parameters]\r\n";
+    for (int k = 0; k < 116; ++k) original += "Param" + std::to_string(k) + "=" + std::string(90, static_cast<char>('a' + k % 26)) + "\r\n";
+    TempDir::WriteFile(path, original);
+    if (chown(path.c_str(), kNobody, kNobody) != 0) return "skip: chown";
+    // The rest of the disk taken.
+    const int filler = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    while (write(filler, block.data(), 1) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    close(filler);
+    if (!full) return "skip: the disk did not fill";
+    // A user for whom the folder refuses new files, but who may write the file.
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return "skip: setuid";
+
+    std::string report;
+    {
+        SaveFailureLog log;
+        IniWriter writer(path);
+        for (int k = 0; k < 60; ++k) writer.Write("Parameters", "New" + std::to_string(k), std::string(90, 'n'));
+        const bool saved = writer.Commit();
+        report += "grown: saved " + std::to_string(saved) + ", " +
+                  (log.Failures().empty() ? std::string("no reason") : log.Failures()[0].reason) + ", file " +
+                  (TempDir::ReadFile(path) == original
+                       ? std::string("as it was")
+                       : "changed to " + std::to_string(TempDir::ReadFile(path).size()) + " bytes of " +
+                             std::to_string(original.size())) +
+                  "\n";
+    }
+    {
+        // A save that needs no more room is written in place.
+        struct stat before {}, after {};
+        stat(path.c_str(), &before);
+        const bool saved = WriteProfileSection("Parameters", std::string("Param0=b") + '\0', path);
+        stat(path.c_str(), &after);
+        report += "shrunk: saved " + std::to_string(saved) + ", file " +
+                  (TempDir::ReadFile(path) == "[Parameters]\r\nParam0=b\r\n" ? "as saved" : "otherwise") +
+                  (after.st_ino == before.st_ino ? ", in place" : ", replaced") + "\n";
+    }
+    std::vector<std::string> names = NamesIn(folder);
+    for (const std::string& name : names) report += name + "\n";
+    return report;
+}
+
+// Where the folder refuses new files but the file is writable, a save
+// rewrites the file in place; on a full disk, one that needs more room fails
+// before it changes a byte, and the file stays whole.
+TEST_F(ProfileFiles, AnInPlaceSaveOnAFullDiskFailsWithTheFileAsItWas)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs the superuser";
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(result[0]);
+        const std::string report = InPlaceOnAFullDisk(dir.path());
+        [[maybe_unused]] const ssize_t told = write(result[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(result[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    close(result[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (report.starts_with("skip: ")) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "grown: saved 0, No space left on device, file as it was\n"
+                      "shrunk: saved 1, file as saved, in place\n"
+                      "filler\n"
+                      "unit.dat\n");
 }
 
 } // namespace
