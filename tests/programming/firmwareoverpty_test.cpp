@@ -172,6 +172,7 @@ TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile
         << control.Transfers().LastError();
     EXPECT_EQ(WindowMessages(), std::vector<std::string>{"Firmware Update was Successful!"});
     EXPECT_TRUE(test::SameBytes(test::TempDir::ReadFile(target.file("app.ldr")), image));
+    ASSERT_NE(rz, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return rz->Ended(); })) << "rz did not end";
     EXPECT_EQ(rz->exitCode(), 0) << test::TempDir::ReadFile(logs.file("rz.log"));
     EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "getesn"), 1)
