@@ -140,18 +140,19 @@ private:
         const std::string one = EncodeLinkMessage({LinkOp::Execute, {}, "AT+SCRIPT"});
         const double start = WallSeconds();
         if (pipelined_) {
-            std::string batch;
-            for (int i = 0; i < kBatch; ++i) batch += one;
-            for (int sent = 0; sent < count_ && connected(); sent += kBatch) {
-                socket.write(batch.data(), static_cast<qint64>(batch.size()));
+            for (int sent = 0; sent < count_ && connected();) {
+                const int batch = std::min(kBatch, count_ - sent);
+                std::string bytes;
+                for (int i = 0; i < batch; ++i) bytes += one;
+                socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+                sent += batch;
                 while (socket.bytesToWrite() > 0 && connected()) {
                     socket.waitForBytesWritten(50);
                     take(0);
                 }
                 take(0);
             }
-            const int64_t all = (count_ + kBatch - 1) / kBatch * kBatch;
-            while (answers < all && connected()) take(100);
+            while (answers < count_ && connected()) take(100);
         } else {
             for (int sent = 0; sent < count_ && connected(); ++sent) {
                 socket.write(one.data(), static_cast<qint64>(one.size()));
