@@ -44,9 +44,9 @@ using namespace zelt::bench;
 constexpr int kProbeMs = 20;
 constexpr int kBatch = 32; // requests a peer writes before it looks for answers
 constexpr double kNewcomerSeconds = 10;
-constexpr int kLoneRoundTrips = 5000;
+constexpr int kLoneRoundTrips = 2000;
 constexpr int kLonePipelined = 10000;
-constexpr int kLoneRuns = 5;
+constexpr int kLoneRuns = 7;
 
 // A flooding peer in a thread of its own: Initiate, then execute strings
 // without end, counting the answers.
