@@ -203,8 +203,8 @@ private:
     void Round();
     // One round at a time waits in the event loop.
     void QueueRound();
-    // A peer other than `peer` has sent requests: waiting for its turn, or
-    // still in its socket.
+    // A peer other than `peer` has sent bytes that are still in its socket,
+    // not yet seen by the event loop (a peer seen asking waits in waiting_).
     bool OthersAsk(const ServerConnection* peer) const;
 
     LinkWorkSlice slice_;
