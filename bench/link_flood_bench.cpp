@@ -4,9 +4,12 @@
 // they flood, the event loop's latency is measured as the lateness of a 20 ms
 // timer (p99 and the worst), a newcomer's Initiate is timed once a second,
 // and the answers each peer had are counted (every peer served: the fewest
-// of any peer). The reference in the same run handles every whole request a
-// peer has before it returns to the event loop, as the link did before;
-// today's link handles a few a turn. The window is the program's, in its main
+// of any peer). First, a peer alone (an automation script) sends its execute
+// strings, each after the answer of the one before (round trips) and then all
+// at once (pipelined): requests a second and the main window's repaints. The
+// reference in the same run handles every whole request a peer has before it
+// returns to the event loop, as the link did before; today's link handles a
+// few a turn when other peers wait. The window is the program's, in its main
 // window, on a fake comm control (offscreen platform by default).
 #include "app/programwindows.h"
 #include "benchclock.h"
@@ -41,6 +44,9 @@ using namespace zelt::bench;
 constexpr int kProbeMs = 20;
 constexpr int kBatch = 32; // requests a peer writes before it looks for answers
 constexpr double kNewcomerSeconds = 10;
+constexpr int kLoneRoundTrips = 2000;
+constexpr int kLonePipelined = 10000;
+constexpr int kLoneRuns = 7;
 
 // A flooding peer in a thread of its own: Initiate, then execute strings
 // without end, counting the answers.
@@ -92,6 +98,115 @@ private:
     std::atomic<int64_t> answers_{0};
     std::unique_ptr<QThread> thread_;
 };
+
+// A peer alone: its Initiate, then `count` execute strings, each after the
+// answer of the one before (round trips) or written in batches while the
+// answers are read (pipelined); the time from the first execute string to
+// the last answer.
+class LonePeer {
+public:
+    LonePeer(std::string path, bool pipelined, int count) : path_(std::move(path)), pipelined_(pipelined), count_(count)
+    {
+    }
+    void Start()
+    {
+        thread_.reset(QThread::create([this] { Run(); }));
+        thread_->start();
+    }
+    bool Done() const { return thread_->isFinished(); }
+    void Join() { thread_->wait(); }
+    int64_t Answers() const { return answers_; }
+    double Seconds() const { return seconds_; }
+
+private:
+    void Run()
+    {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(path_));
+        if (!socket.waitForConnected(60000)) return;
+        LinkFrameReader reader;
+        int64_t answers = 0;
+        const auto take = [&](int waitMs) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs)) return;
+            const QByteArray bytes = socket.readAll();
+            reader.Append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+            while (reader.Next()) ++answers;
+        };
+        const auto connected = [&] { return socket.state() == QLocalSocket::ConnectedState; };
+        const std::string initiate = EncodeLinkMessage({LinkOp::Initiate, "EngTerminalPrimary", {}});
+        socket.write(initiate.data(), static_cast<qint64>(initiate.size()));
+        while (answers == 0 && connected()) take(100);
+        answers = 0;
+        const std::string one = EncodeLinkMessage({LinkOp::Execute, {}, "AT+SCRIPT"});
+        const double start = WallSeconds();
+        if (pipelined_) {
+            for (int sent = 0; sent < count_ && connected();) {
+                const int batch = std::min(kBatch, count_ - sent);
+                std::string bytes;
+                for (int i = 0; i < batch; ++i) bytes += one;
+                socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+                sent += batch;
+                while (socket.bytesToWrite() > 0 && connected()) {
+                    socket.waitForBytesWritten(50);
+                    take(0);
+                }
+                take(0);
+            }
+            while (answers < count_ && connected()) take(100);
+        } else {
+            for (int sent = 0; sent < count_ && connected(); ++sent) {
+                socket.write(one.data(), static_cast<qint64>(one.size()));
+                socket.flush();
+                while (answers <= sent && connected()) take(100);
+            }
+        }
+        seconds_ = WallSeconds() - start;
+        answers_ = answers;
+        socket.abort();
+    }
+
+    std::string path_;
+    bool pipelined_;
+    int count_;
+    int64_t answers_ = 0;
+    double seconds_ = 0;
+    std::unique_ptr<QThread> thread_;
+};
+
+// Counts the repaints of a window.
+class RepaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) ++repaints;
+        return QObject::eventFilter(watched, event);
+    }
+    int64_t repaints = 0;
+};
+
+struct LoneResult {
+    double perSecond = 0;
+    int64_t answers = 0;
+    int64_t repaints = 0;
+};
+
+LoneResult RunLonePeer(const std::string& path, bool pipelined, int count, QWidget& window)
+{
+    RepaintCounter counter;
+    window.installEventFilter(&counter);
+    LonePeer peer(path, pipelined, count);
+    peer.Start();
+    while (!peer.Done()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    peer.Join();
+    window.removeEventFilter(&counter);
+    // The conversation ends before the next run.
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    LoneResult result;
+    result.answers = peer.Answers();
+    result.perSecond = peer.Seconds() > 0 ? static_cast<double>(peer.Answers()) / peer.Seconds() : 0;
+    result.repaints = counter.repaints;
+    return result;
+}
 
 // A newcomer: the time from its connecting to the answer of its Initiate,
 // in milliseconds (-1: none within kNewcomerSeconds).
@@ -240,6 +355,39 @@ int main(int argc, char** argv)
         LinkWorkSlice slice;
     };
     const Side sides[] = {{"a turn", LinkWorkSlice{}}, {"all (before)", LinkWorkSlice{INT_MAX, INT_MAX}}};
+
+    // A peer alone, each side in turn, kLoneRuns times; the median of each.
+    for (const bool pipelined : {false, true}) {
+        const int count = pipelined ? kLonePipelined : kLoneRoundTrips;
+        std::printf("a peer alone, %d terminal executes %s, the median of %d runs:\n", count,
+                    pipelined ? "pipelined" : "as round trips", kLoneRuns);
+        std::vector<LoneResult> runs[2];
+        for (int run = 0; run < kLoneRuns; ++run) {
+            for (size_t side = 0; side < 2; ++side) {
+                LocalSocketLinkListener listener(server, nullptr, sides[side].slice);
+                std::string error;
+                if (!listener.Listen(error)) {
+                    std::fprintf(stderr, "no link: %s\n", error.c_str());
+                    return 1;
+                }
+                control.wire.clear();
+                runs[side].push_back(RunLonePeer(listener.SocketPath(), pipelined, count, *main));
+            }
+        }
+        LoneResult median[2];
+        for (size_t side = 0; side < 2; ++side) {
+            std::vector<LoneResult>& r = runs[side];
+            std::sort(r.begin(), r.end(), [](const LoneResult& a, const LoneResult& b) { return a.perSecond < b.perSecond; });
+            median[side] = r[r.size() / 2];
+            std::printf("  %-12s %8.0f requests/s (runs:", sides[side].name, median[side].perSecond);
+            for (const LoneResult& one : r) std::printf(" %.0f", one.perSecond);
+            std::printf("); answers %lld of %d; window repaints %lld\n", static_cast<long long>(median[side].answers),
+                        count, static_cast<long long>(median[side].repaints));
+        }
+        std::printf("  requests/s: a turn against all %.2fx (goal 0.9x or more)\n",
+                    median[1].perSecond > 0 ? median[0].perSecond / median[1].perSecond : 0.0);
+    }
+
     for (const int peers : {8, 60}) {
         std::printf("%d peers flooding terminal executes for %.0f s:\n", peers, seconds);
         std::vector<Result> results;

@@ -254,7 +254,8 @@ class ServerConnection;
 // rounds, each peer in its turn handles a few of its requests; a round ends
 // once its time is up, and the event loop runs before the next one. A peer
 // that still has requests after its turn waits for its next turn behind the
-// others.
+// others; a peer alone, with no other peer asking, keeps its turn while the
+// round's time lasts.
 class PeerTurns : public QObject {
 public:
     PeerTurns(const LinkWorkSlice& slice, QObject* parent) : QObject(parent), slice_(slice) {}
@@ -266,6 +267,9 @@ private:
     void Round();
     // One round at a time waits in the event loop.
     void QueueRound();
+    // A peer other than `peer` has sent bytes that are still in its socket,
+    // not yet seen by the event loop (a peer seen asking waits in waiting_).
+    bool OthersAsk(const ServerConnection* peer) const;
 
     LinkWorkSlice slice_;
     std::deque<QPointer<ServerConnection>> waiting_;
@@ -324,6 +328,15 @@ public:
     bool Waits() const
     {
         return busy_ == 0 && !finished_ && (ending_ || gone_ || reader_.Pending() || socket_->bytesAvailable() > 0);
+    }
+
+    // The peer has sent bytes that are not taken off its socket yet.
+    bool Unread() const
+    {
+        if (finished_) return false;
+        if (socket_->bytesAvailable() > 0) return true;
+        pollfd end{static_cast<int>(socket_->socketDescriptor()), POLLIN, 0};
+        return ::poll(&end, 1, 0) == 1 && (end.revents & POLLIN) != 0;
     }
 
     // The peer's bytes taken off the socket and not yet handled.
@@ -497,6 +510,10 @@ void PeerTurns::Round()
         turns.pop_front();
         if (next) next->Work();
         if (round.hasExpired()) break;
+        // Turns are shared only when others wait: a peer alone that still has
+        // requests goes on while the round lasts.
+        if (turns.empty() && waiting_.size() == 1 && waiting_.front() && !OthersAsk(waiting_.front()))
+            turns.swap(waiting_);
     }
     // Those whose turn did not come go first in the next round.
     if (turns.empty()) return;
@@ -504,6 +521,16 @@ void PeerTurns::Round()
         if (std::find(turns.begin(), turns.end(), connection) == turns.end()) turns.push_back(connection);
     waiting_.swap(turns);
     QueueRound();
+}
+
+bool PeerTurns::OthersAsk(const ServerConnection* peer) const
+{
+    // The peers are the listener's, as this is.
+    for (QObject* child : parent()->children()) {
+        const auto* other = dynamic_cast<const ServerConnection*>(child);
+        if (other != nullptr && other != peer && other->Unread()) return true;
+    }
+    return false;
 }
 
 std::string LinkSocketFolder(std::string& error)

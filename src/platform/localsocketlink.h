@@ -40,7 +40,9 @@ inline constexpr int64_t kMaxLinkHeld = static_cast<int64_t>(kMaxLinkBody + 4);
 
 // How the peers' requests take turns: each peer handles at most `frames` of
 // them in its turn, and a round of turns ends, to let the event loop run,
-// once `milliseconds` have passed (a peer whose turn has begun ends it).
+// once `milliseconds` have passed (a peer whose turn has begun ends it). A
+// peer alone, with no other peer asking, takes turn after turn while the
+// round lasts.
 struct LinkWorkSlice {
     int frames = 8;
     int milliseconds = 10;

@@ -180,11 +180,16 @@ void formZmodem::Form_Activate()
 {
     PrimaryPort().OverrideHandshaking(7, false, 0);
     if (inBootCode) {
+        // The window's own line settings, also while a transfer runs: the
+        // window active before may have put its own on the port.
         SetPrimaryRate(115200);
-        // One "getesn" at a time: the switch's end can activate the window
-        // twice over (once from codeSwitchComplete, once as it comes to the
-        // front).
-        if (state == kZmEsnRead) return;
+        // The ESN is asked for only while the window waits for nothing else.
+        // A transfer (it owns the port), the pause before Program All's next
+        // image, "setesn" and the closing "go" each go on to their own end
+        // with a tick or a reply line; and one "getesn" at a time, since the
+        // switch's end can activate the window twice over (once from
+        // codeSwitchComplete, once as it comes to the front).
+        if (state != kZmIdle && state != kZmBootWait) return;
         state = kZmEsnRead;
         SendGetEsnCommand();
         return;

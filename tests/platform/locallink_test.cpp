@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,6 +423,59 @@ TEST_F(LinkSocketTest, FloodingPeersTakeTurns)
         if (++next[static_cast<size_t>(p)] == kRequests) lastOfAny = std::min(lastOfAny, at);
     }
     for (int p = 0; p < kPeers; ++p) EXPECT_LT(first[static_cast<size_t>(p)], lastOfAny) << p;
+}
+
+// A peer alone that pipelines its requests has them handled one after the
+// other while the round lasts, with no pass of the event loop between every
+// few of them; once another peer asks, even with its request still in its
+// socket, the turns are shared again.
+TEST_F(LinkSocketTest, ALonePeerKeepsItsTurnUntilAnotherPeerAsks)
+{
+    InProcessLinkTransport transport;
+    test::OutsideProgram program(transport, "zelt", "Topic", "labelValue");
+    // Rounds far longer than the test: only the peers end a turn here.
+    constexpr int kFrames = 8;
+    LocalSocketLinkListener listener(program.server, nullptr, LinkWorkSlice{kFrames, 600000});
+    std::string error;
+    ASSERT_TRUE(listener.Listen(error)) << error;
+    test::SocketPeer lone(listener.SocketPath());
+    test::SocketPeer other(listener.SocketPath());
+    for (test::SocketPeer* peer : {&lone, &other})
+        ASSERT_EQ(peer->Call({LinkOp::Initiate, "Topic", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+
+    constexpr int kRequests = 100;
+    const auto pipeline = [&](const std::string& name) {
+        std::string stream;
+        for (int i = 0; i < kRequests; ++i) stream += EncodeLinkMessage({LinkOp::Execute, {}, name + std::to_string(i)});
+        lone.SendBytes(stream);
+    };
+
+    // The other peer idle: the event loop's next pass comes after the last of
+    // the lone peer's requests.
+    size_t handledBeforeTheLoop = 0;
+    program.onExecute = [&](const std::string& command) {
+        if (command != "a0") return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { handledBeforeTheLoop = program.executes.size(); },
+            Qt::QueuedConnection);
+    };
+    pipeline("a");
+    for (int i = 0; i < kRequests; ++i) ASSERT_EQ(lone.Next(), (LinkMessage{LinkOp::Reply, {}, {}})) << i;
+    EXPECT_EQ(handledBeforeTheLoop, static_cast<size_t>(kRequests));
+
+    // The other peer asks while the lone peer's turn runs: it is served
+    // within a few turns, long before the lone peer's last request.
+    program.executes.clear();
+    program.onExecute = [&](const std::string& command) {
+        if (command == "b0") other.Send({LinkOp::Execute, {}, "other"});
+    };
+    pipeline("b");
+    for (int i = 0; i < kRequests; ++i) ASSERT_EQ(lone.Next(), (LinkMessage{LinkOp::Reply, {}, {}})) << i;
+    ASSERT_EQ(other.Next(), (LinkMessage{LinkOp::Reply, {}, {}}));
+    const auto at = std::find(program.executes.begin(), program.executes.end(), "other");
+    ASSERT_NE(at, program.executes.end());
+    EXPECT_LE(at - program.executes.begin(), 3 * kFrames);
+    EXPECT_EQ(program.executes.size(), static_cast<size_t>(kRequests) + 1);
 }
 
 // A peer that sends its requests and goes at once, its answers unread: every

@@ -16,6 +16,7 @@
 #include "support/scriptedmodem.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,54 @@ TEST_F(FirmwareOverPty, LoadsTheApplicationImageIntoTheBootCodeByteForByte)
     }));
     EXPECT_EQ(modem.commands.back(), "go 6");
     EXPECT_EQ(modem.running, 2);
+}
+
+// The technician looks at the primary terminal while a load runs, then
+// comes back by the menu: the window goes on watching the transfer, which
+// owns the port meanwhile, and reports its end.
+TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile)
+{
+    const std::string image = test::RandomBytes(2000000, 12);
+    test::TempDir::WriteFile(source.file("app.ldr"), image);
+    AppCodeFileName = source.file("app.ldr");
+
+    catalog().Open("formZmodem");
+    auto* form = qobject_cast<formZmodem*>(catalog().Existing("formZmodem"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        Pump();
+        return form->InBootCode() && form->UnitEsn() == "E12345";
+    })) << testing::PrintToString(modem.commands) << testing::PrintToString(messages.Texts());
+
+    form->buttonProgram_Click();
+    ASSERT_EQ(form->State(), kZmTransfer);
+    ASSERT_EQ(PrimaryPort().GetZmodemStatus(), 7);
+    catalog().Open("PrimaryTextTerminal");
+    ChildForm* terminal = catalog().Existing("PrimaryTextTerminal");
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_TRUE(InFront(*terminal));
+    catalog().Open("formZmodem");
+    EXPECT_TRUE(InFront(*form));
+    // Still the transfer's: nothing went to the boot code for the activation.
+    EXPECT_EQ(PrimaryPort().GetZmodemStatus(), 7);
+    EXPECT_EQ(form->State(), kZmTransfer);
+
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            Pump();
+            return !WindowMessages().empty();
+        },
+        60000))
+        << test::TempDir::ReadFile(logs.file("rz.log")) << testing::PrintToString(modem.commands) << " "
+        << control.Transfers().LastError();
+    EXPECT_EQ(WindowMessages(), std::vector<std::string>{"Firmware Update was Successful!"});
+    EXPECT_TRUE(test::SameBytes(test::TempDir::ReadFile(target.file("app.ldr")), image));
+    ASSERT_NE(rz, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return rz->Ended(); })) << "rz did not end";
+    EXPECT_EQ(rz->exitCode(), 0) << test::TempDir::ReadFile(logs.file("rz.log"));
+    EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "getesn"), 1)
+        << testing::PrintToString(modem.commands);
+    EXPECT_TRUE(form->buttonProgram->isEnabled());
 }
 
 } // namespace

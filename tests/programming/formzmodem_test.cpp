@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zelt {
 namespace {
 
@@ -301,6 +303,90 @@ TEST_F(FirmwareWindowTest, CloseBoxClosesOnTheBootCodesOkAndWaitsForARunningTran
     EXPECT_FALSE(form.loaded);
     EXPECT_EQ(line.modem.running, 2); // the application code runs again
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// Each step the window has under way goes on to its own end when the
+// technician activates the primary terminal and comes back by the menu
+// meanwhile: the activation sends nothing ("getesn" least of all, while a
+// transfer owns the port) and leaves the step's state as it was.
+TEST_F(FirmwareWindowTest, ASwitchToAnotherWindowAndBackLeavesTheStepUnderWayToItsEnd)
+{
+    struct Case {
+        const char* name;
+        bool production;
+        std::function<void(formZmodem&)> start;
+        int32_t state;
+        std::function<void(formZmodem&)> finish;
+        std::vector<std::string> sentAtTheEnd; // the commands, from the start on
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"a transfer", false, [](formZmodem& form) { form.buttonProgram_Click(); }, kZmTransfer,
+         [this](formZmodem& form) { EndTransfer(form, 0); }, {"zmodem 6"},
+         {"Firmware Update was Successful!"}},
+        {"Program All between two images", true,
+         [this](formZmodem& form) {
+             form.checkProgAll->setChecked(true);
+             form.buttonProgram_Click();
+             EndTransfer(form, 0);
+         },
+         kZmNextImage,
+         [](formZmodem& form) { form.timerResponse.Tick(); }, {"zmodem 6", " ", "zmodem 5"}, {}},
+        {"setesn", true,
+         [](formZmodem& form) {
+             form.optionProgCode[4]->click();
+             form.TxtFilename[4]->setText(QStringLiteral("Z9"));
+             form.buttonProgram_Click();
+         },
+         kZmEsnWrite, [this](formZmodem&) { Reply("OK"); }, {"setesn Z9"},
+         {"Electronic Serial Number (ESN) was Programmed Successfully!"}},
+        {"closing during a transfer", false,
+         [](formZmodem& form) {
+             form.buttonProgram_Click();
+             form.buttonClose_Click();
+         },
+         kZmClosing,
+         [this](formZmodem& form) {
+             line.transferStatus = 0;
+             form.timerResponse.Tick();
+             line.modem.Flush();
+         },
+         {"zmodem 6", "go 6"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.transferStatus = 7;
+        formZmodem& form = OpenInBootCode(c.production);
+        c.start(form);
+        line.modem.Flush();
+        ASSERT_EQ(form.State(), c.state);
+        const std::vector<std::string> sentBefore = line.modem.commands;
+        const std::string wireBefore = line.wire;
+
+        catalog().Open("PrimaryTextTerminal");
+        ProcessEvents();
+        ChildForm* terminal = catalog().Existing("PrimaryTextTerminal");
+        ASSERT_NE(terminal, nullptr);
+        EXPECT_TRUE(InFront(*terminal));
+        catalog().Open("formZmodem");
+        ProcessEvents();
+        EXPECT_TRUE(InFront(form));
+        line.modem.Flush();
+        EXPECT_EQ(line.wire, wireBefore);
+        EXPECT_EQ(line.modem.commands, sentBefore);
+        EXPECT_EQ(form.State(), c.state);
+
+        c.finish(form);
+        line.modem.Flush();
+        EXPECT_EQ(line.modem.commands, c.sentAtTheEnd);
+        EXPECT_EQ(messages.Texts(), c.boxes);
+
+        terminal->Unload(UnloadMode::MDIForm);
+        if (form.loaded) form.Unload(UnloadMode::MDIForm);
+        ProcessEvents();
+        messages.messages.clear();
+        line.modem.AnswerOnce("getesn", {"E12345"});
+    }
 }
 
 TEST_F(FirmwareWindowTest, BootCodeThatDoesNotStartIsReported)
