@@ -8,6 +8,7 @@
 // port.
 #include "terminal/formhextext.h"
 
+#include "comm/classcomm.h"
 #include "shell/editorcontrols.h"
 #include "shell/linetext.h"
 
@@ -67,7 +68,11 @@ std::optional<std::string> formHexText::DdeDstText(const std::string& text)
         return "The text has " + std::to_string(decoded->size()) + " characters; the terminal sends at most " +
                std::to_string(textTxData->maxLength()) + " in a line.";
     labelDdeDst->setText(*decoded);
+    // A line the port refuses because too much already waits to be sent is
+    // refused to the peer with that reason; nothing of it went out.
+    const uint32_t fullBefore = terminalPort != nullptr ? terminalPort->FullQueueRefusals() : 0;
     DdeDstChange();
+    if (terminalPort != nullptr && terminalPort->FullQueueRefusals() != fullBefore) return kPendingTxFullText;
     return std::nullopt;
 }
 
