@@ -34,8 +34,8 @@ long long LineCharacters(const TextBoxView& box)
     return static_cast<long long>(std::nearbyint(clamped - 250)) / 120;
 }
 
-// The text box holds at most 16777216 characters before a box without a
-// maximum length is trimmed.
+// A box without a maximum length is trimmed once it holds this many
+// characters.
 constexpr size_t kUnlimitedTrimLength = 16777216;
 
 // Removes whole lines' worth of characters from the front of the box when the

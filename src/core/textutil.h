@@ -59,7 +59,7 @@ public:
 
 // The most characters the appends below leave in a box: its maximum length,
 // or for a box without one 16777216 and 64 lines of its width. Fed in pieces
-// no longer than the front block a trim removes, the box never gets near it.
+// no longer than the block a trim removes, the trim alone keeps it within.
 size_t BoxBound(const TextBoxView& box);
 // Cuts the front of the box so that the text, inserted at its end, leaves it
 // within BoxBound; returns the part of the text that fits there: all of it,
