@@ -48,6 +48,14 @@ bool IsKeyedTxMode(int32_t mode);
 // Counters stop here instead of wrapping.
 inline constexpr double kCommCounterLimit = 4294967295.0;
 
+// The most text that may wait to be sent on a port (held for DCD or CTS, or
+// beyond what the control takes at once): 4 MiB, more than an hour of
+// sending at 9600 baud and far beyond the longest line a window sends. A send
+// that would make more wait is refused whole, with this reason.
+inline constexpr size_t kPendingTxLimit = 4 * 1024 * 1024;
+inline constexpr const char* kPendingTxFullText =
+    "More than 4194304 bytes would wait to be sent; nothing of the text was sent.";
+
 class classComm {
 public:
     classComm();
@@ -190,12 +198,17 @@ public:
     int32_t SendString(const std::string& tmpStr, int32_t tmpTxMode);
     // SendString for a caller that needs to know whether the port took the
     // text: true when it was handed over or is held for the line, false when
-    // the port is closed, the control refused it or a failed key dropped it.
+    // the port is closed, too much waits to be sent, the control refused it
+    // or a failed key dropped it.
     bool SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode);
-    // Sends refused since the object was made (the port closed, the control
-    // refused the text or a failed key dropped it): a caller that sends
-    // through another operation compares it before and after.
+    // Sends refused since the object was made (the port closed, too much
+    // waiting, the control refused the text or a failed key dropped it): a
+    // caller that sends through another operation compares it before and
+    // after.
     uint32_t RefusedSends() const { return refusedSends; }
+    // The sends among them refused because too much waits to be sent
+    // (kPendingTxLimit).
+    uint32_t FullQueueRefusals() const { return fullQueueRefusals; }
     // Byte values, the first `length` of them; a value outside 0..255 goes as
     // its low byte.
     int32_t SendBuffer(std::span<const int16_t> values, int32_t length, int32_t tmpTxMode);
@@ -483,9 +496,10 @@ private:
     int32_t dcdWaitTicks = 0;
     int32_t ctsWaitTicks = 0;
     int32_t ctsBusyTicks = 0;
-    // Sends refused since the object was made: the port closed, the control
-    // refused the text or a failed key dropped it.
+    // Sends refused since the object was made: the port closed, too much
+    // waiting, the control refused the text or a failed key dropped it.
     uint32_t refusedSends = 0;
+    uint32_t fullQueueRefusals = 0;
 
     // ResendHeld is under way.
     bool resendingHeld = false;

@@ -37,6 +37,15 @@ int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
         return 0;
     }
     if (tmpStr.empty()) return 0;
+    // What waits for the line stays bounded, whether the line is held or
+    // slow: text that would pass the bound is refused whole, like a send the
+    // control refuses. Held text sent again fits, for it was taken within it.
+    if (tmpStr.size() > kPendingTxLimit - std::min(pendingTxStr.size(), kPendingTxLimit)) {
+        ++refusedSends;
+        ++fullQueueRefusals;
+        ShowPortError("Could Not Send Data For Com Port ", kPendingTxFullText);
+        return 0;
+    }
     if (!workingIgnoreDCD && dcdLine) {
         dcdWaitTicks = TimeoutTicks(dcdTimeoutTime);
         AppendPendingTx(tmpStr);

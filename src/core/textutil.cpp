@@ -23,6 +23,21 @@ std::string RightAligned(std::string_view text, size_t width)
 
 namespace {
 
+// The characters of one screen line of the box: its width at 120 twips a
+// character, less the 250 twips of its borders (0 or less for a narrow box).
+long long LineCharacters(const TextBoxView& box)
+{
+    const double width = box.WidthTwips();
+    if (!std::isfinite(width)) return 0;
+    // Far beyond any screen; keeps the conversion below defined.
+    const double clamped = std::clamp(width, -1e12, 1e12);
+    return static_cast<long long>(std::nearbyint(clamped - 250)) / 120;
+}
+
+// A box without a maximum length is trimmed once it holds this many
+// characters.
+constexpr size_t kUnlimitedTrimLength = 16777216;
+
 // Removes whole lines' worth of characters from the front of the box when the
 // limit is reached: 64 lines of a width rounded down to a multiple of 4
 // characters for the limited append, 32 lines for the normalised one.
@@ -34,12 +49,10 @@ void TrimBox(TextBoxView& box, size_t incomingLength, bool limited64)
     if (maxLength > 0) {
         trim = static_cast<double>(length + incomingLength) >= 0.8 * static_cast<double>(maxLength);
     } else {
-        trim = length >= 16777216u;
+        trim = length >= kUnlimitedTrimLength;
     }
     if (!trim) return;
-    const double width = box.WidthTwips();
-    if (!std::isfinite(width)) return;
-    long long n = static_cast<long long>(std::nearbyint(width - 250)) / 120;
+    long long n = LineCharacters(box);
     long long removed;
     if (limited64) {
         n -= n % 4;
@@ -51,7 +64,49 @@ void TrimBox(TextBoxView& box, size_t incomingLength, bool limited64)
     box.RemoveFront(static_cast<size_t>(removed));
 }
 
+// The start of the shortest end of the text that is too long for the room:
+// the first position from which the rest puts at most `room` characters into
+// the box. What the rest puts in only shrinks as the start moves on, and each
+// byte puts in at least one character.
+size_t FittingStart(const TextBoxView& box, std::string_view text, size_t room)
+{
+    size_t low = text.size() > room ? text.size() - room : 0;
+    size_t high = text.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (box.InsertedLength(text.substr(middle)) <= room) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
 } // namespace
+
+size_t BoxBound(const TextBoxView& box)
+{
+    const long maxLength = box.MaxLength();
+    if (maxLength > 0) return static_cast<size_t>(maxLength);
+    const long long n = LineCharacters(box);
+    return kUnlimitedTrimLength + (n > 0 ? static_cast<size_t>(64 * n) : 0);
+}
+
+std::string_view MakeRoomAtEnd(TextBoxView& box, std::string_view text)
+{
+    const size_t bound = BoxBound(box);
+    text.remove_prefix(FittingStart(box, text, bound));
+    const size_t incoming = box.InsertedLength(text);
+    // A cut that ends inside a line break keeps the break whole: once more
+    // then, from the break on.
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t length = box.TextLength();
+        if (length + incoming <= bound) break;
+        box.RemoveFront(length + incoming - bound + static_cast<size_t>(pass));
+    }
+    return text;
+}
 
 std::string CleanReplyLine(std::string_view line)
 {
@@ -162,16 +217,27 @@ void TextBoxView::AppendAtEnd(const std::string& text)
     SetSelLength(1);
 }
 
+size_t TextBoxView::InsertedLength(std::string_view text) const { return text.size(); }
+
 void AppendTextLimited(TextBoxView& box, std::string_view text, bool limit)
 {
-    if (limit) TrimBox(box, text.size(), true);
-    box.AppendAtEnd(std::string(text));
+    if (!limit) {
+        box.AppendAtEnd(std::string(text));
+        return;
+    }
+    TrimBox(box, text.size(), true);
+    box.AppendAtEnd(std::string(MakeRoomAtEnd(box, text)));
 }
 
 void AppendTextNormalised(TextBoxView& box, std::string_view text, bool normalise, bool limit)
 {
-    if (limit) TrimBox(box, text.size(), false);
-    box.AppendAtEnd(normalise ? NormaliseLineEnds(text) : std::string(text));
+    const std::string added = normalise ? NormaliseLineEnds(text) : std::string(text);
+    if (!limit) {
+        box.AppendAtEnd(added);
+        return;
+    }
+    TrimBox(box, text.size(), false);
+    box.AppendAtEnd(std::string(MakeRoomAtEnd(box, added)));
 }
 
 void CenterForm(const WindowView& parent, WindowView& child)

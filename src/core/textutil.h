@@ -52,8 +52,24 @@ public:
     // Puts the caret at the end, inserts the text there and leaves the caret
     // after it with nothing selected.
     virtual void AppendAtEnd(const std::string& text);
+    // How much longer Text() grows when the text is inserted (its size; a box
+    // that reads a lone CR or LF back as CR LF counts those twice).
+    virtual size_t InsertedLength(std::string_view text) const;
 };
 
+// The most characters the appends below leave in a box: its maximum length,
+// or for a box without one 16777216 and 64 lines of its width. Fed in pieces
+// no longer than the block a trim removes, the trim alone keeps it within.
+size_t BoxBound(const TextBoxView& box);
+// Cuts the front of the box so that the text, inserted at its end, leaves it
+// within BoxBound; returns the part of the text that fits there: all of it,
+// or its end when the text alone is longer than the bound.
+std::string_view MakeRoomAtEnd(TextBoxView& box, std::string_view text);
+
+// With `limit` set, the box is trimmed by whole lines' worth of characters
+// from its front when the text reaches 80 % of its maximum length (a box
+// without one: 16777216 characters), and whatever the size of the text it
+// then holds no more than BoxBound; with `limit` clear nothing is removed.
 void AppendTextLimited(TextBoxView& box, std::string_view text, bool limit);
 void AppendTextNormalised(TextBoxView& box, std::string_view text, bool normalise, bool limit);
 

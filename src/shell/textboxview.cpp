@@ -151,6 +151,20 @@ void PlainTextBoxView::AppendAtEnd(const std::string& text)
     box_->setTextCursor(cursor);
 }
 
+size_t PlainTextBoxView::InsertedLength(std::string_view text) const
+{
+    size_t length = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            length += 2;
+        } else {
+            ++length;
+        }
+    }
+    return length;
+}
+
 long PlainTextBoxView::SelStart() const
 {
     return BytePosition(box_->document(), box_->textCursor().selectionStart());

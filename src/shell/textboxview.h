@@ -32,6 +32,8 @@ public:
     size_t TextLength() const override;
     void RemoveFront(size_t count) override;
     void AppendAtEnd(const std::string& text) override;
+    // Each line break (CR LF, a lone CR or a lone LF) counts two.
+    size_t InsertedLength(std::string_view text) const override;
 
     long SelStart() const;
     long SelLength() const;

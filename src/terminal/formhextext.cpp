@@ -302,9 +302,11 @@ void formHexText::RxSRecordData(int16_t rxSRecordIndex)
 void formHexText::RxSpecial(const std::string& text)
 {
     if (checkPause->isChecked()) return;
+    // Not trimmed, but never past the display's bound either.
+    const std::string fitting(MakeRoomAtEnd(*rxView, text));
     rxView->SetSelStart(static_cast<long>(rxView->TextLength()));
     rxView->SetSelLength(0);
-    rxView->SetSelText(text);
+    rxView->SetSelText(fitting);
 }
 
 // --- sending ---

@@ -8,6 +8,7 @@
 // port.
 #include "terminal/formhextext.h"
 
+#include "comm/classcomm.h"
 #include "shell/editorcontrols.h"
 #include "shell/linetext.h"
 
@@ -70,9 +71,14 @@ std::optional<std::string> formHexText::DdeDstText(const std::string& text)
                std::to_string(textTxData->maxLength()) + " in a line.";
     linkRefusal.reset();
     labelDdeDst->setText(*decoded);
+    // A line the port refuses because too much already waits to be sent is
+    // refused to the peer with that reason; nothing of it went out.
+    const uint32_t fullBefore = terminalPort != nullptr ? terminalPort->FullQueueRefusals() : 0;
     DdeDstChange();
     // A link back that ran out of time: the peer hears why.
-    return std::exchange(linkRefusal, std::nullopt);
+    if (linkRefusal) return std::exchange(linkRefusal, std::nullopt);
+    if (terminalPort != nullptr && terminalPort->FullQueueRefusals() != fullBefore) return kPendingTxFullText;
+    return std::nullopt;
 }
 
 // The window's own assignment: a change only when the text differs.

@@ -121,6 +121,91 @@ TEST(AppendText, NarrowBoxesAndTheClearFlagNeverTrim)
     EXPECT_EQ(noMax.text_, Digits(900) + "abc");
 }
 
+// What the trim alone does to a box's text (the rule the appends keep where
+// it holds the box within its bound): whole lines' worth cut from the front
+// when the text reaches 80 % of the maximum length, then the text appended.
+std::string TrimOnly(std::string box, long maxLength, double width, std::string_view text, bool limited)
+{
+    const bool due = maxLength > 0 ? static_cast<double>(box.size() + text.size()) >= 0.8 * maxLength
+                                   : box.size() >= 16777216u;
+    long long n = static_cast<long long>(width - 250) / 120;
+    if (limited) n -= n % 4;
+    const long long block = (limited ? 64 : 32) * n;
+    if (due && block > 0) box.erase(0, static_cast<size_t>(block));
+    return box + (limited ? std::string(text) : NormaliseLineEnds(text));
+}
+
+// A stream of digits with a line end every 50 characters.
+std::string Stream(size_t from, size_t count)
+{
+    std::string s;
+    for (size_t i = from; i < from + count; ++i) s += i % 50 == 49 ? '\n' : static_cast<char>('0' + i % 10);
+    return s;
+}
+
+// Whatever the size of the reads and the width of the box, after every
+// append the box holds at most its maximum length, and what it holds is the
+// end of what was fed; where the trim alone keeps it within that bound (the
+// reads no longer than the block it cuts), the box is exactly what the trim
+// alone gives.
+TEST(AppendText, EveryAppendKeepsTheBoxWithinItsBoundWhateverTheReadSize)
+{
+    constexpr long kMax = 2000;
+    // Twips: no whole line, 3 characters (limited: none), 8, 24 and 63 a line.
+    const double widths[] = {360, 729, 1210, 3130, 7860};
+    const size_t reads[] = {1, 7, 100, 255, 256, 257, 512, 1000, 1999, 2000, 2001, 6000};
+    for (const bool limited : {true, false}) {
+        for (const double width : widths) {
+            for (const size_t read : reads) {
+                SCOPED_TRACE(std::string(limited ? "limited" : "normalised") + ", width " + std::to_string(width) +
+                             ", reads of " + std::to_string(read));
+                FakeBox box(kMax, width, "");
+                std::string fed;
+                size_t partSteps = 0;
+                for (size_t from = 0; from < 6 * kMax + 3 * read; from += read) {
+                    const std::string text = Stream(from, read);
+                    const std::string part = TrimOnly(box.text_, kMax, width, text, limited);
+                    if (limited) {
+                        AppendTextLimited(box, text, true);
+                        fed += text;
+                    } else {
+                        AppendTextNormalised(box, text, true, true);
+                        fed += NormaliseLineEnds(text);
+                    }
+                    ASSERT_LE(box.text_.size(), static_cast<size_t>(kMax)) << "after " << fed.size();
+                    ASSERT_TRUE(fed.ends_with(box.text_)) << "after " << fed.size();
+                    if (part.size() <= static_cast<size_t>(kMax)) {
+                        ASSERT_EQ(box.text_, part) << "after " << fed.size();
+                        ++partSteps;
+                    }
+                }
+                // Small reads never need more than the trim.
+                if (read <= 100 && width >= 1210) {
+                    EXPECT_EQ(partSteps, (6 * kMax + 3 * read + read - 1) / read);
+                }
+                // The box is as full as the trim leaves it, never emptied for nothing.
+                EXPECT_GE(box.text_.size(), std::min<size_t>(read, kMax / 4));
+            }
+        }
+    }
+}
+
+// A box without a maximum length keeps to 16777216 characters and 64 lines
+// of its width, even when one read is longer than that.
+TEST(AppendText, ABoxWithoutAMaximumKeepsToItsBound)
+{
+    FakeBox box(0, 1210, ""); // 8 characters a line
+    const size_t bound = 16777216 + 64 * 8;
+    EXPECT_EQ(BoxBound(box), bound);
+    const std::string big = Stream(0, 20'000'000);
+    AppendTextLimited(box, big, true);
+    EXPECT_EQ(box.text_.size(), bound);
+    EXPECT_TRUE(big.ends_with(box.text_));
+    AppendTextLimited(box, "tail", true);
+    EXPECT_LE(box.text_.size(), bound);
+    EXPECT_TRUE(box.text_.ends_with("tail"));
+}
+
 class FakeWindow : public WindowView {
 public:
     FakeWindow(double l, double t, double w, double h, bool mdi = false) : l_(l), t_(t), w_(w), h_(h), mdi_(mdi) {}

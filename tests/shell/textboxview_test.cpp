@@ -216,6 +216,69 @@ TEST_F(TextBoxViewTest, AtTheLimitOnlyTheFrontBlockLeavesAndOnlyTheNewTextComesI
     EXPECT_EQ(added, 4) << "three characters and a line break";
 }
 
+// The program's own box at the terminal displays' maximum length, fed in
+// reads of every size at several widths: after every append it holds at most
+// its maximum length and ends with the newest text; where the reads are no
+// longer than the block a trim cuts, it stays below 80 % of its maximum.
+TEST_F(TextBoxViewTest, EveryAppendKeepsTheBoxWithinItsBoundWhateverTheReadSize)
+{
+    constexpr long kMax = 256 * 1024;
+    box.SetMaxLength(kMax);
+    struct Case {
+        int widthPixels; // 15 twips a pixel
+        size_t read;
+        bool hex;        // the hex display's append, else the text display's
+    };
+    const Case cases[] = {
+        {410, 1536, false}, // 49 characters a line: 1568 cut at each trim
+        {410, 2048, false}, {410, 4096, false}, {410, 4096, true}, {410, 300000, false},
+        {100, 102, false},  // 10 characters a line: 320 cut
+        {100, 1000, true},
+        {24, 102, false},   // no whole line: the trim cuts nothing
+        {24, 4096, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.widthPixels) + " px, reads of " + std::to_string(c.read) +
+                     (c.hex ? ", hex" : ", text"));
+        edit.resize(c.widthPixels, 200);
+        box.SetText(std::string());
+        size_t fed = 0;
+        std::string last;
+        size_t most = 0;
+        for (size_t n = 0; fed < 3 * static_cast<size_t>(kMax); ++n) {
+            // Text with a lone LF and a CR LF in it, as a modem's output may be.
+            std::string text(c.read, static_cast<char>('a' + n % 26));
+            if (c.read > 40) {
+                text[c.read / 3] = '\n';
+                text.replace(2 * c.read / 3, 2, "\r\n");
+            }
+            if (c.hex) {
+                AppendTextLimited(box, text, true);
+            } else {
+                AppendTextNormalised(box, text, false, true);
+            }
+            fed += text.size();
+            ASSERT_LE(box.TextLength(), static_cast<size_t>(kMax)) << "after " << fed << " bytes";
+            most = std::max(most, box.TextLength());
+            last = text;
+            if (n % 64 == 0) QCoreApplication::processEvents();
+        }
+        const std::string shown = box.Text();
+        EXPECT_EQ(shown.size(), box.TextLength());
+        const std::string newest = NormaliseLineEnds(last); // as the box reads it back
+        EXPECT_TRUE(shown.ends_with(newest.substr(newest.size() - std::min<size_t>(newest.size(), 200))))
+            << "the newest text is at the end";
+        EXPECT_EQ(box.SelStart(), static_cast<long>(shown.size())) << "the caret after it";
+        // Reads shorter than the front block a trim cuts: where the trim keeps it.
+        long n = (c.widthPixels * 15 - 250) / 120;
+        if (c.hex) n -= n % 4;
+        const size_t block = n > 0 ? static_cast<size_t>((c.hex ? 64 : 32) * n) : 0;
+        if (c.read < block) {
+            EXPECT_LE(most, static_cast<size_t>(0.8 * kMax) + c.read);
+        }
+    }
+}
+
 // A box the program fills for a long time, read-only as the terminal's
 // displays or open to typing as the self-quieter's results: once it holds its
 // bound, appending and trimming leave nothing for undo and the memory stays

@@ -345,6 +345,53 @@ TEST_F(TerminalOverSocket, ZeltLinkPrintsARefusalsReason)
     EXPECT_EQ(Sent(), "\r\n"); // the emptied label when the peer left, as ever
 }
 
+// A peer sends the longest lines while the port's far end reads nothing:
+// what waits to be sent stops at its bound. The execute that would pass it is
+// refused with the reason and nothing of it is written; the technician is
+// told, and a long line typed then is refused too and not echoed. Once the
+// line has sent what waited, every line taken has gone out whole and in
+// order, and lines are taken again.
+TEST_F(TerminalOverSocket, WhatWaitsToBeSentIsBoundedAndALineBeyondItIsRefused)
+{
+    test::EventLoopBoxes queued;
+    formHexText& form = Open("PrimaryTextTerminal");
+    test::SocketPeer peer(listener.SocketPath());
+    ASSERT_EQ(peer.Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    const size_t before = messages.messages.size();
+
+    const auto lineOf = [](int n) { return std::string(16000, static_cast<char>('A' + n % 26)); };
+    constexpr size_t kLineBytes = 16000 + 2;
+    int taken = 0;
+    std::optional<LinkMessage> answer;
+    for (; taken < 1000; ++taken) {
+        answer = peer.Call({LinkOp::Execute, {}, lineOf(taken)});
+        if (answer != LinkMessage{LinkOp::Reply, {}, {}}) break;
+    }
+    ASSERT_EQ(answer, (LinkMessage{LinkOp::Refuse, {}, kPendingTxFullText}));
+    // The control took its buffer's worth; no more than the bound waits.
+    const size_t written = line.primaryEnd.wire.size();
+    EXPECT_LE(static_cast<size_t>(taken) * kLineBytes, written + kPendingTxLimit);
+    EXPECT_GT(static_cast<size_t>(taken + 1) * kLineBytes, written + kPendingTxLimit);
+
+    // The technician is told.
+    ASSERT_TRUE(test::ServeUntil([&] { return messages.messages.size() > before; }));
+    EXPECT_EQ(messages.Texts().back(), std::string("Could Not Send Data For Com Port 1\r\n") + kPendingTxFullText);
+    const std::string echoed = form.TxText();
+    form.textTxData->setText(QString(16000, QLatin1Char('t')));
+    QTest::keyClick(form.textTxData, Qt::Key_Return);
+    ProcessEvents();
+    EXPECT_EQ(form.TxText(), echoed) << "a line the port refused is not echoed";
+    EXPECT_EQ(messages.messages.size(), before + 2);
+
+    // The far end reads at last: exactly the lines taken went out.
+    for (int n = 0; n < 10000 && line.primaryEnd.outputBufferCount > 0; ++n) line.primaryEnd.DrainOutput();
+    std::string expected;
+    for (int n = 0; n < taken; ++n) expected += lineOf(n) + "\r\n";
+    EXPECT_EQ(line.primaryEnd.wire, expected);
+    EXPECT_EQ(peer.Call({LinkOp::Execute, {}, "ATZ"}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    EXPECT_EQ(line.primaryEnd.wire.substr(expected.size()), "ATZ\r\n");
+}
+
 // zelt-link finds the program whatever the mode of the runtime folder, or
 // without one.
 TEST(ZeltLinkFolder, ZeltLinkFindsTheProgramWhereverItsSocketIs)
