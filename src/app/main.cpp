@@ -63,6 +63,8 @@ int main(int argc, char* argv[])
     }
     zelt::SetProgramLink(nullptr, nullptr);
     zelt::SetFileDialogService(nullptr);
+    // Without the poster, the boxes still waiting for their turn (asked for
+    // as the program ended) are shown now, in order, before the program goes.
     zelt::SetMessagePoster({});
     zelt::SetMessageService(nullptr);
     return result;

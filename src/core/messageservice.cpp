@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -86,11 +87,51 @@ MessageAnswer DeclinedAnswer(MessageButtons buttons)
 namespace {
 
 int holds = 0;
-std::vector<Message> heldMessages;
 int queueScopes = 0;
 MessagePoster poster;
-// The boxes posted and not yet shown.
-std::vector<std::pair<std::string, std::string>> queuedBoxes;
+// Changes with the poster: a turn posted to an earlier one is spent.
+unsigned posterGeneration = 0;
+
+// A box with only OK waiting for its turn, in the order the boxes were asked
+// for. A held box (asked for while a hold lives) waits, with the boxes behind
+// it, until the last hold ends.
+struct WaitingBox {
+    Message message;
+    std::function<void()> answered;
+    bool held = false;
+};
+std::deque<WaitingBox> waitingBoxes;
+// Every box on screen: messages and input boxes.
+int boxesUp = 0;
+// A turn of the waiting boxes is posted and has not run yet.
+bool turnPosted = false;
+
+bool Queues() { return queueScopes > 0 && poster; }
+
+bool Waits(const Message& message)
+{
+    return std::any_of(waitingBoxes.begin(), waitingBoxes.end(), [&message](const WaitingBox& box) {
+        return box.message.text == message.text && box.message.title == message.title;
+    });
+}
+
+void RunAnswered(const std::function<void()>& answered)
+{
+    try {
+        if (answered) answered();
+    } catch (...) {
+    }
+}
+
+// Counts a box while it is on screen; once the last one is answered, the
+// boxes waiting meanwhile get their turn.
+class BoxUp {
+public:
+    BoxUp() { ++boxesUp; }
+    ~BoxUp();
+    BoxUp(const BoxUp&) = delete;
+    BoxUp& operator=(const BoxUp&) = delete;
+};
 
 MessageAnswer ShowNow(const Message& message)
 {
@@ -98,6 +139,7 @@ MessageAnswer ShowNow(const Message& message)
     // for the very same box again: one of them on screen is enough.
     if (OnScreen::Shows(message)) return DeclinedAnswer(message.buttons);
     try {
+        BoxUp up;
         OnScreen onScreen(message);
         return CurrentMessageService().Show(message);
     } catch (...) {
@@ -105,47 +147,77 @@ MessageAnswer ShowNow(const Message& message)
     }
 }
 
-bool Queues() { return queueScopes > 0 && poster; }
-
-void ForgetQueued(const std::pair<std::string, std::string>& entry)
+// Shows the first waiting box, then tells its caller.
+void ShowFirstWaiting()
 {
-    const auto it = std::find(queuedBoxes.begin(), queuedBoxes.end(), entry);
-    if (it != queuedBoxes.end()) queuedBoxes.erase(it);
+    WaitingBox box = std::move(waitingBoxes.front());
+    waitingBoxes.pop_front();
+    ShowNow(box.message);
+    RunAnswered(box.answered);
 }
 
-// Posts an OK box to the event loop, `answered` to run after it; false when
-// it could not be posted.
-bool Post(const Message& message, std::function<void()> answered = {})
+void TakeTurn(unsigned generation);
+
+// Posts a turn of the waiting boxes unless one is posted; false when it
+// could not be posted.
+bool PostTurn()
 {
-    const std::pair<std::string, std::string> entry(message.text, message.title);
-    if (std::find(queuedBoxes.begin(), queuedBoxes.end(), entry) != queuedBoxes.end()) {
-        if (answered) answered();
-        return true;
-    }
+    if (turnPosted) return true;
+    if (!poster) return false;
+    // Marked before it is posted: a poster may run the turn at once.
+    turnPosted = true;
     try {
-        queuedBoxes.push_back(entry);
-        poster([message, entry, answered = std::move(answered)] {
-            ForgetQueued(entry);
-            ShowNow(message);
-            try {
-                if (answered) answered();
-            } catch (...) {
-            }
-        });
+        const unsigned generation = posterGeneration;
+        poster([generation] { TakeTurn(generation); });
         return true;
     } catch (...) {
-        ForgetQueued(entry);
+        turnPosted = false;
         return false;
     }
 }
 
-void ShowHeldMessages()
+bool NextMayShow() { return !waitingBoxes.empty() && !(waitingBoxes.front().held && holds > 0); }
+
+// One box a turn, each in an event of its own; none while another box is up
+// (its answer gives the next turn).
+void TakeTurn(unsigned generation)
 {
-    while (!heldMessages.empty()) {
-        const Message next = heldMessages.front();
-        heldMessages.erase(heldMessages.begin());
-        if (!Queues() || !Post(next)) ShowNow(next);
+    if (generation != posterGeneration) return;
+    turnPosted = false;
+    if (boxesUp > 0 || !NextMayShow()) return;
+    ShowFirstWaiting();
+    if (boxesUp == 0 && NextMayShow()) PostTurn();
+}
+
+BoxUp::~BoxUp()
+{
+    if (--boxesUp == 0 && NextMayShow()) PostTurn();
+}
+
+// Shows the boxes waiting, in order, before a box that is shown at once; not
+// while another box is up, unless nothing could show them later.
+void ShowWaitingFirst()
+{
+    while (!waitingBoxes.empty() && (boxesUp == 0 || !poster)) ShowFirstWaiting();
+}
+
+// Puts an OK box in line; `answered` runs once it has been answered. False
+// when it could not be put in line.
+bool Enqueue(const Message& message, std::function<void()> answered, bool held)
+{
+    // The same box waiting, or on screen, is enough.
+    if (Waits(message) || OnScreen::Shows(message)) {
+        RunAnswered(answered);
+        return true;
     }
+    try {
+        waitingBoxes.push_back(WaitingBox{message, std::move(answered), held});
+    } catch (...) {
+        return false;
+    }
+    if (held || PostTurn()) return true;
+    waitingBoxes.pop_back();
+    return false;
 }
 
 } // namespace
@@ -156,9 +228,12 @@ MessageHold::~MessageHold()
 {
     if (--holds != 0) return;
     try {
-        ShowHeldMessages();
+        if (poster && (Queues() || boxesUp > 0)) {
+            if (NextMayShow()) PostTurn();
+        } else {
+            ShowWaitingFirst();
+        }
     } catch (...) {
-        heldMessages.clear();
     }
 }
 
@@ -166,30 +241,37 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
                           int defaultButton)
 {
     Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, buttons, defaultButton};
-    if (holds > 0 && buttons == MessageButtons::Ok) {
-        const auto same = [&message](const Message& held) {
-            return held.text == message.text && held.title == message.title;
-        };
-        try {
-            if (std::none_of(heldMessages.begin(), heldMessages.end(), same)) heldMessages.push_back(message);
-        } catch (...) {
-        }
-        return MessageAnswer::Ok;
+    if (buttons == MessageButtons::Ok) {
+        if (holds > 0 && Enqueue(message, {}, true)) return MessageAnswer::Ok;
+        // Inside a callback, or while another box is up: in line.
+        if (poster && (queueScopes > 0 || boxesUp > 0) && Enqueue(message, {}, false)) return MessageAnswer::Ok;
     }
-    if (buttons == MessageButtons::Ok && Queues() && Post(message)) return MessageAnswer::Ok;
-    ShowHeldMessages();
+    ShowWaitingFirst();
     return ShowNow(message);
 }
 
-void SetMessagePoster(MessagePoster newPoster) { poster = std::move(newPoster); }
+void SetMessagePoster(MessagePoster newPoster)
+{
+    poster = std::move(newPoster);
+    ++posterGeneration;
+    turnPosted = false;
+    if (waitingBoxes.empty()) return;
+    // The boxes still waiting: to the new poster, or, with none (the
+    // program's end), shown now.
+    if (!poster) {
+        ShowWaitingFirst();
+    } else if (boxesUp == 0 && NextMayShow()) {
+        PostTurn();
+    }
+}
 
 void QueueMessage(const std::string& text, MessageIcon icon, const std::string& title,
                   std::function<void()> answered)
 {
     const Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, MessageButtons::Ok, 0};
-    if (poster && Post(message, answered)) return;
+    if (poster && Enqueue(message, answered, false)) return;
     ShowMessage(text, icon, MessageButtons::Ok, title);
-    if (answered) answered();
+    RunAnswered(answered);
 }
 
 MessageQueueScope::MessageQueueScope() { ++queueScopes; }
@@ -199,6 +281,8 @@ MessageQueueScope::~MessageQueueScope() { --queueScopes; }
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)
 {
     try {
+        ShowWaitingFirst();
+        BoxUp up;
         return CurrentMessageService().Input(prompt, title.empty() ? std::string(kDefaultMessageTitle) : title,
                                              defaultText);
     } catch (...) {

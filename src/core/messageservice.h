@@ -57,14 +57,22 @@ MessageAnswer DeclinedAnswer(MessageButtons buttons);
 // A box with the same text and title as one still on screen (asked for while
 // that one waits for its answer) is not opened again: it answers as closed
 // without a choice (DeclinedAnswer).
+//
+// Boxes reach the screen one at a time, in the order they were asked for. A
+// box shown at once (a question, or any box outside a callback) first shows
+// the boxes waiting for their turn, in order. With a poster installed, a box
+// with only OK asked for while another box is up waits for its turn like a
+// queued one; a question cannot wait for its answer and is shown over it.
 MessageAnswer ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::None,
                           MessageButtons buttons = MessageButtons::Ok, const std::string& title = {},
                           int defaultButton = 0);
 
 // While one lives (a window's opening), a box with only OK is held instead of
-// shown: the caller goes on as after its OK. The held boxes are shown, in
-// order and each once, when the last hold ends; a box with a choice asked for
-// meanwhile shows the held ones first, then itself.
+// shown: the caller goes on as after its OK. The held boxes, with the boxes
+// asked for after them, are shown in order and each once when the last hold
+// ends (from the event loop when it ends inside a callback or while a box is
+// up); a box with a choice asked for meanwhile shows the held ones first,
+// then itself.
 class MessageHold {
 public:
     MessageHold();
@@ -75,16 +83,20 @@ public:
 
 // Boxes asked for inside a callback that other work shares (a shared tick, a
 // port's event, a peer's request) are shown from the event loop once that
-// callback has returned, each in an event of its own. The poster hands a task
-// to the event loop; the program installs Qt's, tests may install one. With
-// none installed the boxes are shown at once.
+// callback has returned, each in an event of its own, and never while another
+// box is up: a box whose turn comes then waits until that one is answered.
+// The poster hands a task to the event loop; the program installs Qt's, tests
+// may install one. With none installed the boxes are shown at once. Replacing
+// the poster hands the boxes still waiting to the new one; removing it (the
+// program's end, when the event loop has stopped) shows them at once, in
+// order.
 using MessagePoster = std::function<void(std::function<void()>)>;
 void SetMessagePoster(MessagePoster poster);
 
 // An OK box shown from the event loop (at once without a poster). The same
-// box (text and title) already waiting for its turn is not queued again; one
-// on screen when its turn comes is not opened again. `answered`, when given,
-// runs once the box has been answered (at once for a box not queued).
+// box (text and title) already waiting for its turn, or on screen, is not
+// queued again. `answered`, when given, runs once the box has been answered
+// (at once for a box not queued).
 void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {},
                   std::function<void()> answered = {});
 
@@ -101,7 +113,8 @@ public:
 };
 
 // An input box through the installed service: the text entered, or the empty
-// text when cancelled. An empty title becomes "ZELT".
+// text when cancelled. An empty title becomes "ZELT". Like a question, it
+// shows the boxes waiting for their turn first.
 std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
 
 } // namespace zelt

@@ -70,8 +70,9 @@ TEST(MessageBoxes, AQuestionAskedAgainWhileOnScreenIsDeclined)
 
 // Inside a tick, a port's event or a peer's request, a box with only OK waits
 // for the event loop, one event a box, and the caller goes on as after its
-// OK; a box with a choice is still asked at once; the same box is not queued
-// twice; boxes a hold ends meanwhile wait too.
+// OK; the same box is not queued twice; boxes a hold ends meanwhile wait too.
+// A question asked meanwhile shows the waiting boxes first, in order, then
+// itself.
 TEST(QueuedBoxes, OkBoxesAskedInsideACallbackAreShownFromTheEventLoop)
 {
     test::RecordingMessageService messages;
@@ -86,19 +87,20 @@ TEST(QueuedBoxes, OkBoxesAskedInsideACallbackAreShownFromTheEventLoop)
             MessageHold opening;
             ShowMessage("Held");
         }
-        messages.answers.push_back(MessageAnswer::No);
+        EXPECT_TRUE(messages.messages.empty());
+        messages.answers = {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::No};
         EXPECT_EQ(ShowMessage("Save?", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
-        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Save?"}));
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"DCD Timeout.", "DCD Timeout.", "Held", "Save?"}));
     }
-    EXPECT_EQ(loop.queued.size(), 3u);
-    loop.Run();
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Save?", "DCD Timeout.", "DCD Timeout.", "Held"}));
-    EXPECT_EQ(messages.messages[1],
+    EXPECT_EQ(messages.messages[0],
               (Message{"DCD Timeout.", "Com Port Error", MessageIcon::Exclamation, MessageButtons::Ok, 0}));
-    EXPECT_EQ(messages.messages[2].title, kDefaultMessageTitle);
+    EXPECT_EQ(messages.messages[1].title, kDefaultMessageTitle);
+    loop.Run(); // nothing is left to show
+    EXPECT_EQ(messages.messages.size(), 4u);
 
-    // Once shown, the same box may be queued again; outside a callback a
-    // box is shown at once. Its caller hears when it has been answered.
+    // Outside a callback a box is shown at once, after the boxes waiting.
+    // A queued box's caller hears when it has been answered.
+    messages.messages.clear();
     std::vector<std::string> answered;
     QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error", [&] {
         answered.push_back("first after " + messages.Texts().back());
@@ -106,10 +108,62 @@ TEST(QueuedBoxes, OkBoxesAskedInsideACallbackAreShownFromTheEventLoop)
     QueueMessage("DCD Timeout.", MessageIcon::Exclamation, "Com Port Error", [&] { answered.push_back("again"); });
     EXPECT_EQ(answered, (std::vector<std::string>{"again"})); // not queued: at once
     ShowMessage("Now");
-    EXPECT_EQ(messages.messages.size(), 5u);
-    loop.Run();
-    EXPECT_EQ(messages.Texts().back(), "DCD Timeout.");
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"DCD Timeout.", "Now"}));
     EXPECT_EQ(answered, (std::vector<std::string>{"again", "first after DCD Timeout."}));
+    loop.Run();
+    EXPECT_EQ(messages.messages.size(), 2u);
+}
+
+// A box whose turn comes while another box is up waits until that one is
+// answered; so does a box with only OK asked for then. Each comes in an event
+// of its own, in the order asked.
+TEST(QueuedBoxes, AWaitingBoxWaitsWhileAnotherBoxIsUp)
+{
+    test::RecordingMessageService messages;
+    test::HeldMessageQueue loop;
+    {
+        MessageQueueScope callback;
+        ShowMessage("First");
+    }
+    size_t queuedWhileUp = 0;
+    messages.whileShown = [&](const Message& message) {
+        if (message.text != "Go on?") return;
+        {
+            MessageQueueScope callback;
+            ShowMessage("Second");
+        }
+        ShowMessage("Third"); // outside a callback, but a box is up
+        loop.Run();           // the event loop of the box: no turn while it is up
+        queuedWhileUp = loop.queued.size();
+    };
+    // Shown at once, after "First"; "Second" and "Third" wait for its answer.
+    EXPECT_EQ(ShowMessage("Go on?", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::Yes);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"First", "Go on?"}));
+    EXPECT_EQ(queuedWhileUp, 0u);
+    loop.Run();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"First", "Go on?", "Second"}));
+    loop.Run();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"First", "Go on?", "Second", "Third"}));
+    EXPECT_TRUE(loop.queued.empty());
+}
+
+// The boxes still waiting when the poster goes (the program's end, after its
+// event loop has stopped) are shown then, in order; a turn posted to the old
+// poster shows nothing twice.
+TEST(QueuedBoxes, TheBoxesLeftWaitingAtTheEndAreShown)
+{
+    test::RecordingMessageService messages;
+    std::vector<std::function<void()>> stale;
+    {
+        test::HeldMessageQueue loop;
+        MessageQueueScope callback;
+        ShowMessage("Could not close the port.");
+        QueueMessage("Unable to Connect to auto!");
+        stale = std::move(loop.queued);
+    }
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Could not close the port.", "Unable to Connect to auto!"}));
+    for (auto& turn : stale) turn();
+    EXPECT_EQ(messages.messages.size(), 2u);
 }
 
 // Without an event loop to post to, the boxes are shown at once.

@@ -115,6 +115,7 @@ TEST_F(SelfQuieterTest, ASweepListsTheQuietersAndAppendsItsReport)
     EXPECT_EQ(form.panelPercent->value(), 100);
     EXPECT_EQ(form.State(), kSqIdle);
     EXPECT_TRUE(form.buttonReset->isEnabled());
+    SettleBoxes();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, kComplete);
     EXPECT_EQ(messages.messages[0].title, "Test Complete");
@@ -164,6 +165,7 @@ TEST_F(SelfQuieterTest, AStopAtOrBelowTheStartMeasuresTheStartAlone)
         form.buttonStart->click();
         clock.Advance(7);
         Run(form);
+        SettleBoxes(); // each sweep's box comes on screen before the next sweep
         EXPECT_EQ(line.modem.commands, (std::vector<std::string>{"SET RX_FREQ1 150.000000", "RSSI"})) << stop;
         EXPECT_EQ(form.panelPercent->value(), 0) << stop;
         EXPECT_TRUE(form.Results().empty());

@@ -93,6 +93,7 @@ protected:
         line.modem.Flush();
         reader->timerDelay.Tick();
         ASSERT_FALSE(reader->loaded);
+        ProcessEvents(); // the boxes of the read come on screen
     }
 
     TransceiverRecord saved;
@@ -431,6 +432,7 @@ TEST_F(CopyModeTest, IncompatibleSettingsStopInFieldUseAndAskInProduction)
         formParmsRdWr& form = OpenReadWindow(c.mode);
         form.buttonOK_Click();
         line.modem.Flush();
+        SettleBoxes();
         ASSERT_FALSE(messages.messages.empty());
         EXPECT_EQ(messages.messages[0].text, c.text);
         EXPECT_EQ(messages.messages[0].title, "Programming Alert!");

@@ -267,6 +267,7 @@ TEST_F(ProgramModeTest, ListingCutShortLeavesTheUnitUnprogrammedAndKeepsItsLongI
     line.modem.listing = {"COMMENT pump7", "LONG_ID 3000000001"};
     formParmsRdWr& form = ProgramOneUnit();
     form.timerResponse.Tick();
+    SettleBoxes();
     ASSERT_EQ(messages.messages.size(), 1u);
     const std::string& text = messages.messages[0].text;
     EXPECT_EQ(text.rfind("The expected number of parameters were not received!\r\nMissing: CARRIER_DET_THRESHOLD "

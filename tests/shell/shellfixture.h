@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         WidgetApplication();
+        messages.beforeLook = [this] { SettleBoxes(); };
         main = std::make_unique<MDIMain>();
         RegisterProgramWindows(main->Catalog());
         main->show();
@@ -39,6 +40,17 @@ protected:
     }
 
     static void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    // Lets the event loop show the boxes waiting for their turn, one a
+    // posted event, until no more come; no timer runs meanwhile.
+    void SettleBoxes()
+    {
+        size_t seen = messages.messages.size();
+        for (int round = 0, quiet = 0; round < 100 && quiet < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            quiet = messages.messages.size() == seen ? quiet + 1 : 0;
+            seen = messages.messages.size();
+        }
+    }
 
     WindowCatalog& catalog() { return main->Catalog(); }
 
@@ -63,6 +75,9 @@ protected:
 
     FixedScreenMetrics twips{15, 15};
     RecordingMessageService messages;
+    // The program's own poster: a box asked for in a timer's tick, a port's
+    // event or a peer's request comes from the event loop, as in the program.
+    EventLoopBoxes poster;
     TempDir dir;
     std::string settings = dir.file("zelt.ini");
     std::unique_ptr<MDIMain> main;

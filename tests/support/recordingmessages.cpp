@@ -26,6 +26,7 @@ std::string RecordingMessageService::Input(const std::string& prompt, const std:
 
 std::vector<std::string> RecordingMessageService::Texts() const
 {
+    if (const std::function<void()> look = beforeLook) look();
     std::vector<std::string> texts;
     for (const Message& message : messages) texts.push_back(message.text);
     return texts;

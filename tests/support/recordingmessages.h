@@ -23,8 +23,10 @@ public:
     // the answer's place) and answers the next of `inputs`, else a cancel.
     std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
 
-    // The texts shown, in order.
+    // The texts shown, in order; first runs `beforeLook` (a window test lets
+    // the event loop show the boxes waiting for their turn).
     std::vector<std::string> Texts() const;
+    std::function<void()> beforeLook;
 
     std::vector<Message> messages;
     std::deque<MessageAnswer> answers;
