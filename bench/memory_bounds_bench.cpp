@@ -11,6 +11,7 @@
 // The figures go in the closing notes; no goal is checked here.
 #include "app/programwindows.h"
 #include "comm/classcomm.h"
+#include "residentmemory.h"
 #include "shell/mdimain.h"
 #include "shell/textboxview.h"
 #include "shell/windowcatalog.h"
@@ -33,16 +34,7 @@ namespace {
 
 using namespace zelt;
 
-double ResidentMiB()
-{
-    long size = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using zelt::bench::ResidentMiB;
 
 long EnvNumber(const char* name, long fallback)
 {

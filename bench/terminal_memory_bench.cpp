@@ -13,6 +13,7 @@
 #include "app/programwindows.h"
 #include "comm/classcomm.h"
 #include "plaindisplay.h"
+#include "residentmemory.h"
 #include "shell/mdimain.h"
 #include "shell/windowcatalog.h"
 #include "support/fakecommcontrol.h"
@@ -48,16 +49,7 @@ constexpr int kRxHeight = 204;
 constexpr int kTxHeight = 99;
 constexpr int kTrimCharacters = 32 * ((kDisplayWidth * 15 - 250) / 120);
 
-double ResidentMiB()
-{
-    long size = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using zelt::bench::ResidentMiB;
 
 // Line n: its number and letters, 100 characters, no two alike.
 std::string Line(long n)

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <grp.h>
 #include <sched.h>
@@ -293,10 +295,12 @@ void MakeOld(const std::string& path)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-// Another process holding a lockf lock on a file while it lives.
-class LockingProcess {
+// Another process that takes something (a lock) with `take`, tells whether
+// it holds it, and then either runs `then` and ends with its result, or holds
+// on until it is let go (End, or the object going).
+class HoldingProcess {
 public:
-    explicit LockingProcess(const std::string& path)
+    explicit HoldingProcess(const std::function<bool()>& take, const std::function<bool()>& then = {})
     {
         int ready[2], release[2];
         if (pipe(ready) != 0 || pipe(release) != 0) return;
@@ -304,9 +308,9 @@ public:
         if (pid_ == 0) {
             close(ready[0]);
             close(release[1]);
-            const int fd = open(path.c_str(), O_RDWR);
-            char ok = fd >= 0 && lockf(fd, F_LOCK, 0) == 0 ? 1 : 0;
+            char ok = take() ? 1 : 0;
             [[maybe_unused]] const ssize_t told = write(ready[1], &ok, 1);
+            if (then) _exit(then() ? 0 : 1);
             [[maybe_unused]] const ssize_t waited = read(release[0], &ok, 1);
             _exit(0);
         }
@@ -317,17 +321,37 @@ public:
         locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
         close(ready[0]);
     }
-    ~LockingProcess()
+    ~HoldingProcess() { End(); }
+    HoldingProcess(const HoldingProcess&) = delete;
+    HoldingProcess& operator=(const HoldingProcess&) = delete;
+    bool Locked() const { return locked_; }
+    // Lets go and waits for the process to end; true when it ended well.
+    bool End()
     {
         if (release_ >= 0) close(release_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        release_ = -1;
+        int status = 0;
+        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return ended;
     }
-    bool Locked() const { return locked_; }
 
 private:
     pid_t pid_ = -1;
     int release_ = -1;
     bool locked_ = false;
+};
+
+// Another process holding a lockf lock on a file while it lives.
+class LockingProcess : public HoldingProcess {
+public:
+    explicit LockingProcess(const std::string& path)
+        : HoldingProcess([&path] {
+              const int fd = open(path.c_str(), O_RDWR);
+              return fd >= 0 && lockf(fd, F_LOCK, 0) == 0;
+          })
+    {
+    }
 };
 
 // A save removes only the temporary files of its own that killed saves left:
@@ -432,6 +456,52 @@ std::string SaveFile(char writer, int n)
     return file;
 }
 
+// Runs `work(copy)` in two forked processes, copy 0 and 1, started together
+// (a copy of the program each), and returns what each handed back. Each must
+// end normally and hand back its whole figures.
+template <typename Figures, typename Work>
+std::array<Figures, 2> InTwoCopies(Work work)
+{
+    std::array<Figures, 2> figures{};
+    int go[2];
+    if (pipe(go) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return figures;
+    }
+    pid_t pids[2] = {-1, -1};
+    int results[2] = {-1, -1};
+    for (int copy = 0; copy < 2; ++copy) {
+        int result[2];
+        if (pipe(result) != 0) break;
+        pids[copy] = fork();
+        if (pids[copy] == 0) {
+            close(go[1]);
+            close(result[0]);
+            char started = 0;
+            [[maybe_unused]] const ssize_t waited = read(go[0], &started, 1);
+            const Figures own = work(copy);
+            [[maybe_unused]] const ssize_t told = write(result[1], &own, sizeof own);
+            _exit(0);
+        }
+        close(result[1]);
+        results[copy] = result[0];
+    }
+    close(go[0]);
+    close(go[1]); // both start together
+    for (int copy = 0; copy < 2; ++copy) {
+        if (pids[copy] <= 0) {
+            ADD_FAILURE() << "copy " << copy << " was not started";
+            continue;
+        }
+        EXPECT_EQ(read(results[copy], &figures[copy], sizeof(Figures)), static_cast<ssize_t>(sizeof(Figures)));
+        close(results[copy]);
+        int status = 0;
+        EXPECT_EQ(waitpid(pids[copy], &status, 0), pids[copy]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    return figures;
+}
+
 struct SaverFigures {
     int saves = 0;
     int failed = 0;
@@ -477,39 +547,10 @@ TEST_F(ProfileFiles, TwoProcessesSavingOneFileNeitherFailNorTearIt)
     const TempDir shared = access("/dev/shm", W_OK) == 0 ? TempDir("/dev/shm") : TempDir();
     const std::string path = shared.file("zelt.ini");
     TempDir::WriteFile(path, SaveFile('A', 0));
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    struct Saver {
-        pid_t pid = -1;
-        int result = -1;
-    } savers[2];
-    for (int s = 0; s < 2; ++s) {
-        int result[2];
-        ASSERT_EQ(pipe(result), 0);
-        savers[s].pid = fork();
-        ASSERT_GE(savers[s].pid, 0);
-        if (savers[s].pid == 0) {
-            close(go[1]);
-            close(result[0]);
-            char started = 0;
-            [[maybe_unused]] const ssize_t waited = read(go[0], &started, 1);
-            const SaverFigures figures = SaveAndRead(path, static_cast<char>('A' + s), kSaves);
-            [[maybe_unused]] const ssize_t told = write(result[1], &figures, sizeof figures);
-            _exit(0);
-        }
-        close(result[1]);
-        savers[s].result = result[0];
-    }
-    close(go[0]);
-    close(go[1]); // both start together
     SaverFigures total;
-    for (Saver& saver : savers) {
-        SaverFigures figures;
-        EXPECT_EQ(read(saver.result, &figures, sizeof figures), static_cast<ssize_t>(sizeof figures));
-        close(saver.result);
-        int status = 0;
-        EXPECT_EQ(waitpid(saver.pid, &status, 0), saver.pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const SaverFigures& figures : InTwoCopies<SaverFigures>([&](int copy) {
+             return SaveAndRead(path, static_cast<char>('A' + copy), kSaves);
+         })) {
         EXPECT_EQ(figures.failed, 0) << "first failure: " << figures.firstReason;
         total.saves += figures.saves;
         total.failed += figures.failed;
@@ -602,39 +643,9 @@ TEST_F(ProfileFiles, TwoProcessesSavingTheirOwnKeysKeepEachOthers)
     const TempDir shared = access("/dev/shm", W_OK) == 0 ? TempDir("/dev/shm") : TempDir();
     const std::string path = shared.file("zelt.ini");
     TempDir::WriteFile(path, "[Other]\r\nkept=yes\r\n");
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    struct Saver {
-        pid_t pid = -1;
-        int result = -1;
-    } savers[2];
-    for (int s = 0; s < 2; ++s) {
-        int result[2];
-        ASSERT_EQ(pipe(result), 0);
-        savers[s].pid = fork();
-        ASSERT_GE(savers[s].pid, 0);
-        if (savers[s].pid == 0) {
-            close(go[1]);
-            close(result[0]);
-            char started = 0;
-            [[maybe_unused]] const ssize_t waited = read(go[0], &started, 1);
-            const KeyFigures figures = SaveOwnKeys(path, s, kSaves);
-            [[maybe_unused]] const ssize_t told = write(result[1], &figures, sizeof figures);
-            _exit(0);
-        }
-        close(result[1]);
-        savers[s].result = result[0];
-    }
-    close(go[0]);
-    close(go[1]); // both start together
     KeyFigures total;
-    for (Saver& saver : savers) {
-        KeyFigures figures;
-        EXPECT_EQ(read(saver.result, &figures, sizeof figures), static_cast<ssize_t>(sizeof figures));
-        close(saver.result);
-        int status = 0;
-        EXPECT_EQ(waitpid(saver.pid, &status, 0), saver.pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const KeyFigures& figures :
+         InTwoCopies<KeyFigures>([&](int copy) { return SaveOwnKeys(path, copy, kSaves); })) {
         EXPECT_EQ(figures.failed, 0) << "first failure: " << figures.firstReason;
         total.saves += figures.saves;
         total.failed += figures.failed;
@@ -661,52 +672,22 @@ TEST_F(ProfileFiles, TwoProcessesSavingTheirOwnKeysKeepEachOthers)
 // it holds the folder's lock, replaces the file with `bytes` after a moment
 // (when given), and lets go when it ends: at once after that replacement, or
 // when the object goes.
-class SavingCopy {
+class SavingCopy : public HoldingProcess {
 public:
     SavingCopy(const std::string& folder, const std::string& path, const std::string* bytes)
+        : HoldingProcess(
+              [&folder] {
+                  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+                  return fd >= 0 && flock(fd, LOCK_EX) == 0;
+              },
+              bytes == nullptr ? std::function<bool()>() : [&path, bytes] {
+                  // Long enough for a save that does not wait to be over.
+                  usleep(300'000);
+                  TempDir::WriteFile(path + ".new", *bytes);
+                  return rename((path + ".new").c_str(), path.c_str()) == 0;
+              })
     {
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release[1]);
-            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
-            [[maybe_unused]] const ssize_t told = write(ready[1], &ok, 1);
-            if (bytes != nullptr) {
-                // Long enough for a save that does not wait to be over.
-                usleep(300'000);
-                TempDir::WriteFile(path + ".new", *bytes);
-                _exit(rename((path + ".new").c_str(), path.c_str()) == 0 ? 0 : 1);
-            }
-            [[maybe_unused]] const ssize_t waited = read(release[0], &ok, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        release_ = release[1];
-        char ok = 0;
-        locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
-        close(ready[0]);
     }
-    ~SavingCopy() { End(); }
-    bool Locked() const { return locked_; }
-    // Lets go and waits for the copy to end; true when it ended well.
-    bool End()
-    {
-        if (release_ >= 0) close(release_);
-        release_ = -1;
-        int status = 0;
-        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        pid_ = -1;
-        return ended;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
 };
 
 // A save waits for another copy's save in the file's folder and applies its

@@ -69,6 +69,21 @@ protected:
         }
     }
 
+    // Opens the firmware window and waits until the modem is in its boot
+    // code and the window has its ESN; nullptr when that does not come.
+    formZmodem* OpenInBootCode()
+    {
+        catalog().Open("formZmodem");
+        auto* form = qobject_cast<formZmodem*>(catalog().Existing("formZmodem"));
+        if (form == nullptr) return nullptr;
+        const bool ready = test::WaitUntil([&] {
+            Pump();
+            return form->InBootCode() && form->UnitEsn() == "E12345";
+        });
+        EXPECT_TRUE(ready) << testing::PrintToString(modem.commands) << testing::PrintToString(messages.Texts());
+        return ready ? form : nullptr;
+    }
+
     // The window's messages, without the port's complaint that a
     // pseudo-terminal has no modem control lines.
     std::vector<std::string> WindowMessages() const
@@ -98,13 +113,8 @@ TEST_F(FirmwareOverPty, LoadsTheApplicationImageIntoTheBootCodeByteForByte)
     test::TempDir::WriteFile(source.file("app.ldr"), image);
     AppCodeFileName = source.file("app.ldr");
 
-    catalog().Open("formZmodem");
-    auto* form = qobject_cast<formZmodem*>(catalog().Existing("formZmodem"));
+    formZmodem* form = OpenInBootCode();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(test::WaitUntil([&] {
-        Pump();
-        return form->InBootCode() && form->UnitEsn() == "E12345";
-    })) << testing::PrintToString(modem.commands) << testing::PrintToString(messages.Texts());
     EXPECT_EQ(form->TxtFilename[0]->text().toStdString(), source.file("app.ldr"));
     EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "getesn"), 1);
 
@@ -141,13 +151,8 @@ TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile
     test::TempDir::WriteFile(source.file("app.ldr"), image);
     AppCodeFileName = source.file("app.ldr");
 
-    catalog().Open("formZmodem");
-    auto* form = qobject_cast<formZmodem*>(catalog().Existing("formZmodem"));
+    formZmodem* form = OpenInBootCode();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(test::WaitUntil([&] {
-        Pump();
-        return form->InBootCode() && form->UnitEsn() == "E12345";
-    })) << testing::PrintToString(modem.commands) << testing::PrintToString(messages.Texts());
 
     form->buttonProgram_Click();
     ASSERT_EQ(form->State(), kZmTransfer);
