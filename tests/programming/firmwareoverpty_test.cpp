@@ -84,6 +84,25 @@ protected:
         return ready ? form : nullptr;
     }
 
+    // Waits for the end of the load: the window says it was successful, the
+    // boot code's receiver has the image byte for byte and ends well.
+    void ExpectLoaded(const std::string& image)
+    {
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+                Pump();
+                return !WindowMessages().empty();
+            },
+            60000))
+            << test::TempDir::ReadFile(logs.file("rz.log")) << testing::PrintToString(modem.commands) << " "
+            << control.Transfers().LastError();
+        EXPECT_EQ(WindowMessages(), std::vector<std::string>{"Firmware Update was Successful!"});
+        EXPECT_TRUE(test::SameBytes(test::TempDir::ReadFile(target.file("app.ldr")), image));
+        ASSERT_NE(rz, nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return rz->Ended(); })) << "rz did not end";
+        EXPECT_EQ(rz->exitCode(), 0) << test::TempDir::ReadFile(logs.file("rz.log"));
+    }
+
     // The window's messages, without the port's complaint that a
     // pseudo-terminal has no modem control lines.
     std::vector<std::string> WindowMessages() const
@@ -119,18 +138,7 @@ TEST_F(FirmwareOverPty, LoadsTheApplicationImageIntoTheBootCodeByteForByte)
     EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "getesn"), 1);
 
     form->buttonProgram_Click();
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            Pump();
-            return !WindowMessages().empty();
-        },
-        60000))
-        << test::TempDir::ReadFile(logs.file("rz.log")) << testing::PrintToString(modem.commands) << " "
-        << control.Transfers().LastError();
-    EXPECT_EQ(WindowMessages(), std::vector<std::string>{"Firmware Update was Successful!"});
-    EXPECT_TRUE(test::SameBytes(test::TempDir::ReadFile(target.file("app.ldr")), image));
-    ASSERT_TRUE(test::WaitUntil([&] { return rz->Ended(); })) << "rz did not end";
-    EXPECT_EQ(rz->exitCode(), 0) << test::TempDir::ReadFile(logs.file("rz.log"));
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(image));
 
     // Close: "go 6" starts the application code, whose "OK" closes the window.
     form->buttonClose_Click();
@@ -167,19 +175,7 @@ TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile
     EXPECT_EQ(PrimaryPort().GetZmodemStatus(), 7);
     EXPECT_EQ(form->State(), kZmTransfer);
 
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            Pump();
-            return !WindowMessages().empty();
-        },
-        60000))
-        << test::TempDir::ReadFile(logs.file("rz.log")) << testing::PrintToString(modem.commands) << " "
-        << control.Transfers().LastError();
-    EXPECT_EQ(WindowMessages(), std::vector<std::string>{"Firmware Update was Successful!"});
-    EXPECT_TRUE(test::SameBytes(test::TempDir::ReadFile(target.file("app.ldr")), image));
-    ASSERT_NE(rz, nullptr);
-    ASSERT_TRUE(test::WaitUntil([&] { return rz->Ended(); })) << "rz did not end";
-    EXPECT_EQ(rz->exitCode(), 0) << test::TempDir::ReadFile(logs.file("rz.log"));
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(image));
     EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "getesn"), 1)
         << testing::PrintToString(modem.commands);
     EXPECT_TRUE(form->buttonProgram->isEnabled());
