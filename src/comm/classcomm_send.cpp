@@ -27,13 +27,26 @@ bool classComm::ContinuePendingTx()
     return false;
 }
 
+void classComm::RefuseSend(std::string reason)
+{
+    ++refusedSends;
+    lastRefusal = std::move(reason);
+}
+
+std::string classComm::NotOpenText() const { return "Com Port " + FormatWholeNumber(portNumber) + " Not Open!!"; }
+
+std::string classComm::SendFailureText(const std::string& error) const
+{
+    return "Could Not Send Data For Com Port " + FormatWholeNumber(portNumber) + ": " + error;
+}
+
 int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
 {
     if (!ReopenLostPort()) {
         // A device that stays away is told once per loss, not at every send.
-        if (!portLost || !lostRefusalTold) ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+        if (!portLost || !lostRefusalTold) ShowPortMessage(NotOpenText());
         lostRefusalTold = portLost;
-        ++refusedSends;
+        RefuseSend(NotOpenText());
         return 0;
     }
     if (tmpStr.empty()) return 0;
@@ -41,8 +54,7 @@ int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
     // slow: text that would pass the bound is refused whole, like a send the
     // control refuses. Held text sent again fits, for it was taken within it.
     if (tmpStr.size() > kPendingTxLimit - std::min(pendingTxStr.size(), kPendingTxLimit)) {
-        ++refusedSends;
-        ++fullQueueRefusals;
+        RefuseSend(kPendingTxFullText);
         ShowPortError("Could Not Send Data For Com Port ", kPendingTxFullText);
         return 0;
     }
@@ -74,7 +86,7 @@ int32_t classComm::SendKeyed(const std::string& text)
 {
     ctsBusyTicks = 0;
     if (!GetCommPortOpen()) {
-        ++refusedSends;
+        RefuseSend(NotOpenText());
         return 0;
     }
     CommControl& ctrl = Ctrl();
@@ -86,7 +98,7 @@ int32_t classComm::SendKeyed(const std::string& text)
         Ctrl().SetRTSEnabled(false);
         rtsLine = Ctrl().RTSEnabled();
         Ctrl().SetHandshaking(kHandshakeRtsCts);
-        ++refusedSends;
+        RefuseSend(SendFailureText(raised ? flow.error() : raised.error()));
         return 0;
     }
     keyedSendActive = true;
@@ -128,7 +140,7 @@ int32_t classComm::TransmitPending(size_t keptWhenRefused)
 {
     if (!GetCommPortOpen()) { // pending text does not survive a send on a closed port
         ClearPendingTx();
-        ++refusedSends;
+        RefuseSend(NotOpenText());
         return 0;
     }
     const int64_t total = static_cast<int64_t>(pendingTxStr.size());
@@ -141,7 +153,7 @@ int32_t classComm::TransmitPending(size_t keptWhenRefused)
     // unless the caller lets them go.
     if (!sent) {
         n = 0;
-        ++refusedSends;
+        RefuseSend(SendFailureText(sent.error()));
         pendingTxStr.KeepFront(keptWhenRefused);
     } else if (n > 0) {
         txUndrained = true;

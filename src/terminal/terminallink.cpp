@@ -71,14 +71,13 @@ std::optional<std::string> formHexText::DdeDstText(const std::string& text)
                std::to_string(textTxData->maxLength()) + " in a line.";
     linkRefusal.reset();
     labelDdeDst->setText(*decoded);
-    // A line the port refuses because too much already waits to be sent is
+    // A line the window or its port refuses (the frame or record it would
+    // need is too long, the port is closed, too much waits to be sent) is
     // refused to the peer with that reason; nothing of it went out.
-    const uint32_t fullBefore = terminalPort != nullptr ? terminalPort->FullQueueRefusals() : 0;
-    DdeDstChange();
+    std::optional<std::string> lineRefusal = DdeDstChange();
     // A link back that ran out of time: the peer hears why.
     if (linkRefusal) return std::exchange(linkRefusal, std::nullopt);
-    if (terminalPort != nullptr && terminalPort->FullQueueRefusals() != fullBefore) return kPendingTxFullText;
-    return std::nullopt;
+    return lineRefusal;
 }
 
 // The window's own assignment: a change only when the text differs.
@@ -90,17 +89,18 @@ void formHexText::SetDdeDstText(const std::string& text)
     DdeDstChange();
 }
 
-void formHexText::DdeDstChange()
+std::optional<std::string> formHexText::DdeDstChange()
 {
-    if (checkDdeEnable->isChecked()) return;
+    if (checkDdeEnable->isChecked())
+        return "DDE is checked: the terminal's lines go to Sortel, and no text from outside is sent.";
     const std::string text = LineBytes(labelDdeDst->text()).value_or(std::string());
     ddeTarget.Take(text, [this] { DdeConnect(); });
     if (ddeSkipNextChange) {
         ddeSkipNextChange = false;
-        return;
+        return std::nullopt;
     }
     textTxData->setText(Latin1(text));
-    SendTxData();
+    return SendTxData();
 }
 
 void formHexText::DdeConnect()
