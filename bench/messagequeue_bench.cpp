@@ -26,36 +26,41 @@ std::vector<std::string> DifferentTexts(int64_t count)
     return texts;
 }
 
-void BM_QueueDifferentBoxes_Today(benchmark::State& state)
-{
-    const std::vector<std::string> texts = DifferentTexts(state.range(0));
-    todays_messages::Install();
-    for (auto _ : state) {
-        todays_messages::QueueInOneTick(texts);
-        state.PauseTiming();
-        todays_messages::ShowWaiting();
-        state.ResumeTiming();
-    }
-    todays_messages::Uninstall();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_QueueDifferentBoxes_Today)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// The operations of one way of the queue.
+struct QueueWay {
+    void (*install)();
+    void (*queueInOneTick)(const std::vector<std::string>&);
+    void (*showWaiting)();
+    void (*uninstall)();
+};
 
-#ifdef ZELT_BENCH_PREVIOUS_WAY
-void BM_QueueDifferentBoxes_PreviousWay(benchmark::State& state)
+void QueueDifferentBoxes(benchmark::State& state, const QueueWay& way)
 {
     const std::vector<std::string> texts = DifferentTexts(state.range(0));
-    previous_messages::Install();
+    way.install();
     for (auto _ : state) {
-        previous_messages::QueueInOneTick(texts);
+        way.queueInOneTick(texts);
         state.PauseTiming();
-        previous_messages::ShowWaiting();
+        way.showWaiting();
         state.ResumeTiming();
     }
-    previous_messages::Uninstall();
+    way.uninstall();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_QueueDifferentBoxes_PreviousWay)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(QueueDifferentBoxes, Today,
+                  QueueWay{todays_messages::Install, todays_messages::QueueInOneTick, todays_messages::ShowWaiting,
+                           todays_messages::Uninstall})
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+#ifdef ZELT_BENCH_PREVIOUS_WAY
+BENCHMARK_CAPTURE(QueueDifferentBoxes, PreviousWay,
+                  QueueWay{previous_messages::Install, previous_messages::QueueInOneTick,
+                           previous_messages::ShowWaiting, previous_messages::Uninstall})
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
