@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 
 namespace zelt {
 namespace {
@@ -224,6 +225,52 @@ TEST_F(TerminalInProcess, PeerTextGoesOutOneByteACharacterOrIsRefusedWhole)
     outside.SetItem(std::string(16384, 'B'));
     EXPECT_EQ(form.textTxData->text(), QString(16384, u'B'));
     EXPECT_EQ(Sent().substr(0, 4096), std::string(4096, 'B'));
+}
+
+// Every line the terminal or its port does not send is refused to the peer
+// with the reason, nothing of it going out; the window's own limits and the
+// port's refusals are told to the technician in a box as well.
+TEST_F(TerminalInProcess, ALineTheTerminalOrItsPortDoesNotSendIsRefusedWithTheReason)
+{
+    ProductionMode = true;
+    DebugMode = true;
+    struct Case {
+        const char* window;
+        std::function<void(formHexText&)> setUp;
+        std::string text;
+        std::string reason;
+        bool box;
+    };
+    const Case cases[] = {
+        {"PrimaryHexTerminal", [](formHexText&) { PrimaryPort().txModeValue = 1; }, "XYZ",
+         "The line holds no hex digits.", false},
+        {"PrimaryHexTerminal", [](formHexText&) { PrimaryPort().txModeValue = 0; }, std::string(255 * 2, 'A'),
+         "The line holds 255 bytes; one frame carries at most 254.", true},
+        {"PrimaryTextTerminal", [](formHexText&) { PrimaryPort().txModeValue = 9; }, "1234" + std::string(506, 'A'),
+         "The line holds 253 data bytes; one S-record carries at most 252 from this address.", true},
+        {"PrimaryTextTerminal", [this](formHexText&) { line.primaryEnd.LoseDevice("The device is gone"); }, "ATZ",
+         "Com Port 1 Not Open!!", true},
+        {"PrimaryTextTerminal", [](formHexText& form) { form.checkDdeEnable->setChecked(true); }, "ATZ",
+         "DDE is checked: the terminal's lines go to Sortel, and no text from outside is sent.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        formHexText& form = Open(c.window);
+        c.setUp(form);
+        peer = link.Converse("EngTerminalPrimary");
+        ASSERT_NE(peer, nullptr);
+        const size_t before = messages.Texts().size();
+        const std::optional<LinkMessage> answer = peer->Call({LinkOp::Execute, {}, c.text});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->op, LinkOp::Refuse);
+        EXPECT_EQ(answer->text, c.reason);
+        EXPECT_EQ(Sent(), "");
+        const std::vector<std::string> shown = messages.Texts();
+        EXPECT_EQ(shown.size(), before + (c.box ? 1 : 0));
+        peer.reset();
+        form.Unload();
+        Sent();
+    }
 }
 
 // A typed or pasted character without a Latin-1 byte is not taken by the
