@@ -77,7 +77,7 @@ std::string UserRuntimeFolder(const std::string& name, std::string& error)
         folder = std::string(runtime) + "/" + name;
     } else {
         const char* tmp = std::getenv("TMPDIR");
-        std::string temp = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+        std::string temp = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
         while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
         folder = (temp == "/" ? "" : temp) + "/" + name + "-" + std::to_string(geteuid());
     }

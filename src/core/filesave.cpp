@@ -401,6 +401,8 @@ FileSave::FileSave(const std::string& requestedPath)
         return;
     }
     ready_ = true;
+    // Without a runtime folder of the user's only, no lock can be had safely:
+    // the save goes on without.
     std::string unavailable;
     const std::string locks = UserRuntimeFolder(kLockFolderName, unavailable);
     if (locks.empty()) return;
