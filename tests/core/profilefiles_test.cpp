@@ -750,7 +750,7 @@ TEST_F(ProfileFiles, AnotherUserWhoMayReadTheFolderNeverHoldsASaveBack)
             TempDir::WriteFile(theirs, "");
             ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
         }
-        test::HoldingProcess other([&] {
+        HoldingProcess other([&] {
             const int theirsFd = row.theirLockFile ? open(theirs.c_str(), O_RDWR) : -1;
             if (!BecomeOtherUser()) return false;
             if (theirsFd >= 0 && flock(theirsFd, LOCK_EX) != 0) return false;
@@ -838,7 +838,7 @@ std::string InPlaceOnAFullDisk(const std::string& folder)
         // keeps its key.
         const std::string theirs = "[Parameters]\r\nParam0=b\r\nTheirs=2\r\n";
         FileSave* save = nullptr;
-        test::HoldingProcess copy([&] { return (save = new FileSave(path))->Ready(); },
+        HoldingProcess copy([&] { return (save = new FileSave(path))->Ready(); },
                                   [&] {
                                       usleep(300'000);
                                       return save->Replace(theirs, nullptr);
