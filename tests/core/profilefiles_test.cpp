@@ -633,6 +633,8 @@ TEST_F(ProfileFiles, TwoProcessesSavingTheirOwnKeysKeepEachOthers)
 // reason and the file as it was. Reading never waits.
 TEST_F(ProfileFiles, ASaveWaitsForAnotherCopysSaveButNotForOneThatHangs)
 {
+    // The lock files the other copies leave as they end go with it.
+    const test::ScopedRuntimeFolder runtime;
     const std::string path = dir.file("zelt.ini");
     TempDir::WriteFile(path, "[A]\r\nold=1\r\n");
     {

@@ -4,6 +4,7 @@
 #include "shell/filenames.h"
 #include "startupfixture.h"
 #include "support/holdingprocess.h"
+#include "support/runtimefolder.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -194,6 +195,8 @@ TEST_F(StartedProgram, ASettingsFileThatCannotBeSavedIsNamedWithItsReasonOnceAtE
 // wait a save; the settings file is then named once with the reason.
 TEST_F(StartedProgram, ACopyThatHangsInASaveHoldsTheEndOfTheRunUpForOneWaitInAll)
 {
+    // The lock file the hung copy leaves as it ends goes with it.
+    const test::ScopedRuntimeFolder runtime;
     const std::string text = "[Main Window]\r\nMaximized=False\r\n";
     TempDir::WriteFile(settings, text);
     Start();
