@@ -1,10 +1,10 @@
 #include "platform/localsocketlink.h"
 
+#include "core/appfolders.h"
 #include "core/messageservice.h"
 #include "platform/qtticktimer.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -35,12 +35,11 @@ PeerUserCheck& UserCheck()
     return check;
 }
 
-bool OwnerOnly(const std::string& path, bool directory)
+bool OwnerOnlySocket(const std::string& path)
 {
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0) return false;
-    const bool kind = directory ? S_ISDIR(info.st_mode) : S_ISSOCK(info.st_mode);
-    return kind && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    return S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
@@ -533,28 +532,7 @@ bool PeerTurns::OthersAsk(const ServerConnection* peer) const
     return false;
 }
 
-std::string LinkSocketFolder(std::string& error)
-{
-    // Not Qt's runtime location: its fallback depends on what the first
-    // caller found and changed, and the program and its peers must agree.
-    std::string folder;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info{};
-    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::geteuid() && (info.st_mode & 022) == 0)
-        folder = runtime.toStdString() + "/" + kFolderName;
-    else
-        folder = QDir::tempPath().toStdString() + "/" + kFolderName + "-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Cannot make the folder " + folder + ".";
-        return {};
-    }
-    if (!OwnerOnly(folder, true)) {
-        error = "The folder " + folder + " is not the user's only.";
-        return {};
-    }
-    return folder;
-}
+std::string LinkSocketFolder(std::string& error) { return UserRuntimeFolder(kFolderName, error); }
 
 void SetPeerUserCheck(PeerUserCheck check) { UserCheck() = std::move(check); }
 
@@ -637,7 +615,7 @@ bool LocalSocketLinkListener::Listen(std::string& error)
         delete listener;
         return false;
     }
-    if (!OwnerOnly(path, false)) {
+    if (!OwnerOnlySocket(path)) {
         delete listener;
         error = "The socket " + path + " is not the user's only.";
         return false;

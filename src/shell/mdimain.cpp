@@ -3,6 +3,7 @@
 
 #include "core/appmodes.h"
 #include "comm/classcomm.h"
+#include "core/filesave.h"
 #include "core/messageservice.h"
 #include "core/numtext.h"
 #include "core/settingsfile.h"
@@ -399,6 +400,9 @@ void MDIMain::MDIForm_Unload()
     unloaded_ = true;
     const std::string settings = GetIniFileName();
     SaveFailureLog failures;
+    // However many saves follow, another copy that hangs in a save holds
+    // them up for one wait in all.
+    const SaveDeadline deadline;
     SaveFormParameters(settings, kMainWindowSection);
     catalog_.SaveAll(settings);
     PortBinding::Save(settings);
