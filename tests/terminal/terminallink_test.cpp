@@ -8,6 +8,8 @@
 
 #include "core/appmodes.h"
 #include "platform/localsocketlink.h"
+#include "shell/waitdoor.h"
+#include "shell/windowcatalog.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
 #include "support/scriptedui.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -498,6 +501,97 @@ TEST_F(TerminalOverSocket, ABoxOfAPeersRequestIsShownAfterItsAnswer)
     EXPECT_EQ(messages.messages.size(), before + 1);
     EXPECT_EQ(listener.HeldBytes(), 0);
     EXPECT_EQ(Sent(), "");
+}
+
+// A relay link back waits for a program that answers in time, but after the
+// terminal was closed, the asking peer left or the program was told to end:
+// the link is not kept and nothing of it goes out of the port (not the item's
+// text); a peer still there is refused with the reason, then its
+// conversation ends with the window's topic.
+struct TerminalDoorCase {
+    const char* name;
+    bool peerLeaves;
+    bool windowCloses;
+    bool programEnds;
+    const char* refusal;
+};
+
+class TerminalDoor : public TerminalOverSocket, public ::testing::WithParamInterface<TerminalDoorCase> {};
+
+TEST_P(TerminalDoor, NothingGoesOutForWhatWentDuringTheLinkBack)
+{
+    using std::chrono::milliseconds;
+    const TerminalDoorCase& c = GetParam();
+    formHexText& form = Open("PrimaryTextTerminal");
+    std::string error;
+    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(150), milliseconds(0)},
+                                     "ITEMTEXT");
+    ASSERT_TRUE(automation.Listening());
+    test::SocketPeer asking(listener.SocketPath());
+    ASSERT_EQ(asking.Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    bool acted = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (acted || automation.Opened() != 1) return;
+        acted = true;
+        if (c.peerLeaves) asking.socket.abort();
+        if (c.programEnds) {
+            // As the main window's close does once the technician has chosen
+            // to end the program.
+            SetProgramEnding(true);
+            catalog().UnloadAll(UnloadMode::MDIForm);
+        }
+        if (c.windowCloses) form.SubWindow()->close();
+    });
+    during.start(5);
+    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    if (!c.peerLeaves) {
+        EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, c.refusal}));
+        EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Terminate, {}, {}}));
+    }
+    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+    during.stop();
+    EXPECT_TRUE(acted);
+    ProcessEvents();
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent().find("ITEMTEXT"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TerminalDoor,
+    ::testing::Values(TerminalDoorCase{"WindowClosed", false, true, false, "The window Primary ASCII Terminal was closed."},
+                      TerminalDoorCase{"PeerLeaves", true, false, false, ""},
+                      TerminalDoorCase{"ProgramEnds", false, false, true, "The program is ending."}),
+    [](const ::testing::TestParamInfo<TerminalDoorCase>& info) { return std::string(info.param.name); });
+
+// Another peer opens its conversation with the terminal's topic and leaves
+// while the link back that one peer asked for waits for a program that does
+// not answer in time: the asking peer is refused, never told its link back
+// was made.
+TEST_F(TerminalOverSocket, AnotherPeerLeavingDuringALinkBackDoesNotMakeItReportedMade)
+{
+    using std::chrono::milliseconds;
+    formHexText& form = Open("PrimaryTextTerminal");
+    LocalSocketLinkTransport quick{1000};
+    SetProgramLink(&server, &quick);
+    std::string error;
+    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
+    ASSERT_TRUE(automation.Listening());
+    test::SocketPeer asking(listener.SocketPath());
+    test::SocketPeer leaving(listener.SocketPath());
+    for (test::SocketPeer* peer : {&asking, &leaving})
+        ASSERT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (automation.Opened() == 1 && leaving.Connected()) leaving.socket.abort();
+    });
+    watch.start(5);
+    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
+    EXPECT_FALSE(leaving.Connected());
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
 }
 
 } // namespace
