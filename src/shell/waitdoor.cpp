@@ -19,6 +19,7 @@ WaitDoor::WaitDoor(ChildForm& window, const WindowLinkTopic* topic, int64_t conv
     : window_(&window),
       opening_(window.Opening()),
       unloading_(window.IsUnloading()),
+      ending_(ProgramEnding()),
       caption_(window.Caption().toStdString()),
       topic_(topic),
       conversation_(conversation)
@@ -27,7 +28,7 @@ WaitDoor::WaitDoor(ChildForm& window, const WindowLinkTopic* topic, int64_t conv
 
 std::optional<std::string> WaitDoor::Shut() const
 {
-    if (ProgramEnding()) return "The program is ending.";
+    if (ProgramEnding() && !ending_) return "The program is ending.";
     if (window_.isNull() || !window_->IsFormLoaded() || window_->Opening() != opening_ ||
         (window_->IsUnloading() && !unloading_))
         return "The window " + caption_ + " was closed.";

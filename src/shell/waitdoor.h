@@ -33,8 +33,10 @@ public:
 private:
     QPointer<ChildForm> window_;
     uint64_t opening_;
-    // Taken inside the window's own close (its question before closing).
+    // Taken inside the window's own close (its question before closing), or
+    // as the program ends: what the close or the end asks is still done.
     bool unloading_;
+    bool ending_;
     std::string caption_;
     const WindowLinkTopic* topic_;
     int64_t conversation_;
