@@ -290,8 +290,6 @@ private:
     // The reader this window has asked, to be left however the window ends.
     QPointer<formParmsGetCurrent> askedReader;
     LinkTarget ddeTarget;
-    // The conversation of the peer that asked for the link back.
-    int64_t linkOwner = 0;
     // The message of a failed link back is queued or on screen.
     bool connectFailedShown = false;
     // Why the string being handled is refused, when it is.

@@ -91,11 +91,7 @@ std::optional<std::string> formProdTest::LinkExecute(const std::string& command,
 
 void formProdTest::LinkClose(int64_t conversation)
 {
-    // A peer's leaving ends only its own conversation and what it asked
-    // for: a link back that another peer asked for stays, or goes on being
-    // made.
-    if ((ddeLink.LinkMode() != 0 || ddeLink.Making()) && conversation != linkOwner) return;
-    linkOwner = 0;
+    if (!ddeTarget.EndsWith(ddeLink, conversation)) return;
     ddeTarget.Clear();
     ddeLink.Clear();
     labelTest->setText(QStringLiteral("Link Closed!!!"));
@@ -169,7 +165,7 @@ void formProdTest::DdeConnect(const WaitDoor& door, int64_t asker)
     if (ddeLink.LinkMode() != 0 || ddeLink.Making() || !ddeTarget.Complete() || door.Shut()) return;
     // The name is taken first: the names may change while the link waits.
     const std::string application = ddeTarget.app;
-    linkOwner = asker;
+    ddeTarget.asker = asker;
     std::string reason;
     const bool made = ddeTarget.Connect(ddeLink, &reason, [&door] { return door.Shut(); });
     // The window, the peer or the program went meanwhile: no message, and

@@ -19,6 +19,7 @@ void LinkTarget::Clear()
     app.clear();
     topic.clear();
     item.clear();
+    asker = 0;
 }
 
 void LinkTarget::Take(const std::string& text, const std::function<void()>& named)

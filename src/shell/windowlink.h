@@ -28,6 +28,9 @@ struct LinkTarget {
     std::string app;
     std::string topic;
     std::string item;
+    // The conversation of the peer that asked for the link (0: none, or the
+    // technician).
+    int64_t asker = 0;
 
     bool Complete() const { return !app.empty() && !topic.empty() && !item.empty(); }
     void Clear();
@@ -40,6 +43,13 @@ struct LinkTarget {
     // LinkDestination::SetLinkMode for `stillWanted`.
     bool Connect(LinkDestination& link, std::string* reason = nullptr,
                  const std::function<std::optional<std::string>()>& stillWanted = {}) const;
+    // A peer ended its conversation: whether that ends the link and the
+    // names. A peer's leaving ends only what it asked for: not a link up or
+    // being made that another peer (or the technician) asked for.
+    bool EndsWith(const LinkDestination& link, int64_t conversation) const
+    {
+        return (link.LinkMode() == 0 && !link.Making()) || conversation == asker;
+    }
 };
 
 class WindowLinkTopic : public LinkSource {

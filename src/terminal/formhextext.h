@@ -162,8 +162,6 @@ private:
     // The target named by incoming text, and whether the text that asked
     // for the link is still to be kept from the port.
     LinkTarget ddeTarget;
-    // The conversation of the peer that asked for the relay link.
-    int64_t linkOwner = 0;
     bool ddeSkipNextChange = false;
     // Why the link back the text asked for is refused to its peer.
     std::optional<std::string> linkRefusal;

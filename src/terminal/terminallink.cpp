@@ -35,11 +35,7 @@ std::optional<std::string> formHexText::LinkExecute(const std::string& command, 
 
 void formHexText::LinkClose(int64_t conversation)
 {
-    // A peer's leaving ends only its own conversation and what it asked
-    // for: a link that another peer asked for, or the technician (the
-    // sender's), stays, or goes on being made.
-    if ((ddeLink.LinkMode() != 0 || ddeLink.Making()) && conversation != linkOwner) return;
-    linkOwner = 0;
+    if (!ddeTarget.EndsWith(ddeLink, conversation)) return;
     ddeTarget.Clear();
     ddeSkipNextChange = false;
     ddeLink.Clear();
@@ -56,6 +52,8 @@ void formHexText::DdeLinkEnded()
 void formHexText::checkDdeEnable_Click()
 {
     if (checkDdeEnable->isChecked()) {
+        // The technician's link: no peer's leaving ends it.
+        ddeTarget.asker = 0;
         ddeLink.linkTopic = kSenderTopic;
         ddeLink.linkItem = kReplyItem;
         // Both requests wait for Sortel with the event loop running: the
@@ -129,7 +127,7 @@ void formHexText::DdeDstChange(const WaitDoor& door, int64_t asker)
 void formHexText::DdeConnect(const WaitDoor& door, int64_t asker)
 {
     if (ddeLink.LinkMode() != 0 || ddeLink.Making() || !ddeTarget.Complete() || door.Shut()) return;
-    linkOwner = asker;
+    ddeTarget.asker = asker;
     // A link that cannot be made is not reported, save to the peer that
     // asked for it when the other program did not answer in time.
     std::string reason;
