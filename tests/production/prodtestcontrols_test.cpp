@@ -2,8 +2,7 @@
 // Direct Adjust, the function keys, the pair list while a pair test is in
 // flight, and what F10 stores of the unit's calibration.
 #include "prodtestfixture.h"
-#include "shell/waitdoor.h"
-#include "shell/windowcatalog.h"
+#include "support/waitleavers.h"
 
 #include "programming/formparmsrdwr.h"
 
@@ -395,14 +394,10 @@ TEST_F(ProdTestControls, SaveSettingsAnsweredAfterTheWindowOrTheProgramWentDoesN
         const EepromParmsRecord read = UnitParms.Eeprom;
         messages.answers = {MessageAnswer::Yes};
         messages.whileShown = [&](const Message&) {
-            if (programEnds) {
-                // As the main window's close does once the technician has
-                // chosen to end the program.
-                SetProgramEnding(true);
-                catalog().UnloadAll(UnloadMode::MDIForm);
-            } else {
+            if (programEnds)
+                test::EndProgram(catalog());
+            else
                 form.SubWindow()->close();
-            }
         };
         Press(form.comboChannel, Qt::Key_F10);
         messages.whileShown = nullptr;

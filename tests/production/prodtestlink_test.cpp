@@ -4,13 +4,12 @@
 // to the automation program's item, and the end of the conversation.
 #include "prodtestfixture.h"
 #include "platform/localsocketlink.h"
-#include "shell/waitdoor.h"
-#include "shell/windowcatalog.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
 #include "support/scriptedui.h"
 #include "support/slowlinkprogram.h"
 #include "support/socketpeer.h"
+#include "support/waitleavers.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -374,10 +373,14 @@ protected:
         return peer;
     }
 
+    // From now on a link back is given 1 second.
+    void QuickLinkBacks() { SetProgramLink(&server, &quick); }
+
     test::EventLoopBoxes queuedBoxes;
     test::ScopedRuntimeFolder runtime;
     LinkServer server{"zelt"};
     LocalSocketLinkTransport transport{5000};
+    LocalSocketLinkTransport quick{1000};
     LocalSocketLinkListener listener{server};
 };
 
@@ -430,8 +433,7 @@ TEST_F(ProdTestLinkOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadlineAndH
     using std::chrono::milliseconds;
     OpenReady();
     line.modem.silent = true;
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
+    QuickLinkBacks();
     struct Case {
         const char* name;
         test::SlowLinkProgram::Pace pace;
@@ -494,8 +496,7 @@ TEST_F(ProdTestLinkOverSocket, WhileALinkBackWaitsEachPeersRequestsKeepTheirOrde
     using std::chrono::milliseconds;
     OpenReady();
     line.modem.silent = true;
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
+    QuickLinkBacks();
     std::string error;
     test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
     ASSERT_TRUE(automation.Listening());
@@ -535,8 +536,7 @@ TEST_F(ProdTestLinkOverSocket, AnotherPeerLeavingDuringALinkBackEndsOnlyItsOwnCo
     using std::chrono::milliseconds;
     OpenReady();
     line.modem.silent = true;
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
+    QuickLinkBacks();
     std::string error;
     const std::string path = LinkSocketFolder(error) + "/auto";
     struct Case {
@@ -629,32 +629,13 @@ TEST_P(ProdTestLinkDoor, NothingIsDoneForWhatWentDuringTheLinkBack)
     ASSERT_TRUE(automation.Listening());
     std::unique_ptr<test::SocketPeer> asking = Peer();
     const size_t boxes = messages.messages.size();
-    bool acted = false;
-    QTimer during;
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (acted || automation.Opened() != 1) return;
-        acted = true;
-        if (c.peerLeaves) asking->socket.abort();
-        if (c.gone == Gone::Program) {
-            // As the main window's close does once the technician has chosen
-            // to end the program (this main window never ran its load step,
-            // so its own close would only hide it).
-            SetProgramEnding(true);
-            catalog().UnloadAll(UnloadMode::MDIForm);
-        } else if (c.gone == Gone::Window) {
-            form.SubWindow()->close();
-        }
-    });
-    during.start(5);
-    asking->Send({LinkOp::Execute, {}, std::string("App=auto Topic=Script Item=Command ") + c.words});
-    if (!c.peerLeaves) {
-        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {}, c.refusal}));
-        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Terminate, {}, {}}));
-    }
-    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
-    during.stop();
-    EXPECT_TRUE(acted);
-    ProcessEvents();
+    test::ExecuteWhileLeaving(
+        *asking, automation, std::string("App=auto Topic=Script Item=Command ") + c.words, c.peerLeaves,
+        [&] {
+            if (c.gone == Gone::Program) test::EndProgram(catalog());
+            if (c.gone == Gone::Window) form.SubWindow()->close();
+        },
+        c.refusal);
 
     EXPECT_EQ(form.loaded, c.gone == Gone::Nothing);
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);

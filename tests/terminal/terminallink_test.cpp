@@ -8,14 +8,13 @@
 
 #include "core/appmodes.h"
 #include "platform/localsocketlink.h"
-#include "shell/waitdoor.h"
-#include "shell/windowcatalog.h"
 #include "support/linkpeers.h"
 #include "support/runtimefolder.h"
 #include "support/scriptedui.h"
 #include "support/slowlinkprogram.h"
 #include "support/socketpeer.h"
 #include "support/twoportfixture.h"
+#include "support/waitleavers.h"
 #include "support/widgetapp.h"
 
 #include <QCheckBox>
@@ -305,9 +304,29 @@ protected:
         return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
     }
 
+    // From now on a link back is given 1 second, and "auto" answers a byte
+    // every 300 ms: a link back to it is late.
+    std::unique_ptr<test::SlowLinkProgram> LateProgram()
+    {
+        SetProgramLink(&server, &quick);
+        std::string error;
+        auto automation = std::make_unique<test::SlowLinkProgram>(
+            LinkSocketFolder(error) + "/auto", test::SlowLinkProgram::Pace{{}, std::chrono::milliseconds(300)});
+        EXPECT_TRUE(automation->Listening()) << error;
+        return automation;
+    }
+    // A peer in conversation with the primary terminals' topic.
+    std::unique_ptr<test::SocketPeer> Peer()
+    {
+        auto peer = std::make_unique<test::SocketPeer>(listener.SocketPath());
+        EXPECT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+        return peer;
+    }
+
     test::ScopedRuntimeFolder runtime;
     LinkServer server{"zelt"};
     LocalSocketLinkTransport transport{5000};
+    LocalSocketLinkTransport quick{1000};
     LocalSocketLinkListener listener{server};
     std::string output;
     std::string errors;
@@ -440,29 +459,22 @@ TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
 // the program waits, another peer is answered.
 TEST_F(TerminalOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadline)
 {
-    using std::chrono::milliseconds;
     formHexText& form = Open("PrimaryTextTerminal");
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
-    std::string error;
-    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
-    ASSERT_TRUE(automation.Listening());
-    test::SocketPeer asking(listener.SocketPath());
-    test::SocketPeer other(listener.SocketPath());
-    for (test::SocketPeer* peer : {&asking, &other})
-        ASSERT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    const std::unique_ptr<test::SlowLinkProgram> automation = LateProgram();
+    const std::unique_ptr<test::SocketPeer> asking = Peer();
+    const std::unique_ptr<test::SocketPeer> other = Peer();
 
     Texts heard;
-    QObject::connect(&other.socket, &QLocalSocket::readyRead, [&] { heard.push_back("other"); });
-    QObject::connect(&asking.socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
-    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
-    other.Send({LinkOp::Request, "labelDdeSrc", {}});
-    EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
-    EXPECT_EQ(other.Next(), (LinkMessage{LinkOp::Reply, {}, "Source"}));
+    QObject::connect(&other->socket, &QLocalSocket::readyRead, [&] { heard.push_back("other"); });
+    QObject::connect(&asking->socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
+    asking->Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    other->Send({LinkOp::Request, "labelDdeSrc", {}});
+    EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
+    EXPECT_EQ(other->Next(), (LinkMessage{LinkOp::Reply, {}, "Source"}));
     EXPECT_EQ(heard, (Texts{"other", "asking"}));
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);
     EXPECT_EQ(Sent(), "");
-    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+    EXPECT_TRUE(test::ServeUntil([&] { return automation->Ended() == 1; }));
 }
 
 // The port is lost under the text terminal: "Com Port 1 Not Open!!", asked
@@ -527,32 +539,14 @@ TEST_P(TerminalDoor, NothingGoesOutForWhatWentDuringTheLinkBack)
     test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(150), milliseconds(0)},
                                      "ITEMTEXT");
     ASSERT_TRUE(automation.Listening());
-    test::SocketPeer asking(listener.SocketPath());
-    ASSERT_EQ(asking.Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
-    bool acted = false;
-    QTimer during;
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (acted || automation.Opened() != 1) return;
-        acted = true;
-        if (c.peerLeaves) asking.socket.abort();
-        if (c.programEnds) {
-            // As the main window's close does once the technician has chosen
-            // to end the program.
-            SetProgramEnding(true);
-            catalog().UnloadAll(UnloadMode::MDIForm);
-        }
-        if (c.windowCloses) form.SubWindow()->close();
-    });
-    during.start(5);
-    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
-    if (!c.peerLeaves) {
-        EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, c.refusal}));
-        EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Terminate, {}, {}}));
-    }
-    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
-    during.stop();
-    EXPECT_TRUE(acted);
-    ProcessEvents();
+    const std::unique_ptr<test::SocketPeer> asking = Peer();
+    test::ExecuteWhileLeaving(
+        *asking, automation, "App=auto Topic=Script Item=Command", c.peerLeaves,
+        [&] {
+            if (c.programEnds) test::EndProgram(catalog());
+            if (c.windowCloses) form.SubWindow()->close();
+        },
+        c.refusal);
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);
     EXPECT_EQ(Sent().find("ITEMTEXT"), std::string::npos);
 }
@@ -570,28 +564,21 @@ INSTANTIATE_TEST_SUITE_P(
 // was made.
 TEST_F(TerminalOverSocket, AnotherPeerLeavingDuringALinkBackDoesNotMakeItReportedMade)
 {
-    using std::chrono::milliseconds;
     formHexText& form = Open("PrimaryTextTerminal");
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
-    std::string error;
-    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
-    ASSERT_TRUE(automation.Listening());
-    test::SocketPeer asking(listener.SocketPath());
-    test::SocketPeer leaving(listener.SocketPath());
-    for (test::SocketPeer* peer : {&asking, &leaving})
-        ASSERT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    const std::unique_ptr<test::SlowLinkProgram> automation = LateProgram();
+    const std::unique_ptr<test::SocketPeer> asking = Peer();
+    const std::unique_ptr<test::SocketPeer> leaving = Peer();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (automation.Opened() == 1 && leaving.Connected()) leaving.socket.abort();
+        if (automation->Opened() == 1 && leaving->Connected()) leaving->socket.abort();
     });
     watch.start(5);
-    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
-    EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
-    EXPECT_FALSE(leaving.Connected());
+    asking->Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
+    EXPECT_FALSE(leaving->Connected());
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);
     EXPECT_EQ(Sent(), "");
-    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+    EXPECT_TRUE(test::ServeUntil([&] { return automation->Ended() == 1; }));
 }
 
 } // namespace
