@@ -130,8 +130,9 @@ public:
     // --- the test-automation link (topic "EngTest") ---
     // An execute string of a peer: handled like a new text of labelDdeDst.
     // Refused, with the reason, when a value it carries is not one (nothing
-    // of it is then done), or when its link back fails while the message of
-    // an earlier failure is still up.
+    // of it is then done), when its link back fails while the message of an
+    // earlier failure is still up, or when the window, the peer or the
+    // program went while its link back waited (the rest is then not done).
     // `conversation` is the peer's (0: none).
     std::optional<std::string> LinkExecute(const std::string& command, int64_t conversation = 0);
     // A peer ended its conversation with the topic: the link back goes,

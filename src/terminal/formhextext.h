@@ -88,7 +88,9 @@ public:
     // --- the link with outside programs (topic "EngTerminalPrimary" or
     // "EngTerminalSecondary") ---
     // An execute string of a peer: handled like a new text of labelDdeDst.
-    // Refused, with the reason, when it could not go out of the port whole.
+    // Refused, with the reason, when it could not go out of the port whole,
+    // or when the window, the peer or the program went while the link back
+    // it asked for waited.
     // `conversation` is the peer's (0: none).
     std::optional<std::string> LinkExecute(const std::string& command, int64_t conversation = 0);
     // A peer ended its conversation with the topic: the links go, unless

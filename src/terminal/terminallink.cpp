@@ -53,7 +53,7 @@ void formHexText::checkDdeEnable_Click()
 {
     if (checkDdeEnable->isChecked()) {
         // The technician's link: no peer's leaving ends it.
-        ddeTarget.asker = 0;
+        if (ddeLink.LinkMode() == 0 && !ddeLink.Making()) ddeTarget.asker = 0;
         ddeLink.linkTopic = kSenderTopic;
         ddeLink.linkItem = kReplyItem;
         // Both requests wait for Sortel with the event loop running: the
