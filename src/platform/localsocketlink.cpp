@@ -310,17 +310,26 @@ public:
 
     void Deliver(const LinkMessage& message) override
     {
-        Send(message);
         if (message.op == LinkOp::Terminate) {
-            // The server has ended the conversation.
+            // The server has ended the conversation. A request of the peer
+            // being handled still has its answer sent first: the peer hears
+            // why it was not done, then the end.
             open_ = false;
+            if (busy_ > 0) {
+                terminateOwed_ = true;
+                return;
+            }
+            Send(message);
             ending_ = true;
             QueueWork();
+            return;
         }
+        Send(message);
     }
 
     // Still in conversation (not ending).
     bool Live() const { return !ending_ && !gone_; }
+    bool Present() const override { return Live() && !HungUp(); }
 
     // Has something to do (requests, or its end) and no turn of its own on
     // the stack.
@@ -378,6 +387,10 @@ public:
             const LinkMessage answer = server_.Handle(id_, *message);
             Send(answer);
             ++handled;
+        }
+        if (std::exchange(terminateOwed_, false)) {
+            Send({LinkOp::Terminate, {}, {}});
+            ending_ = true;
         }
         Fill();
         if (reader_.Failed()) ending_ = true;
@@ -456,6 +469,8 @@ private:
     bool ending_ = false;
     bool gone_ = false;
     bool finished_ = false;
+    // The server ended the conversation while a request was being handled.
+    bool terminateOwed_ = false;
     int busy_ = 0;
     int frameSeconds_ = 0;
 };

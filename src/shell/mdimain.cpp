@@ -20,6 +20,7 @@
 #include "shell/programicon.h"
 #include "shell/htmlhelp.h"
 #include "shell/programentry.h"
+#include "shell/waitdoor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,8 @@ MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommContr
     : ports_(std::make_unique<PortBinding>(std::move(primary), std::move(secondary)))
 {
     currentMainWindow = this;
+    // A new run: nothing is ending.
+    SetProgramEnding(false);
     setObjectName(QStringLiteral("MDIMain"));
     setWindowTitle(QString::fromUtf8(ProgramVersion.FileDescription));
 
@@ -154,6 +157,7 @@ MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommContr
 MDIMain::~MDIMain()
 {
     if (currentMainWindow == this) currentMainWindow = nullptr;
+    SetProgramEnding(false);
 }
 
 MDIMain* MainWindow() { return currentMainWindow; }
@@ -365,9 +369,13 @@ void MDIMain::closeEvent(QCloseEvent* event)
     }
     bool cancel = false;
     MDIForm_QueryUnload(cancel, UnloadMode::ControlMenu);
+    // From the technician's choice on, work that waited (a question, a link
+    // back) does not go on.
+    if (!cancel) SetProgramEnding(true);
     // The open windows close first, each recording its place.
     if (!cancel && !catalog_.UnloadAll(UnloadMode::MDIForm)) cancel = true;
     if (cancel) {
+        SetProgramEnding(false);
         event->ignore();
         return;
     }
