@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     // Once the event loop has stopped, no box waits for a click: what is
     // still waiting, and what is asked for as the program goes, is written
     // to standard error.
-    std::optional<zelt::ProgramEnding> ending;
+    std::optional<zelt::UnattendedEnd> ending;
     int result = 0;
     {
         zelt::MDIMain mainWindow;

@@ -114,12 +114,12 @@ public:
         if (item != item_) return std::nullopt;
         return text_;
     }
-    std::optional<std::string> LinkExecute(const std::string& command) override
+    std::optional<std::string> LinkExecute(const std::string& command, int64_t /*conversation*/) override
     {
         PrintLine("EXECUTE " + command);
         return std::nullopt;
     }
-    void LinkClose() override {}
+    void LinkClose(int64_t /*conversation*/) override {}
 
     // Bytes from standard input: each whole line becomes the item's text.
     void Take(std::string_view bytes)

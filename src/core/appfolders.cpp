@@ -64,6 +64,35 @@ bool MakeFolderPath(const std::string& folder, const char* variable, std::string
 
 } // namespace
 
+// Not Qt's runtime location: its fallback depends on what the first caller
+// found and changed, and the program, its peers and its other copies must
+// agree.
+std::string UserRuntimeFolder(const std::string& name, std::string& error)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    std::string folder;
+    if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == geteuid() && (info.st_mode & 022) == 0) {
+        folder = std::string(runtime) + "/" + name;
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string temp = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+        while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+        folder = (temp == "/" ? "" : temp) + "/" + name + "-" + std::to_string(geteuid());
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot make the folder " + folder + ".";
+        return {};
+    }
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0) {
+        error = "The folder " + folder + " is not the user's only.";
+        return {};
+    }
+    return folder;
+}
+
 std::string ProgramFolder()
 {
     if (!programFolderOverride.empty()) return programFolderOverride;

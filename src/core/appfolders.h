@@ -24,6 +24,15 @@ std::string DataFolder();
 bool MakeConfigFolder(std::string& reason);
 bool MakeDataFolder(std::string& reason);
 
+// A folder of the user's own for what only the user's own programs may reach
+// (the link sockets, the save locks): `name` in $XDG_RUNTIME_DIR when that is
+// a folder of the user's that no one else may write to, else `name`-<user id>
+// in the temporary folder ($TMPDIR when it is a full path, else /tmp). Made
+// owner-only when missing; empty, with the reason, when it cannot be made or
+// is not the user's only (a link, another user's folder, one that others may
+// enter).
+std::string UserRuntimeFolder(const std::string& name, std::string& error);
+
 // The system's text for an error number (errno).
 std::string SystemErrorText(int error);
 

@@ -293,37 +293,81 @@ bool SaveThroughTemporary(int dirFd, const std::string& name, const struct stat&
     return Failed(reason);
 }
 
-// How long a save has waited, in nanoseconds, since `start`.
-long long NanosecondsSince(const timespec& start)
+long long MonotonicNanoseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<long long>(now.tv_sec) - start.tv_sec) * 1'000'000'000LL + (now.tv_nsec - start.tv_nsec);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-enum class FolderLock { Held, Busy, Unavailable };
+constexpr long long kSaveWaitNanoseconds = kSaveWaitSeconds * 1'000'000'000LL;
 
-// Takes the folder's lock (flock), trying again and again, with pauses of at
-// most a millisecond, for kSaveWaitSeconds: a copy of the program that hangs
-// in a save must not hold this one for ever, and a blocking flock cannot be
-// given up. Unavailable where the file system has no such locks.
-FolderLock LockFolder(int fd)
+SaveDeadline* currentDeadline = nullptr;
+
+// The folder of the save locks in the user's runtime folder.
+constexpr const char* kLockFolderName = "zelt-save-locks";
+
+// The lock file, opened (made when missing); -1 unless it is an ordinary file
+// of the user's that no one else may open.
+int OpenLockFile(const std::string& path)
 {
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
+enum class SaveLock { Held, Busy, Unavailable };
+
+// Locks the file (flock), trying again and again, with pauses of at most a
+// millisecond, until `end`: a copy of the program that hangs in a save must
+// not hold this one for ever, and a blocking flock cannot be given up.
+// Unavailable where the file system has no such locks.
+SaveLock LockUntil(int fd, long long end)
+{
     long pause = 20'000;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return FolderLock::Unavailable;
-        if (NanosecondsSince(start) >= kSaveWaitSeconds * 1'000'000'000LL) return FolderLock::Busy;
+        if (errno != EWOULDBLOCK) return SaveLock::Unavailable;
+        if (MonotonicNanoseconds() >= end) return SaveLock::Busy;
         const timespec wait{0, pause};
         nanosleep(&wait, nullptr);
         pause = std::min(2 * pause, 1'000'000L);
     }
-    return FolderLock::Held;
+    return SaveLock::Held;
+}
+
+// Takes the lock file at `path`: held, with fd its descriptor, once the file
+// locked is still the one of that name (a save removes its lock file as it
+// ends, and a save that waited on it then takes the next one).
+SaveLock TakeSaveLock(const std::string& path, long long end, int& fd)
+{
+    for (;;) {
+        fd = OpenLockFile(path);
+        if (fd < 0) return SaveLock::Unavailable;
+        const SaveLock lock = LockUntil(fd, end);
+        struct stat held {}, named {};
+        if (lock == SaveLock::Held && fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return lock;
+        close(fd);
+        fd = -1;
+        if (lock != SaveLock::Held) return lock;
+    }
 }
 
 } // namespace
+
+SaveDeadline::SaveDeadline()
+    : outer_(currentDeadline),
+      end_(currentDeadline != nullptr ? currentDeadline->end_ : MonotonicNanoseconds() + kSaveWaitNanoseconds)
+{
+    currentDeadline = this;
+}
+
+SaveDeadline::~SaveDeadline() { currentDeadline = outer_; }
 
 FileSave::FileSave(const std::string& requestedPath)
 {
@@ -342,35 +386,41 @@ FileSave::FileSave(const std::string& requestedPath)
     folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
     name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
 
-    // The folder, not the file: the file is replaced by each save, the
-    // folder stays the same.
-    lockFd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lockFd_ < 0) {
-        // A folder the user may not list cannot be locked: saved without.
-        if (errno == EACCES) {
+    // The folder's lock, not the file's: the file is replaced by each save,
+    // the folder stays the same.
+    struct stat folder {};
+    const bool found = stat(folder_.c_str(), &folder) == 0;
+    if (!found || !S_ISDIR(folder.st_mode)) {
+        const int error = found ? ENOTDIR : errno;
+        // A folder the user may not reach has no lock: the save says why it fails.
+        if (error == EACCES) {
             ready_ = true;
         } else {
-            reason_ = SystemErrorText(errno);
+            reason_ = SystemErrorText(error);
         }
         return;
     }
-    switch (LockFolder(lockFd_)) {
-    case FolderLock::Held: ready_ = true; break;
-    case FolderLock::Busy:
+    ready_ = true;
+    // Without a runtime folder of the user's only, no lock can be had safely:
+    // the save goes on without.
+    std::string unavailable;
+    const std::string locks = UserRuntimeFolder(kLockFolderName, unavailable);
+    if (locks.empty()) return;
+    lockPath_ = locks + "/" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+    long long end = MonotonicNanoseconds() + kSaveWaitNanoseconds;
+    if (currentDeadline != nullptr) end = std::min(end, currentDeadline->end_);
+    if (TakeSaveLock(lockPath_, end, lockFd_) == SaveLock::Busy) {
+        ready_ = false;
         reason_ = "another save in its folder did not end within " + std::to_string(kSaveWaitSeconds) + " seconds";
-        break;
-    case FolderLock::Unavailable:
-        ready_ = true;
-        close(lockFd_);
-        lockFd_ = -1;
-        break;
     }
 }
 
 FileSave::~FileSave()
 {
-    // The lock goes with the descriptor.
-    if (lockFd_ >= 0) close(lockFd_);
+    if (lockFd_ < 0) return;
+    // Removed while still held, so that no lock file stays between saves.
+    unlink(lockPath_.c_str());
+    close(lockFd_);
 }
 
 bool FileSave::Replace(const std::string& bytes, std::string* reason) const

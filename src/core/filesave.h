@@ -15,15 +15,21 @@
 //   is surely one: the user's own, an ordinary file with no other link, held
 //   by no lock of either kind (flock, or lockf/fcntl), and unchanged for a
 //   minute; nothing else in the folder is touched;
-// - a save holds the lock (flock) of the file's folder while it lasts, so that
-//   the saves of a file, by this copy of the program or another, come one
-//   after the other, and a save that reads the file first (ProfileEdit) reads
-//   it as the last save left it. The folder is locked, not the file, since
-//   each save replaces the file. A save waits kSaveWaitSeconds at most for
-//   another (a copy of the program that hangs in a save), then fails with the
-//   file as it was; where the folder cannot be locked (one the user may not
-//   list, a file system without such locks) a save goes on without the lock.
-//   Reading takes no lock.
+// - a save holds the save lock of the file's folder while it lasts, so that
+//   the saves of a file, by this copy of the program or another of the
+//   user's, come one after the other, and a save that reads the file first
+//   (ProfileEdit) reads it as the last save left it. The lock is a file of
+//   the user's own runtime folder (UserRuntimeFolder "zelt-save-locks"),
+//   named by the folder's device and inode, locked with flock: only the
+//   user's own programs can open it, so no other user, whatever they may
+//   read, can hold a save back; it serves a folder that refuses new files as
+//   well, and it is nothing in the file's folder. A save removes it before it
+//   lets it go, so none stays between saves. A save waits kSaveWaitSeconds at
+//   most for another (a copy of the program that hangs in a save), less where
+//   a SaveDeadline says so, then fails with the file as it was; where the lock
+//   cannot be had safely (no runtime folder of the user's only, a lock file
+//   that is not an ordinary file of the user's only, a file system without
+//   such locks) a save goes on without it. Reading takes no lock.
 #pragma once
 
 #include <string>
@@ -33,7 +39,25 @@ namespace zelt {
 // The longest a save waits for another save in the same folder.
 inline constexpr int kSaveWaitSeconds = 5;
 
-// One save of a file: while it lives, the file's folder is locked.
+// While one lives, the saves share one wait: together they wait at most
+// kSaveWaitSeconds from its making for other saves, however many there are;
+// once that has passed, a save whose lock is held fails at once. Where several
+// live, the first made bounds them all.
+class SaveDeadline {
+public:
+    SaveDeadline();
+    ~SaveDeadline();
+    SaveDeadline(const SaveDeadline&) = delete;
+    SaveDeadline& operator=(const SaveDeadline&) = delete;
+
+private:
+    friend class FileSave;
+    SaveDeadline* outer_;
+    // On the monotonic clock, in nanoseconds.
+    long long end_;
+};
+
+// One save of a file: while it lives, the save lock of the file's folder is held.
 class FileSave {
 public:
     explicit FileSave(const std::string& path);
@@ -55,6 +79,7 @@ private:
     std::string folder_;
     std::string name_;
     std::string reason_;
+    std::string lockPath_;
     int lockFd_ = -1;
     bool ready_ = false;
 };

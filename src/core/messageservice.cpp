@@ -402,12 +402,12 @@ std::string InputBox(const std::string& prompt, const std::string& title, const 
     }
 }
 
-ProgramEnding::ProgramEnding()
+UnattendedEnd::UnattendedEnd()
 {
     if (endings++ == 0) WriteOutWaiting();
 }
 
-ProgramEnding::~ProgramEnding() { --endings; }
+UnattendedEnd::~UnattendedEnd() { --endings; }
 
 void ShowEndOfRunMessage(const std::string& text, MessageIcon icon)
 {

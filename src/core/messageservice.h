@@ -89,7 +89,7 @@ public:
 // may install one. With none installed the boxes are shown at once. Replacing
 // the poster hands the boxes still waiting to the new one; removing it (no
 // event loop will run them) shows them at once, in order. At the program's
-// end, see ProgramEnding.
+// end, see UnattendedEnd.
 using MessagePoster = std::function<void(std::function<void()>)>;
 void SetMessagePoster(MessagePoster poster);
 
@@ -133,12 +133,12 @@ private:
 // Error: Com Port 1 Not Open!!") instead of being shown; a box with a choice
 // answers as closed without one (DeclinedAnswer), an input box as cancelled,
 // and a queued box's `answered` runs at once.
-class ProgramEnding {
+class UnattendedEnd {
 public:
-    ProgramEnding();
-    ~ProgramEnding();
-    ProgramEnding(const ProgramEnding&) = delete;
-    ProgramEnding& operator=(const ProgramEnding&) = delete;
+    UnattendedEnd();
+    ~UnattendedEnd();
+    UnattendedEnd(const UnattendedEnd&) = delete;
+    UnattendedEnd& operator=(const UnattendedEnd&) = delete;
 };
 
 // The end-of-run report of what the run could not keep (settings that could

@@ -14,10 +14,11 @@
 //   rewritten in place, which is not atomic (the room for the new contents is
 //   reserved first, so a full disk still fails with the file as it was);
 // - a write applies to the file as it is when it is saved: the file is read
-//   afresh under the lock of its folder, held until the new file is in place,
-//   so two copies of the program writing keys to one file keep each other's
-//   keys; a save waits 5 seconds at most for another, then fails with the file
-//   as it was; reading takes no lock;
+//   afresh under the save lock of its folder (filesave.h: one only the user's
+//   own copies can take), held until the new file is in place, so two copies
+//   of the program writing keys to one file keep each other's keys; a save
+//   waits 5 seconds at most for another, then fails with the file as it was;
+//   reading takes no lock;
 // - a save also removes the temporary files killed saves of the file left
 //   behind, and only those (see filesave.h);
 // - only ordinary files of at most kProfileFileLimit bytes are read: any other
@@ -86,7 +87,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 bool WriteProfileSection(std::string_view section, std::string_view data, const std::string& fileName);
 
 // Several writes to one file, saved together: Commit reads the file under the
-// lock of its folder, applies every write in order as the single writes would,
+// save lock of its folder, applies every write in order as the single writes would,
 // and replaces the file (atomically, but for the one case above) before it
 // lets the lock go. A refused write is skipped (the others still happen), and
 // makes Commit report false, as does an existing file that cannot be read

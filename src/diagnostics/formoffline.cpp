@@ -14,6 +14,7 @@
 #include "programming/modemreading.h"
 #include "shell/editorcontrols.h"
 #include "shell/windowcatalog.h"
+#include "shell/waitdoor.h"
 #include "valtrix/valtrix.h"
 
 #include <QComboBox>
@@ -557,8 +558,12 @@ void formOffLine::buttonChannelChange_Click()
         comboChannel->setCurrentIndex(comboChannel->count() - 1);
         channel = SelectedItemData(comboChannel);
     }
+    // The question runs the event loop: the channel goes to the unit only
+    // for the window and the program as they were.
+    const WaitDoor door(*this);
     if (ShowMessage("Do you want to set the Default Channel to Channel " + DecimalText(channel), MessageIcon::None,
-                    MessageButtons::OkCancel) == MessageAnswer::Ok) {
+                    MessageButtons::OkCancel) == MessageAnswer::Ok &&
+        !door.Shut()) {
         SendByteTo(optionLocal->isChecked(), "CHANNEL", static_cast<int16_t>(channel));
         tryCount = 0;
         state = kOffChannel;

@@ -3,6 +3,7 @@
 #include "core/appfolders.h"
 #include "core/appmodes.h"
 #include "core/corehelpers.h"
+#include "core/filesave.h"
 #include "core/messageservice.h"
 #include "core/settingsfile.h"
 #include "model/conversions.h"
@@ -122,6 +123,8 @@ void BuildRssiTable(RssiTable& table, const RssiPointSet& points, bool dump)
         }
     }
 
+    // The dump's many saves wait for another copy's save once in all.
+    const SaveDeadline deadline;
     RssiPointSet p = points;
     if (debugDump) DumpRssiPoints(p, file, "Raw RSSI Pts");
     for (int i = 0; i <= 4; ++i) {

@@ -160,7 +160,7 @@ LinkMessage LinkServer::Handle(int64_t id, const LinkMessage& request)
         return Answer();
     case LinkOp::Execute: {
         // The window may end conversations while it handles the string.
-        const std::optional<std::string> refusal = source->LinkExecute(request.text);
+        const std::optional<std::string> refusal = source->LinkExecute(request.text, id);
         if (!refusal) return Answer();
         return Refusal(refusal->empty() ? "The execute string was refused." : *refusal);
     }
@@ -175,7 +175,13 @@ void LinkServer::Close(int64_t id)
     if (it == conversations_.end()) return;
     LinkSource* source = it->second.topic.empty() ? nullptr : SourceOf(it->second.topic);
     conversations_.erase(it);
-    if (source != nullptr) source->LinkClose();
+    if (source != nullptr) source->LinkClose(id);
+}
+
+bool LinkServer::Present(int64_t id) const
+{
+    const auto it = conversations_.find(id);
+    return it != conversations_.end() && it->second.peer->Present();
 }
 
 std::unique_ptr<LinkChannel> LinkServer::ConnectLocal() { return std::make_unique<LocalChannel>(*this); }
@@ -265,16 +271,18 @@ void LinkDestination::ReleaseDead()
     if (depth_ == 0) dead_.clear();
 }
 
-bool LinkDestination::SetLinkMode(int mode, std::string* error)
+bool LinkDestination::SetLinkMode(int mode, std::string* error,
+                                  const std::function<std::optional<std::string>()>& stillWanted)
 {
     std::string reason;
-    const bool made = MakeLink(mode, reason);
+    const bool made = MakeLink(mode, reason, stillWanted);
     if (!made && error != nullptr) *error = reason;
     ReleaseDead();
     return made;
 }
 
-bool LinkDestination::MakeLink(int mode, std::string& reason)
+bool LinkDestination::MakeLink(int mode, std::string& reason,
+                               const std::function<std::optional<std::string>()>& stillWanted)
 {
     if (mode == 0) {
         // A link being made below is not kept.
@@ -318,10 +326,15 @@ bool LinkDestination::MakeLink(int mode, std::string& reason)
     if (channel != nullptr) answer = channel->Call({LinkOp::Advise, item, {}});
     --depth_;
     making_ = false;
-    if (std::exchange(dropWhileMaking_, false)) {
-        // Dropped meanwhile, as asked: no link, and no failure.
+    // What the link was for may have gone while it waited (the window, the
+    // peer that asked, the program), or the link was dropped meanwhile: it
+    // is not kept, and not reported made.
+    std::optional<std::string> unwanted = stillWanted ? stillWanted() : std::nullopt;
+    if (std::exchange(dropWhileMaking_, false) && !unwanted) unwanted = "The link was dropped while it was being made.";
+    if (unwanted) {
         if (channel != nullptr) channel->Call({LinkOp::Terminate, {}, {}});
-        return true;
+        reason = *unwanted;
+        return false;
     }
     const bool made = channel != nullptr && answer && answer->op == LinkOp::Reply;
     if (!made) {

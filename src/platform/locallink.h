@@ -36,12 +36,12 @@ public:
     virtual ~LinkSource() = default;
     // The text of the item named; nullopt when the window has no such item.
     virtual std::optional<std::string> LinkItemText(const std::string& item) const = 0;
-    // An execute string from a peer: nullopt when it is accepted, else the
-    // reason it is refused, which the peer is told (an empty reason: "The
-    // execute string was refused.").
-    virtual std::optional<std::string> LinkExecute(const std::string& command) = 0;
+    // An execute string from a peer (the conversation that sent it): nullopt
+    // when it is accepted, else the reason it is refused, which the peer is
+    // told (an empty reason: "The execute string was refused.").
+    virtual std::optional<std::string> LinkExecute(const std::string& command, int64_t conversation) = 0;
     // A peer ended its conversation with the topic.
-    virtual void LinkClose() = 0;
+    virtual void LinkClose(int64_t conversation) = 0;
 };
 
 // The clock of the link's deadlines.
@@ -72,6 +72,9 @@ class LinkPeer {
 public:
     virtual ~LinkPeer() = default;
     virtual void Deliver(const LinkMessage& message) = 0;
+    // The peer is still there to be answered: false once it has gone, even
+    // while one of its requests is still being handled.
+    virtual bool Present() const { return true; }
 };
 
 // One program's topics and the conversations with them.
@@ -100,6 +103,8 @@ public:
     LinkMessage Handle(int64_t conversation, const LinkMessage& request);
     // The peer went away or ended the conversation.
     void Close(int64_t conversation);
+    // The conversation goes on and its peer is still there.
+    bool Present(int64_t conversation) const;
     // An in-process conversation with this server (the program's own topics).
     std::unique_ptr<LinkChannel> ConnectLocal();
 
@@ -177,10 +182,12 @@ public:
     // returns); 0 drops it. False, with the reason, when the link cannot be
     // made; the mode is then 0. Making it takes at most the program's link
     // time (ProgramLinkMakeTime) as a whole; while it waits for the other
-    // program the event loop runs. A link asked for while one is being made
-    // is not made (false); one dropped while it is being made is not kept
-    // (true, with the mode 0).
-    bool SetLinkMode(int mode, std::string* error = nullptr);
+    // program the event loop runs. After the wait the link is kept only
+    // while `stillWanted` (when given) finds no reason against it; a link
+    // asked for while one is being made is not made, and one dropped while
+    // it is being made is not kept (each false, with the reason).
+    bool SetLinkMode(int mode, std::string* error = nullptr,
+                     const std::function<std::optional<std::string>()>& stillWanted = {});
     // The last link that could not be made ran out of time.
     bool Late() const { return late_; }
     // No link, no link topic, no link item.
@@ -189,7 +196,7 @@ public:
     bool LinkExecute(const std::string& command, std::string* error = nullptr);
 
 private:
-    bool MakeLink(int mode, std::string& reason);
+    bool MakeLink(int mode, std::string& reason, const std::function<std::optional<std::string>()>& stillWanted);
     void Received(const LinkMessage& message);
     void Drop();
     void ReleaseDead();

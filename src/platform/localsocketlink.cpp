@@ -1,10 +1,10 @@
 #include "platform/localsocketlink.h"
 
+#include "core/appfolders.h"
 #include "core/messageservice.h"
 #include "platform/qtticktimer.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -35,12 +35,11 @@ PeerUserCheck& UserCheck()
     return check;
 }
 
-bool OwnerOnly(const std::string& path, bool directory)
+bool OwnerOnlySocket(const std::string& path)
 {
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0) return false;
-    const bool kind = directory ? S_ISDIR(info.st_mode) : S_ISSOCK(info.st_mode);
-    return kind && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    return S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
@@ -318,17 +317,26 @@ public:
 
     void Deliver(const LinkMessage& message) override
     {
-        Send(message);
         if (message.op == LinkOp::Terminate) {
-            // The server has ended the conversation.
+            // The server has ended the conversation. A request of the peer
+            // being handled still has its answer sent first: the peer hears
+            // why it was not done, then the end.
             open_ = false;
+            if (busy_ > 0) {
+                terminateOwed_ = true;
+                return;
+            }
+            Send(message);
             ending_ = true;
             QueueWork();
+            return;
         }
+        Send(message);
     }
 
     // Still in conversation (not ending).
     bool Live() const { return !ending_ && !gone_; }
+    bool Present() const override { return Live() && !HungUp(); }
 
     // Has something to do (requests, or its end) and no turn of its own on
     // the stack.
@@ -387,6 +395,10 @@ public:
             const LinkMessage answer = server_.Handle(id_, *message);
             Send(answer);
             ++handled;
+        }
+        if (std::exchange(terminateOwed_, false)) {
+            Send({LinkOp::Terminate, {}, {}});
+            ending_ = true;
         }
         Fill();
         if (reader_.Failed()) ending_ = true;
@@ -465,6 +477,8 @@ private:
     bool ending_ = false;
     bool gone_ = false;
     bool finished_ = false;
+    // The server ended the conversation while a request was being handled.
+    bool terminateOwed_ = false;
     int busy_ = 0;
     int frameSeconds_ = 0;
 };
@@ -541,28 +555,7 @@ bool PeerTurns::OthersAsk(const ServerConnection* peer) const
     return false;
 }
 
-std::string LinkSocketFolder(std::string& error)
-{
-    // Not Qt's runtime location: its fallback depends on what the first
-    // caller found and changed, and the program and its peers must agree.
-    std::string folder;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info{};
-    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::geteuid() && (info.st_mode & 022) == 0)
-        folder = runtime.toStdString() + "/" + kFolderName;
-    else
-        folder = QDir::tempPath().toStdString() + "/" + kFolderName + "-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Cannot make the folder " + folder + ".";
-        return {};
-    }
-    if (!OwnerOnly(folder, true)) {
-        error = "The folder " + folder + " is not the user's only.";
-        return {};
-    }
-    return folder;
-}
+std::string LinkSocketFolder(std::string& error) { return UserRuntimeFolder(kFolderName, error); }
 
 void SetPeerUserCheck(PeerUserCheck check) { UserCheck() = std::move(check); }
 
@@ -645,7 +638,7 @@ bool LocalSocketLinkListener::Listen(std::string& error)
         delete listener;
         return false;
     }
-    if (!OwnerOnly(path, false)) {
+    if (!OwnerOnlySocket(path)) {
         delete listener;
         error = "The socket " + path + " is not the user's only.";
         return false;

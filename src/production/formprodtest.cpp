@@ -55,8 +55,10 @@ formParmsGetCurrent* ParmsReader() { return FindProgramWindow<formParmsGetCurren
 } // namespace
 
 formProdTest::formProdTest()
-    : ddeLink([this](const std::string& text) { DdeDstText(text); }),
-      linkTopic(*this, [this](const std::string& command) { return LinkExecute(command); }, [this] { LinkClose(); })
+    : ddeLink([this](const std::string& text) { DdeDstText(text, 0); }),
+      linkTopic(
+          *this, [this](const std::string& command, int64_t conversation) { return LinkExecute(command, conversation); },
+          [this](int64_t conversation) { LinkClose(conversation); })
 {
     setObjectName(QStringLiteral("formProdTest"));
     SetCaption(QStringLiteral("Production Test"));

@@ -41,6 +41,7 @@ class QScrollBar;
 namespace zelt {
 
 class Valtrix;
+class WaitDoor;
 
 // The state word: the command in flight.
 enum ProdTestState : int32_t {
@@ -129,11 +130,14 @@ public:
     // --- the test-automation link (topic "EngTest") ---
     // An execute string of a peer: handled like a new text of labelDdeDst.
     // Refused, with the reason, when a value it carries is not one (nothing
-    // of it is then done), or when its link back fails while the message of
-    // an earlier failure is still up.
-    std::optional<std::string> LinkExecute(const std::string& command);
-    // A peer ended its conversation with the topic: the link back goes.
-    void LinkClose();
+    // of it is then done), when its link back fails while the message of an
+    // earlier failure is still up, or when the window, the peer or the
+    // program went while its link back waited (the rest is then not done).
+    // `conversation` is the peer's (0: none).
+    std::optional<std::string> LinkExecute(const std::string& command, int64_t conversation = 0);
+    // A peer ended its conversation with the topic: the link back goes,
+    // unless another peer asked for it.
+    void LinkClose(int64_t conversation);
     // The link back to the automation program's item (`labelDdeDst`).
     LinkDestination ddeLink;
     // The application, topic and item of the link back.
@@ -254,9 +258,9 @@ private:
     bool RefusedWhileReadWriteOpen();
 
     // --- the test-automation link (prodtestlink.cpp) ---
-    std::optional<std::string> DdeDstText(const std::string& text);
-    std::optional<std::string> EngTestLink(const std::string& text);
-    void DdeConnect();
+    std::optional<std::string> DdeDstText(const std::string& text, int64_t conversation);
+    std::optional<std::string> EngTestLink(const std::string& text, int64_t conversation);
+    void DdeConnect(const WaitDoor& door, int64_t asker);
     void DdeConnectFailed(const std::string& application, const std::string& reason, bool late);
     void SetDdeReply(const std::string& reply);
 

@@ -13,6 +13,7 @@
 #include "shell/editorcontrols.h"
 #include "shell/programshell.h"
 #include "shell/windowcatalog.h"
+#include "shell/waitdoor.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -316,8 +317,12 @@ void formProgRssi::buttonCancel_Click() { Unload(); }
 void formProgRssi::buttonClear_Click()
 {
     if (!parmsTaken) return;
+    // The question runs the event loop: the write goes on only for the
+    // window and the program as they were.
+    const WaitDoor door(*this);
     if (ShowMessage("Do you want to Clear (use default) RSSI Curve Settings?", MessageIcon::None,
-                    MessageButtons::YesNo) != MessageAnswer::Yes)
+                    MessageButtons::YesNo) != MessageAnswer::Yes ||
+        door.Shut())
         return;
     ProgramShell* shell = Shell();
     formParmsRdWr* writer = shell != nullptr ? shell->Catalog().Find<formParmsRdWr>() : nullptr;
@@ -419,9 +424,14 @@ void formProgRssi::SampleLine(const std::string& line)
     levelIndex = static_cast<int16_t>(std::min<int>(levelIndex + 1, kRssiPointCount));
     if (levelIndex < kRssiPointCount) {
         ShowLevel(levelIndex);
-    } else if (ShowMessage("Do you want to Save RSSI Table?", MessageIcon::None, MessageButtons::YesNo) ==
-               MessageAnswer::Yes) {
-        SendFillRssi();
+    } else {
+        // The question runs the event loop: the table goes to the unit only
+        // for the window and the program as they were.
+        const WaitDoor door(*this);
+        const bool save =
+            ShowMessage("Do you want to Save RSSI Table?", MessageIcon::None, MessageButtons::YesNo) == MessageAnswer::Yes;
+        if (door.Shut()) return;
+        if (save) SendFillRssi();
     }
     buttonOK->setEnabled(true);
     buttonOK->setFocus();

@@ -15,6 +15,7 @@
 #include "shell/editorcontrols.h"
 #include "shell/programshell.h"
 #include "shell/windowcatalog.h"
+#include "shell/waitdoor.h"
 #include "valtrix/valtrix.h"
 
 #include <QComboBox>
@@ -366,8 +367,12 @@ void formProdTest::SaveSettings()
         ShowMessage("The unit's calibration has not been read yet: press F9 to read it.", MessageIcon::Exclamation);
         return;
     }
+    // The question runs the event loop: the write goes on only for the
+    // window and the program as they were.
+    const WaitDoor door(*this);
     if (ShowMessage("Do you want to write the parameters to the modem?", MessageIcon::Question,
-                    MessageButtons::YesNo) != MessageAnswer::Yes)
+                    MessageButtons::YesNo) != MessageAnswer::Yes ||
+        door.Shut())
         return;
     // On a channel the current values are interpolated between the pairs:
     // the tables keep the pairs' own.

@@ -10,6 +10,7 @@
 #include "core/numtext.h"
 #include "model/rangetables.h"
 #include "shell/editorcontrols.h"
+#include "shell/waitdoor.h"
 #include "valtrix/valtrix.h"
 
 #include <QComboBox>
@@ -84,18 +85,23 @@ std::optional<std::string> ValueRefusal(const EngTestRequest& request)
 
 } // namespace
 
-std::optional<std::string> formProdTest::LinkExecute(const std::string& command) { return DdeDstText(command); }
-
-void formProdTest::LinkClose()
+std::optional<std::string> formProdTest::LinkExecute(const std::string& command, int64_t conversation)
 {
+    return DdeDstText(command, conversation);
+}
+
+void formProdTest::LinkClose(int64_t conversation)
+{
+    if (!ddeTarget.EndsWith(ddeLink, conversation)) return;
     ddeTarget.Clear();
     ddeLink.Clear();
     labelTest->setText(QStringLiteral("Link Closed!!!"));
 }
 
-// A new text of labelDdeDst: an execute string or the linked item's text.
-// A text whose values are not values does nothing at all.
-std::optional<std::string> formProdTest::DdeDstText(const std::string& text)
+// A new text of labelDdeDst: an execute string of the peer's conversation, or
+// the linked item's text (no conversation). A text whose values are not
+// values does nothing at all.
+std::optional<std::string> formProdTest::DdeDstText(const std::string& text, int64_t conversation)
 {
     if (std::optional<std::string> refusal = ValueRefusal(ParseEngTest(text))) return refusal;
     labelDdeDst->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -104,15 +110,20 @@ std::optional<std::string> formProdTest::DdeDstText(const std::string& text)
     // reason; the port has told the technician.
     const classComm& unitPort = PrimaryPort();
     const uint32_t refusedBefore = unitPort.RefusedSends();
-    std::optional<std::string> refusal = EngTestLink(text);
+    std::optional<std::string> refusal = EngTestLink(text, conversation);
     if (!refusal && unitPort.RefusedSends() != refusedBefore) return unitPort.LastRefusal();
     return refusal;
 }
 
-std::optional<std::string> formProdTest::EngTestLink(const std::string& text)
+std::optional<std::string> formProdTest::EngTestLink(const std::string& text, int64_t conversation)
 {
     linkRefusal.reset();
-    ddeTarget.Take(text, [this] { DdeConnect(); });
+    // The link back runs the event loop while it waits: the rest of the
+    // string is done only for the window, the peer and the program as they
+    // were before it.
+    const WaitDoor door(*this, &linkTopic, conversation);
+    ddeTarget.Take(text, [&] { DdeConnect(door, conversation); });
+    if (std::optional<std::string> shut = door.Shut()) return shut;
     // A link back that failed while its message is up: the peer hears why,
     // and the rest of the string is not done.
     if (linkRefusal) return std::exchange(linkRefusal, std::nullopt);
@@ -157,19 +168,21 @@ std::optional<std::string> formProdTest::EngTestLink(const std::string& text)
     return std::nullopt;
 }
 
-void formProdTest::DdeConnect()
+void formProdTest::DdeConnect(const WaitDoor& door, int64_t asker)
 {
-    if (ddeLink.LinkMode() != 0 || ddeLink.Making() || !ddeTarget.Complete()) return;
-    // The name is taken first: a failed link back to this program's own
-    // topic ends a conversation with it, which empties the names.
+    if (ddeLink.LinkMode() != 0 || ddeLink.Making() || !ddeTarget.Complete() || door.Shut()) return;
+    // The name is taken first: the names may change while the link waits.
     const std::string application = ddeTarget.app;
+    ddeTarget.asker = asker;
     std::string reason;
-    if (!ddeTarget.Connect(ddeLink, &reason)) {
+    const bool made = ddeTarget.Connect(ddeLink, &reason, [&door] { return door.Shut(); });
+    // The window, the peer or the program went meanwhile: no message, and
+    // the caller refuses the string.
+    if (door.Shut()) return;
+    if (!made) {
         DdeConnectFailed(application, reason, ddeLink.Late());
         return;
     }
-    // Closed while it was being made.
-    if (ddeLink.LinkMode() == 0) return;
     labelTest->setText(Latin1("App=" + ddeTarget.app + " Topic=" + ddeTarget.topic + " Item=" + ddeTarget.item));
 }
 

@@ -12,6 +12,7 @@
 #include "production/statusreadings.h"
 #include "shell/editorcontrols.h"
 #include "valtrix/valtrix.h"
+#include "shell/waitdoor.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -416,8 +417,13 @@ void formUserTest::CloseStep()
     closeStepDone = true;
     buttonClose->setEnabled(false);
     if (!SettingsDiffer()) return;
-    if (ShowMessage("Do you want to save the changes to the radio?", MessageIcon::Question, MessageButtons::YesNo,
-                    "Save Changes") == MessageAnswer::Yes)
+    // The question runs the event loop: the modem is told only for the
+    // window and the program as they were.
+    const WaitDoor door(*this);
+    const bool save = ShowMessage("Do you want to save the changes to the radio?", MessageIcon::Question,
+                                  MessageButtons::YesNo, "Save Changes") == MessageAnswer::Yes;
+    if (door.Shut()) return;
+    if (save)
         Save();
     else
         SendResetCommand();

@@ -16,6 +16,7 @@
 #include "model/transceiverrecord.h"
 #include "programming/modemreading.h"
 #include "shell/programshell.h"
+#include "shell/waitdoor.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -98,8 +99,12 @@ bool formParmsRdWr::CopyMayGoOn(const std::string& alert)
     if (alert.empty()) return true;
     constexpr const char* kAlertTitle = "Programming Alert!";
     if (ProductionMode) {
+        // The question runs the event loop: the copy goes on only for the
+        // window and the program as they were.
+        const WaitDoor door(*this);
         if (ShowMessage(alert + "Do you want to Proceed?", MessageIcon::None, MessageButtons::OkCancel, kAlertTitle) ==
-            MessageAnswer::Ok)
+                MessageAnswer::Ok &&
+            !door.Shut())
             return true;
     } else {
         ShowMessage(alert, MessageIcon::None, MessageButtons::Ok, kAlertTitle);
@@ -118,7 +123,11 @@ bool formParmsRdWr::UnitImageMayBeWritten()
     const char* taken = parmsMode == kWriteTempTable ? "calibration and RSSI table" : "RSSI table";
     const std::string question = std::string(kChecksumMismatchMessage) + "\r\nThe image to be written takes the unit's " +
                                  taken + " from it.\r\nDo you want to Proceed?";
-    if (ShowMessage(question, MessageIcon::Exclamation, MessageButtons::OkCancel) == MessageAnswer::Ok) return true;
+    // The question runs the event loop: the write goes on only for the
+    // window and the program as they were.
+    const WaitDoor door(*this);
+    if (ShowMessage(question, MessageIcon::Exclamation, MessageButtons::OkCancel) == MessageAnswer::Ok && !door.Shut())
+        return true;
     StopOperation();
     return false;
 }

@@ -10,6 +10,7 @@
 #include "programming/modemreading.h"
 #include "shell/programshell.h"
 #include "shell/windowcatalog.h"
+#include "shell/waitdoor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -407,9 +408,14 @@ void formZmodem::TransferWatch()
 
 void formZmodem::OfferEsn()
 {
+    // Each question runs the event loop: the unit is sent nothing for a
+    // window that was closed, or as the program ends.
+    const WaitDoor door(*this);
     if (imageIndex == kEsnOption) {
-        if (ShowMessage("Do you want to program the Electronic Serial Number (ESN)?", MessageIcon::Question,
-                        MessageButtons::YesNo, kEsnTitle) == MessageAnswer::Yes) {
+        const bool yes = ShowMessage("Do you want to program the Electronic Serial Number (ESN)?",
+                                     MessageIcon::Question, MessageButtons::YesNo, kEsnTitle) == MessageAnswer::Yes;
+        if (door.Shut()) return;
+        if (yes) {
             TxtFilename[kEsnOption]->setFocus();
         } else {
             state = kZmIdle;
@@ -419,11 +425,12 @@ void formZmodem::OfferEsn()
     }
     const bool yes = ShowMessage("Electronic Serial Number (ESN)?", MessageIcon::Question, MessageButtons::YesNo,
                                  kEsnTitle) == MessageAnswer::Yes;
+    if (door.Shut()) return;
     state = kZmIdle;
     SendBlankLine();
     if (!yes) return;
     const std::string esn = InputBox("Enter or scan in the ESN...", "Program ESN", unitEsn);
-    if (!esn.empty()) WriteEsn(esn);
+    if (!esn.empty() && !door.Shut()) WriteEsn(esn);
 }
 
 void formZmodem::SendBlankLine() { PrimaryPort().SendString(" \r\n", kLocalCommandTxMode); }

@@ -221,6 +221,7 @@ bool ChildForm::Load()
     if (formLoaded_) return true;
     EnsureFrame();
     formLoaded_ = true;
+    ++opening_;
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&keyPreview_);
     Form_Load();
     return formLoaded_; // false when it unloaded itself while loading

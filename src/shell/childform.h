@@ -95,6 +95,8 @@ public:
     bool IsFormLoaded() const { return formLoaded_; }
     // Between the start of its unload and its end.
     bool IsUnloading() const { return unloading_; }
+    // Counts the window's loads: an opening is told from the one before.
+    uint64_t Opening() const { return opening_; }
     bool IsShownModal() const { return modal_; }
     // The active child of the main window: the MDI area's current window
     // (also while a modal box is open).
@@ -205,6 +207,7 @@ private:
     bool positionIn16Bits_ = false;
     bool placementKnown_ = false; // read from the settings file, or recorded
     bool formLoaded_ = false;
+    uint64_t opening_ = 0;
     bool unloading_ = false;
     bool modal_ = false;
     KeyPreviewFilter keyPreview_{*this};

@@ -3,6 +3,7 @@
 
 #include "core/appmodes.h"
 #include "comm/classcomm.h"
+#include "core/filesave.h"
 #include "core/messageservice.h"
 #include "core/numtext.h"
 #include "core/settingsfile.h"
@@ -19,6 +20,7 @@
 #include "shell/programicon.h"
 #include "shell/htmlhelp.h"
 #include "shell/programentry.h"
+#include "shell/waitdoor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +91,8 @@ MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommContr
     : ports_(std::make_unique<PortBinding>(std::move(primary), std::move(secondary)))
 {
     currentMainWindow = this;
+    // A new run: nothing is ending.
+    SetProgramEnding(false);
     setObjectName(QStringLiteral("MDIMain"));
     setWindowTitle(QString::fromUtf8(ProgramVersion.FileDescription));
 
@@ -153,6 +157,7 @@ MDIMain::MDIMain(std::unique_ptr<CommControl> primary, std::unique_ptr<CommContr
 MDIMain::~MDIMain()
 {
     if (currentMainWindow == this) currentMainWindow = nullptr;
+    SetProgramEnding(false);
 }
 
 MDIMain* MainWindow() { return currentMainWindow; }
@@ -365,6 +370,9 @@ void MDIMain::closeEvent(QCloseEvent* event)
     bool cancel = false;
     MDIForm_QueryUnload(cancel, UnloadMode::ControlMenu);
     if (!cancel) {
+        // From the technician's choice on, work that waited (a question, a
+        // link back) does not go on.
+        SetProgramEnding(true);
         // The open windows close first, each recording its place (and
         // asking what it must); what they only tell waits until the close is
         // sure.
@@ -375,6 +383,7 @@ void MDIMain::closeEvent(QCloseEvent* event)
             ending_.emplace(); // the program ends without another click
     }
     if (cancel) {
+        SetProgramEnding(false);
         event->ignore();
         return;
     }
@@ -407,6 +416,9 @@ void MDIMain::MDIForm_Unload()
     unloaded_ = true;
     const std::string settings = GetIniFileName();
     SaveFailureLog failures;
+    // However many saves follow, another copy that hangs in a save holds
+    // them up for one wait in all.
+    const SaveDeadline deadline;
     SaveFormParameters(settings, kMainWindowSection);
     catalog_.SaveAll(settings);
     PortBinding::Save(settings);

@@ -307,7 +307,7 @@ private:
     bool unloaded_ = false;
     // From the moment the technician has chosen to end the program: no box
     // waits for a click.
-    std::optional<ProgramEnding> ending_;
+    std::optional<UnattendedEnd> ending_;
     // The remembered outer size, applied again once the window system's frame
     // is known (at the first activation).
     std::optional<std::pair<double, double>> restoredSize_;

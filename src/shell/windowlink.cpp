@@ -19,6 +19,7 @@ void LinkTarget::Clear()
     app.clear();
     topic.clear();
     item.clear();
+    asker = 0;
 }
 
 void LinkTarget::Take(const std::string& text, const std::function<void()>& named)
@@ -32,17 +33,16 @@ void LinkTarget::Take(const std::string& text, const std::function<void()>& name
     }
 }
 
-bool LinkTarget::Connect(LinkDestination& link, std::string* reason) const
+bool LinkTarget::Connect(LinkDestination& link, std::string* reason,
+                         const std::function<std::optional<std::string>()>& stillWanted) const
 {
     if (link.LinkMode() != 0 || link.Making() || !Complete()) return true;
     link.linkTopic = app + "|" + topic;
     link.linkItem = item;
-    return link.SetLinkMode(1, reason);
+    return link.SetLinkMode(1, reason, stillWanted);
 }
 
-WindowLinkTopic::WindowLinkTopic(QWidget& window,
-                                 std::function<std::optional<std::string>(const std::string&)> onExecute,
-                                 std::function<void()> onClose)
+WindowLinkTopic::WindowLinkTopic(QWidget& window, ExecuteHandler onExecute, std::function<void(int64_t)> onClose)
     : window_(window), onExecute_(std::move(onExecute)), onClose_(std::move(onClose))
 {
 }
@@ -53,6 +53,12 @@ std::string WindowLinkTopic::Service()
 {
     const LinkServer* server = ProgramLinkServer();
     return server == nullptr ? std::string() : server->Service();
+}
+
+bool WindowLinkTopic::PeerPresent(int64_t conversation) const
+{
+    if (conversation == 0) return true;
+    return server_ != nullptr && server_ == ProgramLinkServer() && server_->Present(conversation);
 }
 
 void WindowLinkTopic::Serve(const std::string& topic)
@@ -98,14 +104,14 @@ std::optional<std::string> WindowLinkTopic::LinkItemText(const std::string& item
     return label->text().toStdString();
 }
 
-std::optional<std::string> WindowLinkTopic::LinkExecute(const std::string& command)
+std::optional<std::string> WindowLinkTopic::LinkExecute(const std::string& command, int64_t conversation)
 {
-    return onExecute_ ? onExecute_(command) : std::optional<std::string>(std::string());
+    return onExecute_ ? onExecute_(command, conversation) : std::optional<std::string>(std::string());
 }
 
-void WindowLinkTopic::LinkClose()
+void WindowLinkTopic::LinkClose(int64_t conversation)
 {
-    if (onClose_) onClose_();
+    if (onClose_) onClose_(conversation);
 }
 
 } // namespace zelt

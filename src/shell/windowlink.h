@@ -28,6 +28,9 @@ struct LinkTarget {
     std::string app;
     std::string topic;
     std::string item;
+    // The conversation of the peer that asked for the link (0: none, or the
+    // technician).
+    int64_t asker = 0;
 
     bool Complete() const { return !app.empty() && !topic.empty() && !item.empty(); }
     void Clear();
@@ -36,15 +39,25 @@ struct LinkTarget {
     void Take(const std::string& text, const std::function<void()>& named);
     // Makes the link to the target unless one is up or being made or the
     // target is not complete: false only when making it failed, with the
-    // reason (LinkDestination::Late tells one that ran out of time).
-    bool Connect(LinkDestination& link, std::string* reason = nullptr) const;
+    // reason (LinkDestination::Late tells one that ran out of time). See
+    // LinkDestination::SetLinkMode for `stillWanted`.
+    bool Connect(LinkDestination& link, std::string* reason = nullptr,
+                 const std::function<std::optional<std::string>()>& stillWanted = {}) const;
+    // A peer ended its conversation: whether that ends the link and the
+    // names. A peer's leaving ends only what it asked for: not a link up or
+    // being made that another peer (or the technician) asked for.
+    bool EndsWith(const LinkDestination& link, int64_t conversation) const
+    {
+        return (link.LinkMode() == 0 && !link.Making()) || conversation == asker;
+    }
 };
 
 class WindowLinkTopic : public LinkSource {
 public:
-    // `onExecute` answers an execute string as LinkSource::LinkExecute does.
-    WindowLinkTopic(QWidget& window, std::function<std::optional<std::string>(const std::string&)> onExecute,
-                    std::function<void()> onClose);
+    // `onExecute` answers an execute string as LinkSource::LinkExecute does;
+    // each is given the conversation of the peer.
+    using ExecuteHandler = std::function<std::optional<std::string>(const std::string&, int64_t)>;
+    WindowLinkTopic(QWidget& window, ExecuteHandler onExecute, std::function<void(int64_t)> onClose);
     ~WindowLinkTopic() override;
     WindowLinkTopic(const WindowLinkTopic&) = delete;
     WindowLinkTopic& operator=(const WindowLinkTopic&) = delete;
@@ -57,6 +70,8 @@ public:
     // The program's service name, the application peers link to; empty
     // without a link server.
     static std::string Service();
+    // The peer of the conversation is still there (0, no peer: true).
+    bool PeerPresent(int64_t conversation) const;
 
     // A label's new text (one byte a character, as on the serial line); the
     // peers that advise it are told.
@@ -69,13 +84,13 @@ public:
 
     // A label's text, in UTF-8 like every text on the link.
     std::optional<std::string> LinkItemText(const std::string& item) const override;
-    std::optional<std::string> LinkExecute(const std::string& command) override;
-    void LinkClose() override;
+    std::optional<std::string> LinkExecute(const std::string& command, int64_t conversation) override;
+    void LinkClose(int64_t conversation) override;
 
 private:
     QWidget& window_;
-    std::function<std::optional<std::string>(const std::string&)> onExecute_;
-    std::function<void()> onClose_;
+    ExecuteHandler onExecute_;
+    std::function<void(int64_t)> onClose_;
     std::string topic_;
     LinkServer* server_ = nullptr;
     std::string lastReply_;

@@ -76,8 +76,10 @@ int32_t TextProtocol(int32_t mode)
 } // namespace
 
 formHexText::formHexText()
-    : ddeLink([this](const std::string& text) { DdeDstText(text); }),
-      linkTopic(*this, [this](const std::string& command) { return LinkExecute(command); }, [this] { LinkClose(); })
+    : ddeLink([this](const std::string& text) { DdeDstText(text, 0); }, [this] { DdeLinkEnded(); }),
+      linkTopic(
+          *this, [this](const std::string& command, int64_t conversation) { return LinkExecute(command, conversation); },
+          [this](int64_t conversation) { LinkClose(conversation); })
 {
     SetRemembersSize(true);
     SetPositionIn16Bits(true);

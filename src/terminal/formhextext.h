@@ -31,6 +31,7 @@ namespace zelt {
 class classComm;
 class controlFitwell;
 class Valtrix;
+class WaitDoor;
 
 // Shared by the four terminals: the packet number of sent lines and the line
 // number of the numbered VKP receive display.
@@ -90,10 +91,14 @@ public:
     // --- the link with outside programs (topic "EngTerminalPrimary" or
     // "EngTerminalSecondary") ---
     // An execute string of a peer: handled like a new text of labelDdeDst.
-    // Refused, with the reason, when it could not go out of the port whole.
-    std::optional<std::string> LinkExecute(const std::string& command);
-    // A peer ended its conversation with the topic.
-    void LinkClose();
+    // Refused, with the reason, when it could not go out of the port whole,
+    // or when the window, the peer or the program went while the link back
+    // it asked for waited.
+    // `conversation` is the peer's (0: none).
+    std::optional<std::string> LinkExecute(const std::string& command, int64_t conversation = 0);
+    // A peer ended its conversation with the topic: the links go, unless
+    // another peer or the technician asked for them.
+    void LinkClose(int64_t conversation);
     // The link of labelDdeDst to an outside program's item.
     LinkDestination ddeLink;
     const std::string& LinkTopicName() const { return linkTopic.Topic(); }
@@ -152,10 +157,11 @@ private:
     std::optional<std::string> PortRefusal() const;
 
     // --- the link (terminallink.cpp) ---
-    std::optional<std::string> DdeDstText(const std::string& text);
+    std::optional<std::string> DdeDstText(const std::string& text, int64_t conversation);
     void SetDdeDstText(const std::string& text);
-    std::optional<std::string> DdeDstChange();
-    void DdeConnect();
+    std::optional<std::string> DdeDstChange(const WaitDoor& door, int64_t asker);
+    void DdeConnect(const WaitDoor& door, int64_t asker);
+    void DdeLinkEnded();
     void SetDdeReply(const std::string& text);
 
     bool asciiMode = true;

@@ -224,7 +224,7 @@ TEST(QueuedBoxes, AsTheProgramEndsBoxesGoToStandardErrorSaveTheEndOfRunReport)
     bool answered = false;
     testing::internal::CaptureStderr();
     {
-        ProgramEnding ending;
+        UnattendedEnd ending;
         QueueMessage("Queued", MessageIcon::None, {}, [&] { answered = true; });
         EXPECT_EQ(ShowMessage("Save?", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
         EXPECT_EQ(InputBox("Serial number?"), "");

@@ -3,15 +3,19 @@
 // them: clearing away what killed saves left behind, one save after the other
 // with other copies of the program, whole on a full disk.
 #include "core/appfolders.h"
+#include "core/filesave.h"
 #include "core/profile.h"
 #include "core/settingsfile.h"
+#include "support/holdingprocess.h"
 #include "support/recordingmessages.h"
+#include "support/runtimefolder.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -29,7 +33,9 @@ namespace zelt {
 
 namespace {
 
+using test::HoldingProcess;
 using test::RecordingMessageService;
+using test::SavingCopy;
 using test::TempDir;
 
 std::string Read(const std::string& section, const std::string& key, const std::string& path)
@@ -294,53 +300,6 @@ void MakeOld(const std::string& path)
     const timespec times[2] = {{now.tv_sec - 120, 0}, {now.tv_sec - 120, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
-
-// Another process that takes something (a lock) with `take`, tells whether
-// it holds it, and then either runs `then` and ends with its result, or holds
-// on until it is let go (End, or the object going).
-class HoldingProcess {
-public:
-    explicit HoldingProcess(const std::function<bool()>& take, const std::function<bool()>& then = {})
-    {
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release[1]);
-            char ok = take() ? 1 : 0;
-            [[maybe_unused]] const ssize_t told = write(ready[1], &ok, 1);
-            if (then) _exit(then() ? 0 : 1);
-            [[maybe_unused]] const ssize_t waited = read(release[0], &ok, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        release_ = release[1];
-        char ok = 0;
-        locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
-        close(ready[0]);
-    }
-    ~HoldingProcess() { End(); }
-    HoldingProcess(const HoldingProcess&) = delete;
-    HoldingProcess& operator=(const HoldingProcess&) = delete;
-    bool Locked() const { return locked_; }
-    // Lets go and waits for the process to end; true when it ended well.
-    bool End()
-    {
-        if (release_ >= 0) close(release_);
-        release_ = -1;
-        int status = 0;
-        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        pid_ = -1;
-        return ended;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
 
 // Another process holding a lockf lock on a file while it lives.
 class LockingProcess : public HoldingProcess {
@@ -668,39 +627,19 @@ TEST_F(ProfileFiles, TwoProcessesSavingTheirOwnKeysKeepEachOthers)
     EXPECT_EQ(NamesIn(shared.path()), std::vector<std::string>{"zelt.ini"}) << "nothing else left in the folder";
 }
 
-// Another copy of the program in the middle of a save of a file in `folder`:
-// it holds the folder's lock, replaces the file with `bytes` after a moment
-// (when given), and lets go when it ends: at once after that replacement, or
-// when the object goes.
-class SavingCopy : public HoldingProcess {
-public:
-    SavingCopy(const std::string& folder, const std::string& path, const std::string* bytes)
-        : HoldingProcess(
-              [&folder] {
-                  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-                  return fd >= 0 && flock(fd, LOCK_EX) == 0;
-              },
-              bytes == nullptr ? std::function<bool()>() : [&path, bytes] {
-                  // Long enough for a save that does not wait to be over.
-                  usleep(300'000);
-                  TempDir::WriteFile(path + ".new", *bytes);
-                  return rename((path + ".new").c_str(), path.c_str()) == 0;
-              })
-    {
-    }
-};
-
 // A save waits for another copy's save in the file's folder and applies its
 // writes to the file as that save left it; a copy that hangs in its save
 // holds it up for 5 seconds at most, after which the save fails with the
 // reason and the file as it was. Reading never waits.
 TEST_F(ProfileFiles, ASaveWaitsForAnotherCopysSaveButNotForOneThatHangs)
 {
+    // The lock files the other copies leave as they end go with it.
+    const test::ScopedRuntimeFolder runtime;
     const std::string path = dir.file("zelt.ini");
     TempDir::WriteFile(path, "[A]\r\nold=1\r\n");
     {
         const std::string theirs = "[A]\r\nold=1\r\ntheirs=2\r\n";
-        SavingCopy copy(dir.path(), path, &theirs);
+        SavingCopy copy(path, &theirs);
         ASSERT_TRUE(copy.Locked());
         SaveFailureLog log;
         EXPECT_TRUE(WriteProfileString("A", "mine", "3", path)) << log.Text("");
@@ -709,7 +648,7 @@ TEST_F(ProfileFiles, ASaveWaitsForAnotherCopysSaveButNotForOneThatHangs)
     }
     const std::string before = TempDir::ReadFile(path);
     {
-        SavingCopy hung(dir.path(), path, nullptr);
+        SavingCopy hung(path, nullptr);
         ASSERT_TRUE(hung.Locked());
         EXPECT_EQ(Read("A", "theirs", path), "2");
         SaveFailureLog log;
@@ -725,6 +664,123 @@ TEST_F(ProfileFiles, ASaveWaitsForAnotherCopysSaveButNotForOneThatHangs)
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"zelt.ini"});
 }
 
+constexpr uid_t kOtherUser = 65534;
+
+// Makes this process user 65534; false when the system does not let it.
+bool BecomeOtherUser() { return setgroups(0, nullptr) == 0 && setgid(kOtherUser) == 0 && setuid(kOtherUser) == 0; }
+
+// Why user 65534 cannot read the folder, or "" when it can.
+std::string WhyOtherUserCannotRead(const std::string& folder)
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(!BecomeOtherUser() ? 1 : access(folder.c_str(), R_OK | X_OK) != 0 ? 2 : 0);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "no process of its own";
+    if (WEXITSTATUS(status) == 1) return "the system lets no process become user 65534";
+    if (WEXITSTATUS(status) == 2) return "user 65534 cannot read " + folder;
+    return {};
+}
+
+// Takes every lock this process can take on the folder and on each file in
+// it that it may open: flock, and record locks of the process and of an open
+// file description (exclusive where the file opens for writing). True when it
+// holds the folder's flock and a flock on each file it opened.
+bool LockEverythingIn(const std::string& folder)
+{
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderFd < 0 || flock(folderFd, LOCK_EX | LOCK_NB) != 0) return false;
+    auto record = [](int fd, short type, int command) {
+        struct flock whole {};
+        whole.l_type = type;
+        whole.l_whence = SEEK_SET;
+        return fcntl(fd, command, &whole) == 0;
+    };
+    record(folderFd, F_RDLCK, F_SETLK);
+    bool all = true;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string path = entry.path();
+        int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW);
+        const bool writable = fd >= 0;
+        if (!writable) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) continue;
+        all = flock(fd, LOCK_EX | LOCK_NB) == 0 && all;
+        record(fd, writable ? F_WRLCK : F_RDLCK, F_SETLK);
+        record(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW), F_RDLCK, F_OFD_SETLK);
+    }
+    return all;
+}
+
+// Another user who may read a folder holds every lock it can take on it and
+// on every file in it, and where it can, takes what the user's saves lock
+// with: the fallback runtime folder before the user made it, a lock file of
+// its own where the user's lock file belongs. The user's saves there go on at
+// once and keep every key.
+TEST_F(ProfileFiles, AnotherUserWhoMayReadTheFolderNeverHoldsASaveBack)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "the other user's process changes its user id: that needs the superuser";
+    test::ScopedRuntimeFolder runtime;
+    // The temporary folder open to all, as /tmp is; the file's folder in it, 0755.
+    ASSERT_EQ(chmod(runtime.temp.path().c_str(), 01777), 0);
+    const TempDir shared(runtime.temp.path());
+    ASSERT_EQ(chmod(shared.path().c_str(), 0755), 0);
+    if (const std::string why = WhyOtherUserCannotRead(shared.path()); !why.empty()) GTEST_SKIP() << why;
+    const std::string path = shared.file("zelt.ini");
+    TempDir::WriteFile(shared.file("open.ini"), "[A]\r\n");
+    ASSERT_EQ(chmod(shared.file("open.ini").c_str(), 0666), 0);
+    struct stat folder {};
+    ASSERT_EQ(stat(shared.path().c_str(), &folder), 0);
+    const std::string lockName = std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+    const std::string userLocks = runtime.folder.file("zelt-save-locks");
+    const std::string fallbackLocks = runtime.temp.file("zelt-save-locks-" + std::to_string(geteuid()));
+
+    struct Row {
+        const char* what;
+        bool noRuntimeFolder; // the other user made the fallback folder of the locks first
+        bool theirLockFile;   // the lock file in the user's runtime folder is the other user's
+    };
+    for (const Row& row : {Row{"the folder and its files locked", false, false},
+                           Row{"the fallback folder of the locks taken", true, false},
+                           Row{"a lock file of the other user's", false, true}}) {
+        SCOPED_TRACE(row.what);
+        TempDir::WriteFile(path, "[Other]\r\nkept=yes\r\n");
+        std::filesystem::remove_all(fallbackLocks);
+        if (row.noRuntimeFolder) unsetenv("XDG_RUNTIME_DIR");
+        const std::string theirs = userLocks + "/" + lockName;
+        if (row.theirLockFile) {
+            ASSERT_TRUE(std::filesystem::create_directories(userLocks) || std::filesystem::is_directory(userLocks));
+            ASSERT_EQ(chmod(userLocks.c_str(), 0700), 0);
+            TempDir::WriteFile(theirs, "");
+            ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        HoldingProcess other([&] {
+            const int theirsFd = row.theirLockFile ? open(theirs.c_str(), O_RDWR) : -1;
+            if (!BecomeOtherUser()) return false;
+            if (theirsFd >= 0 && flock(theirsFd, LOCK_EX) != 0) return false;
+            if (row.noRuntimeFolder) {
+                if (mkdir(fallbackLocks.c_str(), 0700) != 0) return false;
+                const int fd = open((fallbackLocks + "/" + lockName).c_str(), O_CREAT | O_RDWR, 0600);
+                if (fd < 0 || flock(fd, LOCK_EX) != 0) return false;
+            }
+            return LockEverythingIn(shared.path());
+        });
+        ASSERT_TRUE(other.Locked());
+
+        const auto start = std::chrono::steady_clock::now();
+        SaveFailureLog log;
+        EXPECT_TRUE(WriteProfileString("Mine", "one", "1", path)) << log.Text("");
+        IniWriter writer(path);
+        writer.Write("Mine", "two", "2");
+        writer.Write("Mine", "three", "3");
+        EXPECT_TRUE(writer.Commit()) << log.Text("");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kSaveWaitSeconds)) << "not at once";
+        EXPECT_EQ(TempDir::ReadFile(path), "[Other]\r\nkept=yes\r\n[Mine]\r\none=1\r\ntwo=2\r\nthree=3\r\n");
+        EXPECT_TRUE(other.End());
+        setenv("XDG_RUNTIME_DIR", runtime.folder.path().c_str(), 1);
+        std::filesystem::remove(theirs);
+    }
+    EXPECT_EQ(NamesIn(shared.path()), (std::vector<std::string>{"open.ini", "zelt.ini"}));
+}
+
 // What a child process of the full-disk test found, as text.
 std::string InPlaceOnAFullDisk(const std::string& folder)
 {
@@ -733,12 +789,11 @@ std::string InPlaceOnAFullDisk(const std::string& folder)
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
         return "skip: mount: " + std::string(strerror(errno));
-    constexpr uid_t kNobody = 65534;
     const std::string path = folder + "/unit.dat";
     std::string original = "[Parameters]\r\n";
     for (int k = 0; k < 116; ++k) original += "Param" + std::to_string(k) + "=" + std::string(90, static_cast<char>('a' + k % 26)) + "\r\n";
     TempDir::WriteFile(path, original);
-    if (chown(path.c_str(), kNobody, kNobody) != 0) return "skip: chown";
+    if (chown(path.c_str(), kOtherUser, kOtherUser) != 0) return "skip: chown";
     // The rest of the disk taken.
     const int filler = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
     const std::string block(4096, 'f');
@@ -749,8 +804,12 @@ std::string InPlaceOnAFullDisk(const std::string& folder)
     const bool full = errno == ENOSPC;
     close(filler);
     if (!full) return "skip: the disk did not fill";
+    // The user's own runtime folder, for the save locks, beside the test's folder.
+    const std::string runtime = folder + "-run";
+    if (mkdir(runtime.c_str(), 0700) != 0 || chown(runtime.c_str(), kOtherUser, kOtherUser) != 0) return "skip: runtime folder";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // A user for whom the folder refuses new files, but who may write the file.
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return "skip: setuid";
+    if (!BecomeOtherUser()) return "skip: setuid";
 
     std::string report;
     {
@@ -776,8 +835,23 @@ std::string InPlaceOnAFullDisk(const std::string& folder)
                   (TempDir::ReadFile(path) == "[Parameters]\r\nParam0=b\r\n" ? "as saved" : "otherwise") +
                   (after.st_ino == before.st_ino ? ", in place" : ", replaced") + "\n";
     }
+    {
+        // Another copy's in-place save under way: this one waits for it and
+        // keeps its key.
+        const std::string theirs = "[Parameters]\r\nParam0=b\r\nTheirs=2\r\n";
+        FileSave* save = nullptr;
+        HoldingProcess copy([&] { return (save = new FileSave(path))->Ready(); },
+                                  [&] {
+                                      usleep(300'000);
+                                      return save->Replace(theirs, nullptr);
+                                  });
+        const bool saved = copy.Locked() && WriteProfileString("Parameters", "Mine", "3", path);
+        report += "two copies: saved " + std::to_string(saved) + ", other copy " + std::to_string(copy.End()) +
+                  ", file " + (TempDir::ReadFile(path) == theirs + "Mine=3\r\n" ? "holds both" : "otherwise") + "\n";
+    }
     std::vector<std::string> names = NamesIn(folder);
     for (const std::string& name : names) report += name + "\n";
+    std::filesystem::remove_all(runtime);
     return report;
 }
 
@@ -808,6 +882,7 @@ TEST_F(ProfileFiles, AnInPlaceSaveOnAFullDiskFailsWithTheFileAsItWas)
     if (report.starts_with("skip: ")) GTEST_SKIP() << report;
     EXPECT_EQ(report, "grown: saved 0, No space left on device, file as it was\n"
                       "shrunk: saved 1, file as saved, in place\n"
+                      "two copies: saved 1, other copy 1, file holds both\n"
                       "filler\n"
                       "unit.dat\n");
 }

@@ -2,6 +2,7 @@
 // Direct Adjust, the function keys, the pair list while a pair test is in
 // flight, and what F10 stores of the unit's calibration.
 #include "prodtestfixture.h"
+#include "support/waitleavers.h"
 
 #include "programming/formparmsrdwr.h"
 
@@ -379,6 +380,35 @@ TEST_F(ProdTestControls, SaveSettingsStoresTheAdjustedPairAndHasTheUnitCommitIt)
     Settle();
     EXPECT_EQ(Sent(), Commands{"EEWRITE"});
     EXPECT_EQ(UnitParms.Eeprom, expected);
+}
+
+// F10's question runs the event loop. The window is closed, or the program
+// told to end, while it is up (the primary terminal keeps COM1 open): the
+// answer Yes then stores nothing and the unit is not told to write.
+TEST_F(ProdTestControls, SaveSettingsAnsweredAfterTheWindowOrTheProgramWentDoesNothing)
+{
+    for (const bool programEnds : {false, true}) {
+        catalog().Open("PrimaryTextTerminal");
+        ProcessEvents();
+        formProdTest& form = OpenReady();
+        const EepromParmsRecord read = UnitParms.Eeprom;
+        messages.answers = {MessageAnswer::Yes};
+        messages.whileShown = [&](const Message&) {
+            if (programEnds)
+                test::EndProgram(catalog());
+            else
+                form.SubWindow()->close();
+        };
+        Press(form.comboChannel, Qt::Key_F10);
+        messages.whileShown = nullptr;
+        Settle();
+        EXPECT_EQ(messages.Texts().back(), "Do you want to write the parameters to the modem?") << programEnds;
+        EXPECT_FALSE(form.loaded) << programEnds;
+        for (const std::string& command : Sent()) EXPECT_NE(command, "EEWRITE") << programEnds;
+        EXPECT_FALSE(form.timerResponse.Enabled()) << programEnds;
+        EXPECT_EQ(UnitParms.Eeprom, read) << programEnds;
+        SetProgramEnding(false);
+    }
 }
 
 TEST_F(ProdTestControls, SaveSettingsWithoutTheUnitsCalibrationStoresNothing)

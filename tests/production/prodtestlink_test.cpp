@@ -9,6 +9,7 @@
 #include "support/scriptedui.h"
 #include "support/slowlinkprogram.h"
 #include "support/socketpeer.h"
+#include "support/waitleavers.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -387,10 +388,14 @@ protected:
         return peer;
     }
 
+    // From now on a link back is given 1 second.
+    void QuickLinkBacks() { SetProgramLink(&server, &quick); }
+
     test::EventLoopBoxes queuedBoxes;
     test::ScopedRuntimeFolder runtime;
     LinkServer server{"zelt"};
     LocalSocketLinkTransport transport{5000};
+    LocalSocketLinkTransport quick{1000};
     LocalSocketLinkListener listener{server};
 };
 
@@ -443,8 +448,7 @@ TEST_F(ProdTestLinkOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadlineAndH
     using std::chrono::milliseconds;
     OpenReady();
     line.modem.silent = true;
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
+    QuickLinkBacks();
     struct Case {
         const char* name;
         test::SlowLinkProgram::Pace pace;
@@ -501,68 +505,175 @@ TEST_F(ProdTestLinkOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadlineAndH
 // While a link back waits for a slow program, the peer that asked for it goes
 // on sending and a second peer asks for the same link back: the asking peer's
 // requests are answered in the order it sent them, after the refusal; the
-// second peer is answered while the first waits, without a second link; and
-// a peer that ends its conversation meanwhile closes the link being made, so
-// that it is not kept (and no message says it failed).
+// second peer is answered while the first waits, without a second link.
 TEST_F(ProdTestLinkOverSocket, WhileALinkBackWaitsEachPeersRequestsKeepTheirOrderAndNoSecondLinkIsMade)
 {
     using std::chrono::milliseconds;
     OpenReady();
     line.modem.silent = true;
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
+    QuickLinkBacks();
     std::string error;
-    const std::string path = LinkSocketFolder(error) + "/auto";
+    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
+    ASSERT_TRUE(automation.Listening());
     const std::string names = "App=auto Topic=Script Item=Command";
     const LinkMessage accepted{LinkOp::Reply, {}, {}};
-    {
-        test::SlowLinkProgram automation(path, {milliseconds(0), milliseconds(300)});
-        ASSERT_TRUE(automation.Listening());
-        std::unique_ptr<test::SocketPeer> asking = Peer();
-        std::unique_ptr<test::SocketPeer> second = Peer();
-        Texts heard;
-        QObject::connect(&second->socket, &QLocalSocket::readyRead, [&] { heard.push_back("second"); });
-        QObject::connect(&asking->socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
-        asking->Send({LinkOp::Execute, {}, names});
-        asking->Send({LinkOp::Execute, {}, "TXON"});
-        asking->Send({LinkOp::Request, "labelDdeDst", {}});
-        second->Send({LinkOp::Execute, {}, names + " TXOFF"});
-        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {},
-                                               "Unable to Connect to auto! The program auto did not answer within 1 "
-                                               "second."}));
-        EXPECT_EQ(asking->Next(), accepted);
-        EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Reply, {}, "TXON"}));
-        EXPECT_EQ(second->Next(), accepted);
-        ASSERT_FALSE(heard.empty());
-        EXPECT_EQ(heard.front(), "second");
-        // The second peer's TXOFF went out while the link back waited, the
-        // asking peer's TXON after it.
-        EXPECT_EQ(Sent(), (Commands{"U", "K"}));
-        EXPECT_EQ(automation.Opened(), 1);
-        EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
-    }
-    ASSERT_TRUE(test::ServeUntil([&] { return !messages.messages.empty(); }));
-    const size_t boxes = messages.messages.size();
-    {
-        test::SlowLinkProgram automation(path, {milliseconds(0), milliseconds(300)});
+    std::unique_ptr<test::SocketPeer> asking = Peer();
+    std::unique_ptr<test::SocketPeer> second = Peer();
+    Texts heard;
+    QObject::connect(&second->socket, &QLocalSocket::readyRead, [&] { heard.push_back("second"); });
+    QObject::connect(&asking->socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
+    asking->Send({LinkOp::Execute, {}, names});
+    asking->Send({LinkOp::Execute, {}, "TXON"});
+    asking->Send({LinkOp::Request, "labelDdeDst", {}});
+    second->Send({LinkOp::Execute, {}, names + " TXOFF"});
+    EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {},
+                                           "Unable to Connect to auto! The program auto did not answer within 1 "
+                                           "second."}));
+    EXPECT_EQ(asking->Next(), accepted);
+    EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Reply, {}, "TXON"}));
+    EXPECT_EQ(second->Next(), accepted);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "second");
+    // The second peer's TXOFF went out while the link back waited, the
+    // asking peer's TXON after it.
+    EXPECT_EQ(Sent(), (Commands{"U", "K"}));
+    EXPECT_EQ(automation.Opened(), 1);
+    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+}
+
+// Another peer of the window opens its conversation and leaves while the link
+// back that one peer asked for waits: that ends only the other peer's
+// conversation. A link back the program does not make in time is refused to
+// the asking peer (never reported made) and the rest of its string is not
+// done; one it makes in time is kept, and the string is done.
+TEST_F(ProdTestLinkOverSocket, AnotherPeerLeavingDuringALinkBackEndsOnlyItsOwnConversation)
+{
+    using std::chrono::milliseconds;
+    OpenReady();
+    line.modem.silent = true;
+    QuickLinkBacks();
+    std::string error;
+    const std::string path = LinkSocketFolder(error) + "/auto";
+    struct Case {
+        const char* name;
+        test::SlowLinkProgram::Pace pace;
+        bool made;
+    };
+    const Case cases[] = {
+        {"the program never answers in time", {milliseconds(0), milliseconds(300)}, false},
+        {"the program answers in time", {milliseconds(100), milliseconds(0)}, true},
+    };
+    for (const Case& c : cases) {
+        const size_t boxes = messages.messages.size();
+        test::SlowLinkProgram automation(path, c.pace);
+        ASSERT_TRUE(automation.Listening()) << c.name;
         std::unique_ptr<test::SocketPeer> asking = Peer();
         std::unique_ptr<test::SocketPeer> leaving = Peer();
-        // The peer leaves once the program has called the slow one.
+        // The other peer leaves once the program has called the slow one.
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (automation.Opened() == 1 && leaving->Connected()) leaving->socket.abort();
         });
         watch.start(5);
-        asking->Send({LinkOp::Execute, {}, names + " TXON"});
-        EXPECT_EQ(asking->Next(), accepted);
-        EXPECT_EQ(Window().ddeLink.LinkMode(), 0);
-        EXPECT_EQ(Window().labelTest->text(), "Link Closed!!!");
-        EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
-        EXPECT_EQ(Sent(), Commands{"K"});
+        asking->Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command TXON"});
+        const std::optional<LinkMessage> answer = asking->Next();
+        watch.stop();
+        EXPECT_FALSE(leaving->Connected()) << c.name;
+        ASSERT_TRUE(answer.has_value()) << c.name;
+        if (c.made) {
+            EXPECT_EQ(*answer, (LinkMessage{LinkOp::Reply, {}, {}})) << c.name;
+            EXPECT_EQ(Window().ddeLink.LinkMode(), 1) << c.name;
+            EXPECT_EQ(Window().labelTest->text(), "App=auto Topic=Script Item=Command") << c.name;
+            // The item's text (TXOFF), then the string's TXON.
+            EXPECT_EQ(Sent(), (Commands{"U", "K"})) << c.name;
+            // The asking peer's leaving ends the link back it asked for.
+            asking->socket.abort();
+            EXPECT_TRUE(test::ServeUntil([&] { return Window().labelTest->text() == "Link Closed!!!"; })) << c.name;
+            EXPECT_EQ(Window().ddeLink.LinkMode(), 0) << c.name;
+        } else {
+            EXPECT_EQ(*answer, (LinkMessage{LinkOp::Refuse, {},
+                                            "Unable to Connect to auto! The program auto did not answer within 1 "
+                                            "second."}))
+                << c.name;
+            EXPECT_EQ(Window().ddeLink.LinkMode(), 0) << c.name;
+            EXPECT_EQ(Sent(), Commands{}) << c.name;
+            ASSERT_TRUE(test::ServeUntil([&] { return messages.messages.size() > boxes; })) << c.name;
+            EXPECT_EQ(messages.Texts().back(),
+                      "Unable to Connect to auto!\r\nThe program auto did not answer within 1 second.")
+                << c.name;
+        }
+        EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; })) << c.name;
+        ProcessEvents();
     }
-    ProcessEvents();
-    EXPECT_EQ(messages.messages.size(), boxes);
 }
+
+// The link back runs the event loop while it waits; meanwhile the window is
+// closed, the asking peer leaves, or the program is told to end. Nothing of
+// the string is done afterwards: the unit is sent nothing (no "K", no "SET
+// RX_FREQ1 155.500000", whether or not the primary terminal keeps COM1 open),
+// no "Com Port 1 Not Open!!" comes up, the response timer stays off and the
+// link back is not kept. A peer still there is refused with the reason, then
+// its conversation ends with the window's topic.
+enum class Gone { Window, Program, Nothing };
+
+struct DoorCase {
+    const char* name;
+    const char* words;
+    bool terminalHoldsThePort;
+    bool peerLeaves;
+    Gone gone;
+    const char* refusal;
+};
+
+class ProdTestLinkDoor : public ProdTestLinkOverSocket, public ::testing::WithParamInterface<DoorCase> {};
+
+TEST_P(ProdTestLinkDoor, NothingIsDoneForWhatWentDuringTheLinkBack)
+{
+    using std::chrono::milliseconds;
+    const DoorCase& c = GetParam();
+    if (c.terminalHoldsThePort) {
+        catalog().Open("PrimaryTextTerminal");
+        ProcessEvents();
+    }
+    formProdTest& form = OpenReady();
+    line.modem.silent = true;
+    std::string error;
+    // It answers each request in time, but after the window, the peer or the
+    // program has gone.
+    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(150), milliseconds(0)});
+    ASSERT_TRUE(automation.Listening());
+    std::unique_ptr<test::SocketPeer> asking = Peer();
+    const size_t boxes = messages.messages.size();
+    test::ExecuteWhileLeaving(
+        *asking, automation, std::string("App=auto Topic=Script Item=Command ") + c.words, c.peerLeaves,
+        [&] {
+            if (c.gone == Gone::Program) test::EndProgram(catalog());
+            if (c.gone == Gone::Window) form.SubWindow()->close();
+        },
+        c.refusal);
+
+    EXPECT_EQ(form.loaded, c.gone == Gone::Nothing);
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_FALSE(form.timerResponse.Enabled());
+    for (const std::string& command : Sent())
+        EXPECT_TRUE(command != "K" && command != "U" && command.rfind("SET ", 0) != 0) << command;
+    const Texts shown = messages.Texts();
+    for (size_t i = boxes; i < shown.size(); ++i) EXPECT_NE(shown[i], "Com Port 1 Not Open!!");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, ProdTestLinkDoor,
+    ::testing::Values(
+        DoorCase{"TxOnWindowClosedTerminalHoldsThePort", "TXON", true, false, Gone::Window,
+                 "The window Production Test was closed."},
+        DoorCase{"FreqWindowClosedTerminalHoldsThePort", "Freq=155.5", true, false, Gone::Window,
+                 "The window Production Test was closed."},
+        DoorCase{"TxOnWindowClosedPortLeftClosed", "TXON", false, false, Gone::Window,
+                 "The window Production Test was closed."},
+        DoorCase{"TxOnPeerLeaves", "TXON", false, true, Gone::Nothing, ""},
+        DoorCase{"FreqAndTxOnProgramEnds", "Freq=155.5 TXON", true, false, Gone::Program, "The program is ending."},
+        DoorCase{"TxOnPeerLeavesAndProgramEnds", "TXON", true, true, Gone::Program, ""}),
+    [](const ::testing::TestParamInfo<DoorCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zelt

@@ -3,7 +3,9 @@
 #include "model/parmfiles.h"
 #include "shell/filenames.h"
 #include "startupfixture.h"
+#include "support/holdingprocess.h"
 #include "support/programboxes.h"
+#include "support/runtimefolder.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -11,6 +13,7 @@
 #include <QToolBar>
 
 #include <chrono>
+#include <iostream>
 #include <set>
 
 #include <sys/stat.h>
@@ -186,6 +189,31 @@ TEST_F(StartedProgram, ASettingsFileThatCannotBeSavedIsNamedWithItsReasonOnceAtE
         main.reset();
     }
     EXPECT_EQ(TempDir::ReadFile(settings), text);
+}
+
+// Another copy of the program that hangs in a save in the settings file's
+// folder holds the saves as the program ends up for one wait in all, not one
+// wait a save; the settings file is then named once with the reason.
+TEST_F(StartedProgram, ACopyThatHangsInASaveHoldsTheEndOfTheRunUpForOneWaitInAll)
+{
+    // The lock file the hung copy leaves as it ends goes with it.
+    const test::ScopedRuntimeFolder runtime;
+    const std::string text = "[Main Window]\r\nMaximized=False\r\n";
+    TempDir::WriteFile(settings, text);
+    Start();
+    catalog().Open("formLinkTst"); // another window's section as well
+    test::SavingCopy hung(settings, nullptr);
+    ASSERT_TRUE(hung.Locked());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Close());
+    const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "[ figures  ] the end of the run took " << took << " s with a copy hanging in a save\n";
+    EXPECT_LT(took, 2 * kSaveWaitSeconds);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "The settings could not be saved to " + settings +
+                                             ": another save in its folder did not end within 5 seconds.");
+    EXPECT_EQ(TempDir::ReadFile(settings), text);
+    EXPECT_TRUE(hung.End());
 }
 
 class ClosePrompt : public StartedProgram {

@@ -41,7 +41,7 @@ public:
         if (item != item_) return std::nullopt;
         return value;
     }
-    std::optional<std::string> LinkExecute(const std::string& command) override
+    std::optional<std::string> LinkExecute(const std::string& command, int64_t /*conversation*/) override
     {
         executes.push_back(command);
         // A copy: the hook may replace itself.
@@ -49,7 +49,7 @@ public:
         if (acceptExecutes) return std::nullopt;
         return std::string();
     }
-    void LinkClose() override { ++closes; }
+    void LinkClose(int64_t /*conversation*/) override { ++closes; }
 
 private:
     InProcessLinkTransport& transport_;

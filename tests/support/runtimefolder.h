@@ -1,13 +1,12 @@
 // A private runtime folder ($XDG_RUNTIME_DIR) and temporary folder ($TMPDIR)
-// for the life of a test, so that the link sockets of parallel test runs
-// never meet.
+// for the life of a test, so that the link sockets and save locks of parallel
+// test runs never meet.
 #pragma once
 
 #include "support/tempdir.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace zelt::test {
@@ -29,20 +28,22 @@ private:
     // One variable, put back as it was.
     class Variable {
     public:
-        explicit Variable(const char* name) : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {}
+        explicit Variable(const char* name) : name_(name)
+        {
+            if (const char* value = std::getenv(name)) saved_ = value;
+        }
         ~Variable()
         {
-            if (had_)
-                qputenv(name_, saved_);
+            if (saved_)
+                setenv(name_, saved_->c_str(), 1);
             else
-                qunsetenv(name_);
+                unsetenv(name_);
         }
-        void Set(const std::string& value) { qputenv(name_, QByteArray::fromStdString(value)); }
+        void Set(const std::string& value) { setenv(name_, value.c_str(), 1); }
 
     private:
         const char* name_;
-        QByteArray saved_;
-        bool had_;
+        std::optional<std::string> saved_;
     };
     Variable runtime_{"XDG_RUNTIME_DIR"};
     Variable tmp_{"TMPDIR"};

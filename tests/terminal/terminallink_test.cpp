@@ -15,6 +15,7 @@
 #include "support/slowlinkprogram.h"
 #include "support/socketpeer.h"
 #include "support/twoportfixture.h"
+#include "support/waitleavers.h"
 #include "support/widgetapp.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -350,9 +352,29 @@ protected:
         return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
     }
 
+    // From now on a link back is given 1 second, and "auto" answers a byte
+    // every 300 ms: a link back to it is late.
+    std::unique_ptr<test::SlowLinkProgram> LateProgram()
+    {
+        SetProgramLink(&server, &quick);
+        std::string error;
+        auto automation = std::make_unique<test::SlowLinkProgram>(
+            LinkSocketFolder(error) + "/auto", test::SlowLinkProgram::Pace{{}, std::chrono::milliseconds(300)});
+        EXPECT_TRUE(automation->Listening()) << error;
+        return automation;
+    }
+    // A peer in conversation with the primary terminals' topic.
+    std::unique_ptr<test::SocketPeer> Peer()
+    {
+        auto peer = std::make_unique<test::SocketPeer>(listener.SocketPath());
+        EXPECT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+        return peer;
+    }
+
     test::ScopedRuntimeFolder runtime;
     LinkServer server{"zelt"};
     LocalSocketLinkTransport transport{5000};
+    LocalSocketLinkTransport quick{1000};
     LocalSocketLinkListener listener{server};
     std::string output;
     std::string errors;
@@ -485,29 +507,22 @@ TEST_F(TerminalOverSocket, APeerOfAnotherUserIsRefused)
 // the program waits, another peer is answered.
 TEST_F(TerminalOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadline)
 {
-    using std::chrono::milliseconds;
     formHexText& form = Open("PrimaryTextTerminal");
-    LocalSocketLinkTransport quick{1000};
-    SetProgramLink(&server, &quick);
-    std::string error;
-    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(0), milliseconds(300)});
-    ASSERT_TRUE(automation.Listening());
-    test::SocketPeer asking(listener.SocketPath());
-    test::SocketPeer other(listener.SocketPath());
-    for (test::SocketPeer* peer : {&asking, &other})
-        ASSERT_EQ(peer->Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+    const std::unique_ptr<test::SlowLinkProgram> automation = LateProgram();
+    const std::unique_ptr<test::SocketPeer> asking = Peer();
+    const std::unique_ptr<test::SocketPeer> other = Peer();
 
     Texts heard;
-    QObject::connect(&other.socket, &QLocalSocket::readyRead, [&] { heard.push_back("other"); });
-    QObject::connect(&asking.socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
-    asking.Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
-    other.Send({LinkOp::Request, "labelDdeSrc", {}});
-    EXPECT_EQ(asking.Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
-    EXPECT_EQ(other.Next(), (LinkMessage{LinkOp::Reply, {}, "Source"}));
+    QObject::connect(&other->socket, &QLocalSocket::readyRead, [&] { heard.push_back("other"); });
+    QObject::connect(&asking->socket, &QLocalSocket::readyRead, [&] { heard.push_back("asking"); });
+    asking->Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    other->Send({LinkOp::Request, "labelDdeSrc", {}});
+    EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
+    EXPECT_EQ(other->Next(), (LinkMessage{LinkOp::Reply, {}, "Source"}));
     EXPECT_EQ(heard, (Texts{"other", "asking"}));
     EXPECT_EQ(form.ddeLink.LinkMode(), 0);
     EXPECT_EQ(Sent(), "");
-    EXPECT_TRUE(test::ServeUntil([&] { return automation.Ended() == 1; }));
+    EXPECT_TRUE(test::ServeUntil([&] { return automation->Ended() == 1; }));
 }
 
 // The port is lost under the text terminal: "Com Port 1 Not Open!!", asked
@@ -587,6 +602,72 @@ TEST_F(TerminalOverSocket, APeersLinesTooLongForAFrameAreRefusedWithTheReasonUnd
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.front(), reasonOf(0));
     EXPECT_EQ(Sent(), "");
+}
+
+// A relay link back waits for a program that answers in time, but after the
+// terminal was closed, the asking peer left or the program was told to end:
+// the link is not kept and nothing of it goes out of the port (not the item's
+// text); a peer still there is refused with the reason, then its
+// conversation ends with the window's topic.
+struct TerminalDoorCase {
+    const char* name;
+    bool peerLeaves;
+    bool windowCloses;
+    bool programEnds;
+    const char* refusal;
+};
+
+class TerminalDoor : public TerminalOverSocket, public ::testing::WithParamInterface<TerminalDoorCase> {};
+
+TEST_P(TerminalDoor, NothingGoesOutForWhatWentDuringTheLinkBack)
+{
+    using std::chrono::milliseconds;
+    const TerminalDoorCase& c = GetParam();
+    formHexText& form = Open("PrimaryTextTerminal");
+    std::string error;
+    test::SlowLinkProgram automation(LinkSocketFolder(error) + "/auto", {milliseconds(150), milliseconds(0)},
+                                     "ITEMTEXT");
+    ASSERT_TRUE(automation.Listening());
+    const std::unique_ptr<test::SocketPeer> asking = Peer();
+    test::ExecuteWhileLeaving(
+        *asking, automation, "App=auto Topic=Script Item=Command", c.peerLeaves,
+        [&] {
+            if (c.programEnds) test::EndProgram(catalog());
+            if (c.windowCloses) form.SubWindow()->close();
+        },
+        c.refusal);
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent().find("ITEMTEXT"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TerminalDoor,
+    ::testing::Values(TerminalDoorCase{"WindowClosed", false, true, false, "The window Primary ASCII Terminal was closed."},
+                      TerminalDoorCase{"PeerLeaves", true, false, false, ""},
+                      TerminalDoorCase{"ProgramEnds", false, false, true, "The program is ending."}),
+    [](const ::testing::TestParamInfo<TerminalDoorCase>& info) { return std::string(info.param.name); });
+
+// Another peer opens its conversation with the terminal's topic and leaves
+// while the link back that one peer asked for waits for a program that does
+// not answer in time: the asking peer is refused, never told its link back
+// was made.
+TEST_F(TerminalOverSocket, AnotherPeerLeavingDuringALinkBackDoesNotMakeItReportedMade)
+{
+    formHexText& form = Open("PrimaryTextTerminal");
+    const std::unique_ptr<test::SlowLinkProgram> automation = LateProgram();
+    const std::unique_ptr<test::SocketPeer> asking = Peer();
+    const std::unique_ptr<test::SocketPeer> leaving = Peer();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (automation->Opened() == 1 && leaving->Connected()) leaving->socket.abort();
+    });
+    watch.start(5);
+    asking->Send({LinkOp::Execute, {}, "App=auto Topic=Script Item=Command"});
+    EXPECT_EQ(asking->Next(), (LinkMessage{LinkOp::Refuse, {}, "The program auto did not answer within 1 second."}));
+    EXPECT_FALSE(leaving->Connected());
+    EXPECT_EQ(form.ddeLink.LinkMode(), 0);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(test::ServeUntil([&] { return automation->Ended() == 1; }));
 }
 
 } // namespace
