@@ -52,8 +52,8 @@ void SwapPorts()
 
     // Both ports are closed before either opens again; failures are shown by
     // the port objects. A port whose device went away is sought again.
-    primary.CloseCommPort();
-    secondary.CloseCommPort();
+    primary.CloseForChange();
+    secondary.CloseForChange();
     WriteLineSettings(primary, fromSecondary);
     WriteLineSettings(secondary, fromPrimary);
     primary.ReopenAfterChange(primaryWasOpen, primaryWasLost);
