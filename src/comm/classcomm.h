@@ -263,14 +263,15 @@ public:
 
     // ZMODEM transfers, carried out by the comm control: these start them,
     // place the control's progress dialog over the main window and report the
-    // transfer status (0 finished, 7 running, -1 failed). None of them looks at
-    // the port's state or the send path.
+    // transfer status (0 finished, 7 running, -1 failed). A transfer starts
+    // whatever the port's state; text pending stays pending.
     //
     // A transfer started here owns the port while it runs: every other send
     // is refused before it touches the line, the queue or a wait, and a change
     // of the line's format, handshaking or modem lines (a window's override or
     // restore, a signal set, Port Settings OK) waits for the transfer's end,
-    // when the last one asked is applied.
+    // when the last one asked is applied. The end is seen by the polling tick
+    // and by GetZmodemStatus.
     void ZmodemUpload(const std::string& uploadFilename);
     void ZmodemDownload(const std::string& downloadFilename);
     int16_t GetZmodemStatus();

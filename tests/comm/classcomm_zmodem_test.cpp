@@ -2,6 +2,7 @@
 #include "core/numtext.h"
 #include "portfixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ struct RefusedSend {
     bool cts;
     bool rtsOff; // RTS was dropped by hand before the send (a keyed send would wait for CTS to drop)
 };
+
+void PrintTo(const RefusedSend& c, std::ostream* out) { *out << c.name; }
 
 class RefusedDuringATransfer : public TransferOwnsThePort, public ::testing::WithParamInterface<RefusedSend> {};
 
