@@ -86,6 +86,19 @@ protected:
         return ready ? form : nullptr;
     }
 
+    // Writes the image as the application code's file, opens the window in
+    // boot code and starts the load; nullptr when it did not start.
+    formZmodem* StartLoad(const std::string& image)
+    {
+        test::TempDir::WriteFile(source.file("app.ldr"), image);
+        AppCodeFileName = source.file("app.ldr");
+        formZmodem* form = OpenInBootCode();
+        if (form == nullptr) return nullptr;
+        form->buttonProgram_Click();
+        EXPECT_TRUE(TransferRunning());
+        return TransferRunning() ? form : nullptr;
+    }
+
     // Waits for the end of the load: the window says it was successful, the
     // boot code's receiver has the image byte for byte and ends well.
     void ExpectLoaded(const std::string& image)
@@ -187,13 +200,8 @@ TEST_F(FirmwareOverPty, LoadsTheApplicationImageIntoTheBootCodeByteForByte)
 TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile)
 {
     const std::string image = test::RandomBytes(2000000, 12);
-    test::TempDir::WriteFile(source.file("app.ldr"), image);
-    AppCodeFileName = source.file("app.ldr");
-
-    formZmodem* form = OpenInBootCode();
+    formZmodem* form = StartLoad(image);
     ASSERT_NE(form, nullptr);
-
-    form->buttonProgram_Click();
     ASSERT_EQ(form->State(), kZmTransfer);
     ASSERT_EQ(PrimaryPort().GetZmodemStatus(), 7);
     catalog().Open("PrimaryTextTerminal");
@@ -221,13 +229,7 @@ TEST_F(FirmwareOverPty, TheLineKeepsTheTransfersSettingsWhileTheTerminalIsActive
     PrimaryPort().baudRate = 9600;
     PrimaryPort().txModeValue = 5;
     const std::string image = test::RandomBytes(300000, 13);
-    test::TempDir::WriteFile(source.file("app.ldr"), image);
-    AppCodeFileName = source.file("app.ldr");
-
-    formZmodem* form = OpenInBootCode();
-    ASSERT_NE(form, nullptr);
-    form->buttonProgram_Click();
-    ASSERT_TRUE(TransferRunning());
+    ASSERT_NE(StartLoad(image), nullptr);
     const LineSettings transfers{B115200, false};
     ASSERT_EQ(FarEndSettings(), transfers);
     ASSERT_NE(OpenPrimaryTerminal(), nullptr);
@@ -266,13 +268,7 @@ TEST_F(FirmwareOverPty, ALineTypedInAKeyedModeDuringTheLoadIsRefusedAndTheLoadEn
 {
     PrimaryPort().txModeValue = 3;
     const std::string image = test::RandomBytes(300000, 14);
-    test::TempDir::WriteFile(source.file("app.ldr"), image);
-    AppCodeFileName = source.file("app.ldr");
-
-    formZmodem* form = OpenInBootCode();
-    ASSERT_NE(form, nullptr);
-    form->buttonProgram_Click();
-    ASSERT_TRUE(TransferRunning());
+    ASSERT_NE(StartLoad(image), nullptr);
     formHexText* terminal = OpenPrimaryTerminal();
     ASSERT_NE(terminal, nullptr);
     messages.messages.clear();
