@@ -285,8 +285,6 @@ void classComm::OverrideVkpSettings()
     OverrideSettings(vkpBaudRate, false, 8, 1, "n");
 }
 
-// ---- Opening and closing -----------------------------------------------------
-
 // ---- The line while a transfer owns it ------------------------------------------
 
 CommStatus classComm::LineFreeOfTransfer()
@@ -365,6 +363,8 @@ CommStatus classComm::SetLineHandshaking(int handshaking)
     waitingLine.handshaking = handshaking;
     return {};
 }
+
+// ---- Opening and closing -----------------------------------------------------
 
 void classComm::ApplyWorkingModeRtsAndHandshaking()
 {
