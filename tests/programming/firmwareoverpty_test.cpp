@@ -249,11 +249,12 @@ TEST_F(FirmwareOverPty, TheLineKeepsTheTransfersSettingsWhileTheTerminalIsActive
     EXPECT_GT(samples, 0u);
     EXPECT_EQ(others, 0u) << "of " << samples << " samples";
 
-    // Ended: the terminal, still in front, has its own settings.
-    const LineSettings terminals{B9600, true};
+    // Ended: the terminal, still in front, has its own settings. (rz, which
+    // works the pseudo-terminal from the master, puts back the settings it
+    // found when it exits, so here the control tells what the port set.)
     EXPECT_TRUE(test::WaitUntil([&] {
         Pump();
-        return FarEndSettings() == terminals;
+        return control.Settings() == "9600,n,8,1" && control.Handshaking() == kHandshakeRtsCts;
     }));
 
     catalog().Open("formZmodem");
