@@ -6,6 +6,7 @@
 #include "core/wait.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zelt {
 
@@ -52,6 +53,7 @@ public:
     CommReading<double> XferDialogHeight() override { return {0, Fail()}; }
     CommStatus SetXferDialogLeft(double) override { return Fail(); }
     CommStatus SetXferDialogTop(double) override { return Fail(); }
+    CommStatus LineFree() override { return {}; }
 
 private:
     static CommStatus Fail() { return CommStatus::Failure("The port has no comm control"); }
@@ -179,7 +181,7 @@ void classComm::ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, 
     if (!ReopenLostPort()) return;
     if (newBaudRate != workingBaudRate || newDataBits != workingDataBits || newStopBits != workingStopBits ||
         newParityStr != workingParityStr) {
-        const CommStatus status = Ctrl().SetSettings(LineFormatText(newBaudRate, newParityStr, newDataBits, newStopBits));
+        const CommStatus status = SetLineSettings(LineFormatText(newBaudRate, newParityStr, newDataBits, newStopBits));
         if (!status) {
             // The control keeps its format, and so does the port object.
             ShowPortError(failureLead, status.error());
@@ -283,23 +285,102 @@ void classComm::OverrideVkpSettings()
     OverrideSettings(vkpBaudRate, false, 8, 1, "n");
 }
 
+// ---- The line while a transfer owns it ------------------------------------------
+
+CommStatus classComm::LineFreeOfTransfer()
+{
+    if (!transferOnLine) return {};
+    if (comPortOpen) {
+        if (CommStatus free = Ctrl().LineFree(); !free) return free;
+    }
+    transferOnLine = false;
+    ApplyWhatWaitedForTheTransfer();
+    return {};
+}
+
+void classComm::ApplyWhatWaitedForTheTransfer()
+{
+    const WaitingLine line = std::exchange(waitingLine, {});
+    if (!comPortOpen) return;
+    if (std::exchange(reopenAfterTransfer, false)) {
+        // The change of the configured settings, as it would have been made,
+        // with what windows asked after it on top.
+        const WorkingSettings asked = Working();
+        CloseCommPort();
+        ReopenAfterChange(true, false);
+        if (comPortOpen) ReapplyWorking(asked);
+        return;
+    }
+    CommControl& ctrl = Ctrl();
+    if (line.settings) {
+        if (const CommStatus status = ctrl.SetSettings(*line.settings); !status) {
+            // The control keeps its format, and so does the port object.
+            CommLineFormat held;
+            if (ParseCommSettings(ctrl.Settings(), held)) {
+                workingBaudRate = held.baudRate;
+                workingDataBits = static_cast<int16_t>(held.dataBits);
+                workingStopBits = static_cast<int16_t>(held.stopBits);
+                workingParityStr = std::string(1, held.parity);
+                bytesPerSecond = GetBytesPerSecond();
+                txChunkSize = GetTxChunkSize();
+            }
+            ShowPortError("Could Not Set Baud Rate For Com Port ", status.error());
+        }
+    }
+    FirstFailure failure;
+    if (line.rts) failure.Note(ctrl.SetRTSEnabled(*line.rts));
+    if (line.dtr) failure.Note(ctrl.SetDTREnabled(*line.dtr));
+    if (line.handshaking) failure.Note(ctrl.SetHandshaking(*line.handshaking));
+    rtsLine = ctrl.RTSEnabled();
+    dtrLine = ctrl.DTREnabled();
+    TellOverrideFailure(failure.failed() ? CommStatus::Failure(failure.error()) : CommStatus());
+}
+
+CommStatus classComm::SetLineSettings(const std::string& text)
+{
+    if (LineFreeOfTransfer()) return Ctrl().SetSettings(text);
+    waitingLine.settings = text;
+    return {};
+}
+
+CommStatus classComm::SetLineRts(bool on)
+{
+    if (LineFreeOfTransfer()) return Ctrl().SetRTSEnabled(on);
+    waitingLine.rts = on;
+    return {};
+}
+
+CommStatus classComm::SetLineDtr(bool on)
+{
+    if (LineFreeOfTransfer()) return Ctrl().SetDTREnabled(on);
+    waitingLine.dtr = on;
+    return {};
+}
+
+CommStatus classComm::SetLineHandshaking(int handshaking)
+{
+    if (LineFreeOfTransfer()) return Ctrl().SetHandshaking(handshaking);
+    waitingLine.handshaking = handshaking;
+    return {};
+}
+
 // ---- Opening and closing -----------------------------------------------------
 
 void classComm::ApplyWorkingModeRtsAndHandshaking()
 {
     const TxModeLines lines = LinesOfTxMode(workingTxMode, dtrEnabled, ignoreDCD);
-    Ctrl().SetRTSEnabled(lines.rts);
+    SetLineRts(lines.rts);
     rtsLine = Ctrl().RTSEnabled();
-    Ctrl().SetHandshaking(lines.handshaking);
+    SetLineHandshaking(lines.handshaking);
 }
 
 CommStatus classComm::ApplyTxMode(int32_t mode)
 {
     const TxModeLines lines = LinesOfTxMode(mode, dtrEnabled, ignoreDCD);
     FirstFailure failure;
-    failure.Note(Ctrl().SetRTSEnabled(lines.rts));
-    failure.Note(Ctrl().SetDTREnabled(lines.dtr));
-    failure.Note(Ctrl().SetHandshaking(lines.handshaking));
+    failure.Note(SetLineRts(lines.rts));
+    failure.Note(SetLineDtr(lines.dtr));
+    failure.Note(SetLineHandshaking(lines.handshaking));
     rtsLine = Ctrl().RTSEnabled();
     dtrLine = Ctrl().DTREnabled();
     workingIgnoreDCD = lines.ignoreDcd;
@@ -386,6 +467,10 @@ bool classComm::OpenPort(bool quiet)
 void classComm::CloseCommPort()
 {
     portLost = false; // closed on purpose, a lost port stays closed
+    // Closing ends a transfer; the next opening takes its own settings.
+    transferOnLine = false;
+    waitingLine = {};
+    reopenAfterTransfer = false;
     if (!comPortOpen) return;
     CommControl& ctrl = Ctrl();
     keyedSendActive = false;
@@ -423,36 +508,63 @@ void classComm::PortLost(const std::string& error)
     }
 }
 
+classComm::WorkingSettings classComm::Working() const
+{
+    return {workingBaudRate, workingDataBits, workingStopBits, workingParityStr, workingTxMode};
+}
+
+void classComm::TakeWorking(const WorkingSettings& settings)
+{
+    workingBaudRate = settings.baud;
+    workingDataBits = settings.data;
+    workingStopBits = settings.stop;
+    workingParityStr = settings.parity;
+    workingTxMode = settings.mode;
+}
+
+void classComm::ReapplyWorking(const WorkingSettings& settings)
+{
+    ChangeSettings(settings.baud, extendedLengthMode, settings.data, settings.stop, settings.parity,
+                   "Could Not Set Baud Rate For Com Port ");
+    if (settings.mode != workingTxMode) {
+        // A window's override of the opening's mode: a device without modem
+        // lines takes what it can, and is told as the window's own override.
+        workingTxMode = settings.mode;
+        TellOverrideFailure(ApplyTxMode(settings.mode));
+    }
+}
+
 bool classComm::ReopenLostPort()
 {
     if (comPortOpen) return true;
     if (!portLost) return false;
-    const int32_t baud = workingBaudRate;
-    const int16_t data = workingDataBits;
-    const int16_t stop = workingStopBits;
-    const std::string parity = workingParityStr;
-    const int32_t mode = workingTxMode;
+    const WorkingSettings asked = Working();
     if (!OpenPort(true)) {
         // Kept for the next try: a failed opening took the configured ones.
-        workingBaudRate = baud;
-        workingDataBits = data;
-        workingStopBits = stop;
-        workingParityStr = parity;
-        workingTxMode = mode;
+        TakeWorking(asked);
         return false;
     }
-    ChangeSettings(baud, extendedLengthMode, data, stop, parity, "Could Not Set Baud Rate For Com Port ");
-    if (mode != workingTxMode) {
-        // A window's override of the opening's mode: a device without modem
-        // lines takes what it can, and is told as the window's own override.
-        workingTxMode = mode;
-        TellOverrideFailure(ApplyTxMode(mode));
-    }
+    ReapplyWorking(asked);
     return true;
+}
+
+void classComm::CloseForChange()
+{
+    if (LineFreeOfTransfer()) {
+        CloseCommPort();
+        return;
+    }
+    reopenAfterTransfer = true;
 }
 
 void classComm::ReopenAfterChange(bool wasOpen, bool wasLost)
 {
+    if (reopenAfterTransfer && comPortOpen) {
+        // The transfer still owns the port: it opens again at the transfer's
+        // end. Until then the settings asked are those the opening takes.
+        TakeOpeningSettings();
+        return;
+    }
     if (comPortOpen || (!wasOpen && !wasLost)) return;
     if (wasOpen) {
         if (OpenCommPort()) return;
@@ -578,10 +690,10 @@ bool classComm::ClearCommStats()
 void classComm::SetOutputLine(bool rts, bool on)
 {
     if (rts) {
-        Ctrl().SetRTSEnabled(on);
+        SetLineRts(on);
         rtsLine = Ctrl().RTSEnabled();
     } else {
-        Ctrl().SetDTREnabled(on);
+        SetLineDtr(on);
         dtrLine = Ctrl().DTREnabled();
     }
 }

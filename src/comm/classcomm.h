@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,6 +122,11 @@ public:
     // once per opening. False while the device is still away, and for a port
     // that was closed on purpose.
     bool ReopenLostPort();
+    // Closes the port for a change of its configured settings (Port Settings
+    // OK, Swap Comm Ports); ReopenAfterChange brings it back. While a file
+    // transfer owns the port it stays open: the closing and the opening with
+    // the new settings wait for the transfer's end.
+    void CloseForChange();
     // Brings the port back after a change of its configured settings that
     // closed it first (Port Settings OK, Swap Comm Ports), with the settings
     // an opening now takes: a port that was open opens again (a failure told
@@ -258,8 +264,15 @@ public:
 
     // ZMODEM transfers, carried out by the comm control: these start them,
     // place the control's progress dialog over the main window and report the
-    // transfer status (0 finished, 7 running, -1 failed). None of them looks at
-    // the port's state or the send path.
+    // transfer status (0 finished, 7 running, -1 failed). A transfer starts
+    // whatever the port's state; text pending stays pending.
+    //
+    // A transfer started here owns the port while it runs: every other send
+    // is refused before it touches the line, the queue or a wait, and a change
+    // of the line's format, handshaking or modem lines (a window's override or
+    // restore, a signal set, Port Settings OK) waits for the transfer's end,
+    // when the last one asked is applied. The end is seen by the polling tick
+    // and by GetZmodemStatus.
     void ZmodemUpload(const std::string& uploadFilename);
     void ZmodemDownload(const std::string& downloadFilename);
     int16_t GetZmodemStatus();
@@ -282,6 +295,20 @@ private:
     friend struct classCommTestPeer;
 
     CommControl& Ctrl() const;
+    // Fails, with the transfer's reason, while a transfer this object started
+    // runs on the open port. The first look that finds it ended applies what
+    // was asked of the line meanwhile.
+    CommStatus LineFreeOfTransfer();
+    void ApplyWhatWaitedForTheTransfer();
+    // A send refused because a transfer owns the port: counted, told with the
+    // transfer's reason; held text that was going out again stays held.
+    void RefuseForTransfer(const std::string& text, const CommStatus& why);
+    // The line's format, output lines and handshaking as the port object sets
+    // them: while a transfer owns the port they wait for its end.
+    CommStatus SetLineSettings(const std::string& text);
+    CommStatus SetLineRts(bool on);
+    CommStatus SetLineDtr(bool on);
+    CommStatus SetLineHandshaking(int handshaking);
     CommStatus ApplyTxMode(int32_t mode);
     // Sets RTS and handshaking as the working mode has them.
     void ApplyWorkingModeRtsAndHandshaking();
@@ -344,6 +371,19 @@ private:
     // own words. Sends while the device stays away are refused with the
     // closed port's message once.
     void PortLost(const std::string& error);
+    // The line format and transmit mode in force, as windows asked them.
+    struct WorkingSettings {
+        int32_t baud;
+        int16_t data;
+        int16_t stop;
+        std::string parity;
+        int32_t mode;
+    };
+    WorkingSettings Working() const;
+    void TakeWorking(const WorkingSettings& settings);
+    // Puts the format and mode back on a port that has just opened with
+    // others; a mode the device cannot take is told as a failed override.
+    void ReapplyWorking(const WorkingSettings& settings);
     // OpenCommPort; a quiet opening shows no message when it fails.
     bool OpenPort(bool quiet);
     // The line format and transmit mode an opening takes: the forced ones
@@ -482,6 +522,18 @@ private:
     int16_t lostDeviceTicks = 0;
     // Text was handed to the control and its drain not yet reported.
     bool txUndrained = false;
+    // A transfer was started here and was not yet seen to end.
+    bool transferOnLine = false;
+    // What was asked of the line while the transfer owned it, the last ask
+    // of each; and a change that closes and opens the port again.
+    struct WaitingLine {
+        std::optional<std::string> settings;
+        std::optional<bool> rts;
+        std::optional<bool> dtr;
+        std::optional<int> handshaking;
+    };
+    WaitingLine waitingLine;
+    bool reopenAfterTransfer = false;
     bool forcedOpen = false;
     int32_t forcedTxMode = 1;
     int32_t forcedBaudRate = 9600;

@@ -62,9 +62,9 @@ void classComm::DrainOutputQueue()
 
 void classComm::DropKeyedRts(int handshaking)
 {
-    Ctrl().SetRTSEnabled(false);
+    SetLineRts(false);
     rtsLine = Ctrl().RTSEnabled();
-    if (handshaking >= 0) Ctrl().SetHandshaking(handshaking);
+    if (handshaking >= 0) SetLineHandshaking(handshaking);
     keyedSendActive = false;
 }
 
@@ -141,6 +141,7 @@ void classComm::timerCtrl_Timer()
         LookForLostDevice();
         return;
     }
+    LineFreeOfTransfer(); // a transfer's end gives the line back
 
     if (rxBurstTicks != 0 && --rxBurstTicks <= 0) {
         rxBurstTicks = 0;

@@ -50,6 +50,12 @@ int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
         return 0;
     }
     if (tmpStr.empty()) return 0;
+    // A transfer owns the port: refused before anything touches the line,
+    // whatever the mode, with the transfer's reason.
+    if (const CommStatus free = LineFreeOfTransfer(); !free) {
+        RefuseForTransfer(tmpStr, free);
+        return 0;
+    }
     // What waits for the line stays bounded, whether the line is held or
     // slow: text that would pass the bound is refused whole, like a send the
     // control refuses. Held text sent again fits, for it was taken within it.
@@ -82,11 +88,23 @@ bool classComm::SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode)
     return refusedSends == refusedBefore;
 }
 
+void classComm::RefuseForTransfer(const std::string& text, const CommStatus& why)
+{
+    RefuseSend(SendFailureText(why.error()));
+    // Held text was reported taken when it was held: it stays held.
+    if (resendingHeld) AppendPendingTx(text);
+    ShowPortError("Could Not Send Data For Com Port ", why.error());
+}
+
 int32_t classComm::SendKeyed(const std::string& text)
 {
     ctsBusyTicks = 0;
     if (!GetCommPortOpen()) {
         RefuseSend(NotOpenText());
+        return 0;
+    }
+    if (const CommStatus free = LineFreeOfTransfer(); !free) {
+        RefuseForTransfer(text, free);
         return 0;
     }
     CommControl& ctrl = Ctrl();
@@ -98,7 +116,9 @@ int32_t classComm::SendKeyed(const std::string& text)
         Ctrl().SetRTSEnabled(false);
         rtsLine = Ctrl().RTSEnabled();
         Ctrl().SetHandshaking(kHandshakeRtsCts);
-        RefuseSend(SendFailureText(raised ? flow.error() : raised.error()));
+        // Told as every refused send is: the text is dropped.
+        RefuseSend(SendFailureText((raised ? flow : raised).error()));
+        ShowPortError("Could Not Send Data For Com Port ", (raised ? flow : raised).error());
         return 0;
     }
     keyedSendActive = true;

@@ -40,20 +40,24 @@ void classComm::PlaceZmodemDialog()
 
 void classComm::ZmodemUpload(const std::string& uploadFilename)
 {
+    LineFreeOfTransfer(); // an earlier transfer's end, if not yet seen
     CommControl& ctrl = Ctrl();
     ctrl.SetTransferFlag(false);
     ctrl.SetTransferProtocol(kProtocolZmodem);
     ctrl.SetUploadFileName(uploadFilename);
+    transferOnLine = true;
     PlaceZmodemDialog();
 }
 
 void classComm::ZmodemDownload(const std::string& downloadFilename)
 {
     PlaceZmodemDialog();
+    LineFreeOfTransfer();
     CommControl& ctrl = Ctrl();
     ctrl.SetTransferFlag(false);
     ctrl.SetTransferProtocol(kProtocolZmodem);
     ctrl.SetDownloadFolder(downloadFilename);
+    transferOnLine = true;
 }
 
 int16_t classComm::GetZmodemStatus()
@@ -61,6 +65,8 @@ int16_t classComm::GetZmodemStatus()
     // A status that cannot be read counts as failed: a caller waiting for
     // the end must not wait for ever.
     const CommReading<int16_t> status = Ctrl().TransferStatus();
+    // A transfer seen to end gives the line back before its caller goes on.
+    LineFreeOfTransfer();
     return status.ok() ? status.value : kStatusFailed;
 }
 

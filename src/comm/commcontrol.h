@@ -138,6 +138,11 @@ public:
     // buffer (what ClearCommError reports on the port's handle).
     virtual CommReading<int32_t> ClearCommError() = 0;
 
+    // Success while nothing but the port object uses the open port; while a
+    // file transfer runs on it, a failure that says so: the transfer owns the
+    // line, and the port object's sends and line changes wait or are refused.
+    virtual CommStatus LineFree() = 0;
+
     // ZMODEM transfer properties.
     virtual CommStatus SetTransferFlag(bool flag) = 0;
     virtual CommStatus SetTransferProtocol(int16_t protocol) = 0;

@@ -283,7 +283,7 @@ CommReading<int32_t> SerialCommControl::InputBufferCount()
 CommStatus SerialCommControl::SetOutputData(std::string_view data)
 {
     if (!port_.isOpen()) return NotOpen();
-    if (transfers_.Running()) return CommStatus::Failure("A file transfer is running on " + DeviceText());
+    if (CommStatus free = LineFree(); !free) return free;
     if (data.empty()) return {};
     const qint64 room = outputBufferSize_ - port_.bytesToWrite();
     if (static_cast<qint64>(data.size()) > room) {
@@ -295,6 +295,14 @@ CommStatus SerialCommControl::SetOutputData(std::string_view data)
         return CommStatus::Failure("Cannot send on " + DeviceText() + ": " + why);
     }
     sendEventOwed_ = true;
+    return {};
+}
+
+CommStatus SerialCommControl::LineFree()
+{
+    if (port_.isOpen() && transfers_.Running()) {
+        return CommStatus::Failure("A file transfer is running on " + DeviceText());
+    }
     return {};
 }
 

@@ -71,6 +71,7 @@ public:
     CommReading<double> XferDialogHeight() override { return transfers_.XferDialogHeight(); }
     CommStatus SetXferDialogLeft(double twips) override { return transfers_.SetXferDialogLeft(twips); }
     CommStatus SetXferDialogTop(double twips) override { return transfers_.SetXferDialogTop(twips); }
+    CommStatus LineFree() override;
 
     // The transfers: the main window their dialog is placed over, time-outs
     // and retries, and the last failure's reason.

@@ -182,7 +182,8 @@ void formZmodem::Form_Activate()
     PrimaryPort().OverrideHandshaking(7, false, 0);
     if (inBootCode) {
         // The window's own line settings, also while a transfer runs: the
-        // window active before may have put its own on the port.
+        // window active before may have asked for its own, which would
+        // otherwise be put on the port at the transfer's end.
         SetPrimaryRate(115200);
         // The ESN is asked for only while the window waits for nothing else.
         // A transfer (it owns the port), the pause before Program All's next

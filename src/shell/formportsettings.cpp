@@ -371,10 +371,10 @@ void formPortSettings::buttonOK_Click()
     // A port whose device went away is closed too, and is sought again after.
     const bool primaryWasOpen = primary.comPortOpen;
     const bool primaryWasLost = primary.GetCommPortLost();
-    primary.CloseCommPort();
+    primary.CloseForChange();
     const bool secondaryWasOpen = secondary.comPortOpen;
     const bool secondaryWasLost = secondary.GetCommPortLost();
-    secondary.CloseCommPort();
+    secondary.CloseForChange();
 
     WritePort(PrimaryLists(), primary);
     WritePort(SecondaryLists(), secondary);

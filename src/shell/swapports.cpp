@@ -50,10 +50,11 @@ void SwapPorts()
     const bool secondaryWasLost = secondary.GetCommPortLost();
     const LineSettings fromPrimary = ReadLineSettings(primary);
 
-    // Both ports are closed before either opens again; failures are shown by
-    // the port objects. A port whose device went away is sought again.
-    primary.CloseCommPort();
-    secondary.CloseCommPort();
+    // Both ports are closed before either opens again (a port that a file
+    // transfer owns, at the transfer's end); failures are shown by the port
+    // objects. A port whose device went away is sought again.
+    primary.CloseForChange();
+    secondary.CloseForChange();
     WriteLineSettings(primary, fromSecondary);
     WriteLineSettings(secondary, fromPrimary);
     primary.ReopenAfterChange(primaryWasOpen, primaryWasLost);

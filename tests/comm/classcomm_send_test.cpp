@@ -196,18 +196,29 @@ TEST_F(SendPath, KeyedSends)
     EXPECT_EQ(port.GetTxBytes(), 6);
 }
 
-TEST_F(SendPath, AFailedKeyResetsThePortAndDropsTheText)
+// A key that cannot be raised: the port is reset, the text dropped and the
+// technician told why, as for every refused send.
+TEST_F(SendPath, AFailedKeyResetsThePortDropsTheTextAndSaysWhy)
 {
     Open();
     fake.Fail("RTSEnabled=True", "no RTS");
-    EXPECT_EQ(port.SendString("text", 10), 0);
+    EXPECT_FALSE(port.SendStringAccepted("text", 10));
     EXPECT_EQ(fake.SetsOf({"PortOpen", "Handshaking"}),
               (Sets{"Handshaking=2", "Handshaking=0", "PortOpen=False", "PortOpen=True", "Handshaking=0",
                     "Handshaking=0", "Handshaking=2"}));
     EXPECT_TRUE(port.GetCommPortOpen());
     EXPECT_FALSE(port.GetRTS());
     EXPECT_TRUE(peer.pendingTxStr().empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(messages.Texts(), Sets{"Could Not Send Data For Com Port 1\r\nno RTS"});
+    EXPECT_TRUE(fake.wire.empty());
+
+    // Likewise when RTS/CTS flow control cannot be turned on.
+    fake.Succeed("RTSEnabled=True");
+    fake.Fail("Handshaking=2", "no flow control");
+    messages.messages.clear();
+    EXPECT_FALSE(port.SendStringAccepted("text", 3));
+    EXPECT_EQ(messages.Texts(), Sets{"Could Not Send Data For Com Port 1\r\nno flow control"});
+    EXPECT_TRUE(fake.wire.empty());
 }
 
 TEST_F(SendPath, ChunksAndPendingText)

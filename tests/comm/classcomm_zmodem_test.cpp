@@ -2,6 +2,7 @@
 #include "core/numtext.h"
 #include "portfixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,149 @@ TEST_F(PortZmodem, NothingLooksAtThePortOrTheSendPath)
     EXPECT_EQ(fake.SetsOf({"UploadFileName"}), Sets{"UploadFileName=f"});
     EXPECT_EQ(peer.pendingTxStr(), "pending");
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// ---- A running transfer owns the port ----------------------------------------
+
+constexpr const char* kTransferRefusal = "Could Not Send Data For Com Port 1\r\nA file transfer is running";
+
+class TransferOwnsThePort : public test::PortFixture {
+protected:
+    // The port open in the firmware window's mode and rate, a transfer running.
+    void StartTransfer()
+    {
+        ASSERT_TRUE(port.OpenCommPort());
+        port.OverrideHandshaking(7, false, 0);
+        port.OverrideSettings(115200, false, 8, 1, "n");
+        port.ZmodemUpload("app.ldr");
+        fake.transferStatus = 7;
+        fake.sets.clear();
+    }
+    Sets LineSets() const { return fake.SetsOf({"Settings", "RTSEnabled", "DTREnabled", "Handshaking", "PortOpen"}); }
+};
+
+// A line sent in any mode while a transfer runs is refused before RTS,
+// handshaking, the queue or a wait is touched, with the transfer's reason;
+// nothing of it goes out when the transfer has ended.
+struct RefusedSend {
+    const char* name;
+    int32_t txMode;
+    bool cts;
+    bool rtsOff; // RTS was dropped by hand before the send (a keyed send would wait for CTS to drop)
+};
+
+void PrintTo(const RefusedSend& c, std::ostream* out) { *out << c.name; }
+
+class RefusedDuringATransfer : public TransferOwnsThePort, public ::testing::WithParamInterface<RefusedSend> {};
+
+TEST_P(RefusedDuringATransfer, NothingTouchesTheLineNowOrLater)
+{
+    const RefusedSend& c = GetParam();
+    port.txModeValue = c.txMode;
+    StartTransfer();
+    fake.cts = c.cts;
+    timer.Fire(); // the tick reads CTS
+    if (c.rtsOff) peer.rtsLine() = false;
+
+    EXPECT_FALSE(port.SendStringAccepted("typed line\r\n", c.txMode));
+    EXPECT_EQ(messages.Texts(), Sets{kTransferRefusal});
+    EXPECT_EQ(fake.sets, Sets{});
+    EXPECT_TRUE(peer.pendingTxStr().empty());
+    EXPECT_EQ(peer.ctsWaitTicks(), 0);
+    EXPECT_EQ(peer.ctsBusyTicks(), 0);
+
+    // Past every CTS time-out: no time-out, no reset of the port.
+    timer.Fire(3 * peer.TimeoutTicks(port.ctsTimeoutTime));
+    EXPECT_EQ(LineSets(), Sets{});
+    EXPECT_EQ(messages.Texts(), Sets{kTransferRefusal});
+
+    // The transfer ends: the line is the port's again, and the refused text
+    // never goes out.
+    fake.transferStatus = 0;
+    timer.Fire();
+    fake.DrainOutput();
+    timer.Fire(3 * peer.TimeoutTicks(port.ctsTimeoutTime));
+    EXPECT_TRUE(fake.wire.empty());
+    EXPECT_EQ(fake.SetsOf({"RTSEnabled", "Handshaking"}), Sets{});
+    EXPECT_TRUE(port.GetCommPortOpen());
+    EXPECT_EQ(messages.Texts(), Sets{kTransferRefusal});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryMode, RefusedDuringATransfer,
+    ::testing::Values(RefusedSend{"BufferedNoHandshaking", 1, false, false},
+                      RefusedSend{"BufferedRtsCtsCtsNeverComes", 3, false, false},
+                      RefusedSend{"BufferedRtsCtsCtsFollowsRts", 3, true, false},
+                      RefusedSend{"SyncEscRtsCtsCtsOnWithRtsOff", 2, true, true},
+                      RefusedSend{"KeyedMode10", 10, false, false}),
+    [](const ::testing::TestParamInfo<RefusedSend>& info) { return std::string(info.param.name); });
+
+// Windows activated during the transfer put their format, mode and lines on
+// the port: the line keeps the transfer's until it ends, then takes the last
+// ones asked.
+TEST_F(TransferOwnsThePort, WhatWindowsAskWaitsForTheEndAndTheLastAskIsApplied)
+{
+    port.baudRate = 9600;
+    port.txModeValue = 5; // "Buffered with Flow Control HS"
+    StartTransfer();
+    const std::string transferLine = fake.settings;
+    ASSERT_EQ(transferLine, "115200,n,8,1");
+
+    // The terminal, the port signal test and the firmware window, in turn.
+    port.RestoreHandshaking();
+    port.RestoreSettings(false);
+    port.SetDtrSignal(true);
+    port.OverrideHandshaking(7, false, 0);
+    port.OverrideSettings(115200, false, 8, 1, "n");
+    port.RestoreHandshaking();
+    port.RestoreSettings(false);
+    timer.Fire(5);
+    EXPECT_EQ(LineSets(), Sets{});
+    EXPECT_EQ(fake.settings, transferLine);
+    EXPECT_EQ(fake.handshaking, kHandshakeNone);
+    EXPECT_FALSE(fake.rts);
+    EXPECT_TRUE(messages.messages.empty());
+
+    fake.transferStatus = 0;
+    EXPECT_EQ(port.GetZmodemStatus(), 0); // the window that watches the transfer sees its end
+    EXPECT_EQ(fake.settings, "9600,n,8,1");
+    EXPECT_EQ(fake.handshaking, kHandshakeRtsCts);
+    EXPECT_TRUE(fake.rts);
+    EXPECT_TRUE(port.GetRTS());
+    EXPECT_EQ(port.GetWorkingTxMode(), 5);
+    EXPECT_EQ(port.GetWorkingBaudRate(), 9600);
+    EXPECT_EQ(peer.txChunkSize(), 8750);
+
+    // From now on changes reach the line at once.
+    fake.sets.clear();
+    port.OverrideSettings(19200, false, 8, 1, "n");
+    EXPECT_EQ(fake.SetsOf({"Settings"}), Sets{"Settings=19200,n,8,1"});
+}
+
+// Port Settings OK during a transfer: the port stays the transfer's, and is
+// closed and opened with the new settings at its end, with what a window
+// asked after the change on top.
+TEST_F(TransferOwnsThePort, AChangeOfTheConfiguredSettingsWaitsForTheEnd)
+{
+    StartTransfer();
+    const bool wasOpen = port.comPortOpen;
+    port.CloseForChange();
+    port.portNumber = 3;
+    port.baudRate = 19200;
+    port.ReopenAfterChange(wasOpen, false);
+    EXPECT_TRUE(port.GetCommPortOpen());
+    EXPECT_EQ(LineSets(), Sets{});
+    EXPECT_EQ(fake.transferStatus, 7);
+    port.OverrideHandshaking(7, false, 0); // the active window's own mode
+    EXPECT_EQ(LineSets(), Sets{});
+
+    fake.transferStatus = 0;
+    timer.Fire();
+    EXPECT_EQ(fake.SetsOf({"PortOpen", "PortNumber"}), (Sets{"PortOpen=False", "PortNumber=3", "PortOpen=True"}));
+    EXPECT_TRUE(port.GetCommPortOpen());
+    EXPECT_EQ(fake.settings, "19200,n,8,1");
+    EXPECT_EQ(port.GetWorkingTxMode(), 7);
+    EXPECT_TRUE(fake.dtr); // mode 7 raises DTR
 }
 
 } // namespace

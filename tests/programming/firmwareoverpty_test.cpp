@@ -14,6 +14,7 @@
 #include "shell/filenames.h"
 #include "shell/shellfixture.h"
 #include "support/scriptedmodem.h"
+#include "terminal/formhextext.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <termios.h>
 
 namespace zelt {
 namespace {
@@ -84,6 +86,19 @@ protected:
         return ready ? form : nullptr;
     }
 
+    // Writes the image as the application code's file, opens the window in
+    // boot code and starts the load; nullptr when it did not start.
+    formZmodem* StartLoad(const std::string& image)
+    {
+        test::TempDir::WriteFile(source.file("app.ldr"), image);
+        AppCodeFileName = source.file("app.ldr");
+        formZmodem* form = OpenInBootCode();
+        if (form == nullptr) return nullptr;
+        form->buttonProgram_Click();
+        EXPECT_TRUE(TransferRunning());
+        return TransferRunning() ? form : nullptr;
+    }
+
     // Waits for the end of the load: the window says it was successful, the
     // boot code's receiver has the image byte for byte and ends well.
     void ExpectLoaded(const std::string& image)
@@ -109,8 +124,37 @@ protected:
     {
         std::vector<std::string> texts;
         for (const std::string& text : messages.Texts())
-            if (!text.starts_with("Could Not Override Handshaking")) texts.push_back(text);
+            if (!text.starts_with("Could Not Override Handshaking") &&
+                !text.starts_with("Could Not Restore Handshaking"))
+                texts.push_back(text);
         return texts;
+    }
+
+    // The line settings as the far end sees them: the pseudo-terminal's
+    // speed and whether RTS/CTS flow control is on.
+    struct LineSettings {
+        speed_t speed;
+        bool rtsCts;
+        bool operator==(const LineSettings&) const = default;
+    };
+    LineSettings FarEndSettings() const
+    {
+        termios settings{};
+        EXPECT_EQ(tcgetattr(line.slaveFd(), &settings), 0);
+        return {cfgetospeed(&settings), (settings.c_cflag & CRTSCTS) != 0};
+    }
+    bool TransferRunning() { return control.TransferStatus().value == 7; }
+
+    // Opens the primary text terminal in front of the firmware window.
+    formHexText* OpenPrimaryTerminal()
+    {
+        catalog().Open("PrimaryTextTerminal");
+        auto* terminal = qobject_cast<formHexText*>(catalog().Existing("PrimaryTextTerminal"));
+        EXPECT_NE(terminal, nullptr);
+        if (terminal != nullptr) {
+            EXPECT_TRUE(InFront(*terminal));
+        }
+        return terminal;
     }
 
     test::PtyLine line;
@@ -156,13 +200,8 @@ TEST_F(FirmwareOverPty, LoadsTheApplicationImageIntoTheBootCodeByteForByte)
 TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile)
 {
     const std::string image = test::RandomBytes(2000000, 12);
-    test::TempDir::WriteFile(source.file("app.ldr"), image);
-    AppCodeFileName = source.file("app.ldr");
-
-    formZmodem* form = OpenInBootCode();
+    formZmodem* form = StartLoad(image);
     ASSERT_NE(form, nullptr);
-
-    form->buttonProgram_Click();
     ASSERT_EQ(form->State(), kZmTransfer);
     ASSERT_EQ(PrimaryPort().GetZmodemStatus(), 7);
     catalog().Open("PrimaryTextTerminal");
@@ -179,6 +218,76 @@ TEST_F(FirmwareOverPty, ALoadGoesOnToItsEndWhenAnotherWindowIsActivatedMeanwhile
     EXPECT_EQ(std::count(modem.commands.begin(), modem.commands.end(), "getesn"), 1)
         << testing::PrintToString(modem.commands);
     EXPECT_TRUE(form->buttonProgram->isEnabled());
+}
+
+// The technician brings the primary terminal ("Buffered with Flow Control
+// HS" at 9600) to the front during the load and stays there: the line keeps
+// the transfer's settings to its end, then takes the terminal's. Back in the
+// firmware window, the load is reported whole.
+TEST_F(FirmwareOverPty, TheLineKeepsTheTransfersSettingsWhileTheTerminalIsActive)
+{
+    PrimaryPort().baudRate = 9600;
+    PrimaryPort().txModeValue = 5;
+    const std::string image = test::RandomBytes(300000, 13);
+    ASSERT_NE(StartLoad(image), nullptr);
+    const LineSettings transfers{B115200, false};
+    ASSERT_EQ(FarEndSettings(), transfers);
+    ASSERT_NE(OpenPrimaryTerminal(), nullptr);
+
+    // Read at the far end all through the transfer.
+    size_t samples = 0;
+    size_t others = 0;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            Pump();
+            if (!TransferRunning()) return true;
+            ++samples;
+            if (!(FarEndSettings() == transfers)) ++others;
+            return false;
+        },
+        60000));
+    EXPECT_GT(samples, 0u);
+    EXPECT_EQ(others, 0u) << "of " << samples << " samples";
+
+    // Ended: the terminal, still in front, has its own settings. (rz, which
+    // works the pseudo-terminal from the master, puts back the settings it
+    // found when it exits, so here the control tells what the port set.)
+    EXPECT_TRUE(test::WaitUntil([&] {
+        Pump();
+        return control.Settings() == "9600,n,8,1" && control.Handshaking() == kHandshakeRtsCts;
+    }));
+
+    catalog().Open("formZmodem");
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(image));
+    EXPECT_EQ(FarEndSettings(), transfers);
+}
+
+// A line typed in the primary terminal in "Buffered with RTS/CTS HS" during
+// the load is refused with the transfer's reason, as in every other mode,
+// before the key is raised; the load ends whole and the line never goes out.
+TEST_F(FirmwareOverPty, ALineTypedInAKeyedModeDuringTheLoadIsRefusedAndTheLoadEndsWhole)
+{
+    PrimaryPort().txModeValue = 3;
+    const std::string image = test::RandomBytes(300000, 14);
+    ASSERT_NE(StartLoad(image), nullptr);
+    formHexText* terminal = OpenPrimaryTerminal();
+    ASSERT_NE(terminal, nullptr);
+    messages.messages.clear();
+
+    terminal->textTxData->setText(QStringLiteral("hello"));
+    terminal->SendTxData();
+    EXPECT_TRUE(TransferRunning());
+    EXPECT_EQ(WindowMessages(), std::vector<std::string>{"Could Not Send Data For Com Port 1\r\nA file transfer is "
+                                                         "running on " +
+                                                         line.slaveName() + " (COM1)"});
+    messages.messages.clear();
+
+    catalog().Open("formZmodem");
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(image));
+    for (int i = 0; i < 5; ++i) Pump();
+    EXPECT_TRUE(std::none_of(modem.commands.begin(), modem.commands.end(),
+                             [](const std::string& command) { return command.find("hello") != std::string::npos; }))
+        << testing::PrintToString(modem.commands);
 }
 
 } // namespace

@@ -111,6 +111,11 @@ public:
     CommReading<double> XferDialogHeight() override { return Read("XferDialogHeight", xferDialogHeight); }
     CommStatus SetXferDialogLeft(double value) override;
     CommStatus SetXferDialogTop(double value) override;
+    // A transfer owns the line while its status reads running (7).
+    CommStatus LineFree() override
+    {
+        return transferStatus == 7 ? CommStatus::Failure("A file transfer is running") : CommStatus();
+    }
 
 private:
     // Records the set and answers the scripted failure, if any.
