@@ -1,6 +1,7 @@
 // The program's entry routine: the locale's separators, the control libraries'
 // classes, then the main window, whose load step and first activation start
-// everything else. The program ends when the main window has closed.
+// everything else. The program ends when the main window has closed, without
+// another click.
 #include "core/appfolders.h"
 #include "core/localeinfo.h"
 #include "core/mainwindowview.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -49,6 +51,10 @@ int main(int argc, char* argv[])
     if (!linkListener.Listen(linkError)) std::fprintf(stderr, "zelt: no link for other programs: %s\n", linkError.c_str());
     zelt::SetProgramLink(&linkServer, &linkTransport);
 
+    // Once the event loop has stopped, no box waits for a click: what is
+    // still waiting, and what is asked for as the program goes, is written
+    // to standard error.
+    std::optional<zelt::UnattendedEnd> ending;
     int result = 0;
     {
         zelt::MDIMain mainWindow;
@@ -58,13 +64,12 @@ int main(int argc, char* argv[])
         mainWindow.Show();
         mainWindow.activateWindow();
         result = app.exec();
+        ending.emplace();
         zelt::UninstallBusyPointer();
         zelt::SetMainWindowView(nullptr);
     }
     zelt::SetProgramLink(nullptr, nullptr);
     zelt::SetFileDialogService(nullptr);
-    // Without the poster, the boxes still waiting for their turn (asked for
-    // as the program ended) are shown now, in order, before the program goes.
     zelt::SetMessagePoster({});
     zelt::SetMessageService(nullptr);
     return result;

@@ -212,9 +212,10 @@ public:
     // caller that sends through another operation compares it before and
     // after.
     uint32_t RefusedSends() const { return refusedSends; }
-    // The sends among them refused because too much waits to be sent
-    // (kPendingTxLimit).
-    uint32_t FullQueueRefusals() const { return fullQueueRefusals; }
+    // Why the last of them was refused, in one line ("Com Port 1 Not
+    // Open!!", kPendingTxFullText, "Could Not Send Data For Com Port 1: "
+    // and the control's reason).
+    const std::string& LastRefusal() const { return lastRefusal; }
     // Byte values, the first `length` of them; a value outside 0..255 goes as
     // its low byte.
     int32_t SendBuffer(std::span<const int16_t> values, int32_t length, int32_t tmpTxMode);
@@ -318,6 +319,10 @@ private:
     void QueuePortMessage(const std::string& text) const;
     // The lead, the port number, CR LF and the control's error text.
     void ShowPortError(const std::string& lead, const std::string& error) const;
+    // A send refused, and why.
+    void RefuseSend(std::string reason);
+    std::string NotOpenText() const;
+    std::string SendFailureText(const std::string& error) const;
     // XferDialogLeft and XferDialogTop from the main window's size and the dialog's.
     void PlaceZmodemDialog();
     void ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits, int16_t newStopBits,
@@ -551,7 +556,7 @@ private:
     // Sends refused since the object was made: the port closed, too much
     // waiting, the control refused the text or a failed key dropped it.
     uint32_t refusedSends = 0;
-    uint32_t fullQueueRefusals = 0;
+    std::string lastRefusal;
 
     // ResendHeld is under way.
     bool resendingHeld = false;

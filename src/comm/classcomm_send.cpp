@@ -27,13 +27,26 @@ bool classComm::ContinuePendingTx()
     return false;
 }
 
+void classComm::RefuseSend(std::string reason)
+{
+    ++refusedSends;
+    lastRefusal = std::move(reason);
+}
+
+std::string classComm::NotOpenText() const { return "Com Port " + FormatWholeNumber(portNumber) + " Not Open!!"; }
+
+std::string classComm::SendFailureText(const std::string& error) const
+{
+    return "Could Not Send Data For Com Port " + FormatWholeNumber(portNumber) + ": " + error;
+}
+
 int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
 {
     if (!ReopenLostPort()) {
         // A device that stays away is told once per loss, not at every send.
-        if (!portLost || !lostRefusalTold) ShowPortMessage("Com Port " + FormatWholeNumber(portNumber) + " Not Open!!");
+        if (!portLost || !lostRefusalTold) ShowPortMessage(NotOpenText());
         lostRefusalTold = portLost;
-        ++refusedSends;
+        RefuseSend(NotOpenText());
         return 0;
     }
     if (tmpStr.empty()) return 0;
@@ -47,8 +60,7 @@ int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
     // slow: text that would pass the bound is refused whole, like a send the
     // control refuses. Held text sent again fits, for it was taken within it.
     if (tmpStr.size() > kPendingTxLimit - std::min(pendingTxStr.size(), kPendingTxLimit)) {
-        ++refusedSends;
-        ++fullQueueRefusals;
+        RefuseSend(kPendingTxFullText);
         ShowPortError("Could Not Send Data For Com Port ", kPendingTxFullText);
         return 0;
     }
@@ -78,7 +90,7 @@ bool classComm::SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode)
 
 void classComm::RefuseForTransfer(const std::string& text, const CommStatus& why)
 {
-    ++refusedSends;
+    RefuseSend(SendFailureText(why.error()));
     // Held text was reported taken when it was held: it stays held.
     if (resendingHeld) AppendPendingTx(text);
     ShowPortError("Could Not Send Data For Com Port ", why.error());
@@ -88,7 +100,7 @@ int32_t classComm::SendKeyed(const std::string& text)
 {
     ctsBusyTicks = 0;
     if (!GetCommPortOpen()) {
-        ++refusedSends;
+        RefuseSend(NotOpenText());
         return 0;
     }
     if (const CommStatus free = LineFreeOfTransfer(); !free) {
@@ -104,8 +116,8 @@ int32_t classComm::SendKeyed(const std::string& text)
         Ctrl().SetRTSEnabled(false);
         rtsLine = Ctrl().RTSEnabled();
         Ctrl().SetHandshaking(kHandshakeRtsCts);
-        ++refusedSends;
         // Told as every refused send is: the text is dropped.
+        RefuseSend(SendFailureText((raised ? flow : raised).error()));
         ShowPortError("Could Not Send Data For Com Port ", (raised ? flow : raised).error());
         return 0;
     }
@@ -148,7 +160,7 @@ int32_t classComm::TransmitPending(size_t keptWhenRefused)
 {
     if (!GetCommPortOpen()) { // pending text does not survive a send on a closed port
         ClearPendingTx();
-        ++refusedSends;
+        RefuseSend(NotOpenText());
         return 0;
     }
     const int64_t total = static_cast<int64_t>(pendingTxStr.size());
@@ -161,7 +173,7 @@ int32_t classComm::TransmitPending(size_t keptWhenRefused)
     // unless the caller lets them go.
     if (!sent) {
         n = 0;
-        ++refusedSends;
+        RefuseSend(SendFailureText(sent.error()));
         pendingTxStr.KeepFront(keptWhenRefused);
     } else if (n > 0) {
         txUndrained = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,10 @@ namespace {
 
 int holds = 0;
 int queueScopes = 0;
+// The callback being handled, innermost (none outside callbacks).
+const MessageQueueScope* innermostScope = nullptr;
+// The program is ending: no box waits for a click.
+int endings = 0;
 MessagePoster poster;
 // Changes with the poster: a turn posted to an earlier one is spent.
 unsigned posterGeneration = 0;
@@ -99,8 +104,17 @@ struct WaitingBox {
     Message message;
     std::function<void()> answered;
     bool held = false;
+    // Its text and title as one key (see TextKey), and the peer's kind of
+    // box (see KindOf; empty for any other box).
+    std::string textKey;
+    std::string kind;
 };
 std::deque<WaitingBox> waitingBoxes;
+// How many boxes of each text and title wait, beside the line: a box already
+// waiting is found at once, however long the line.
+std::unordered_map<std::string, int> waitingTexts;
+// How many boxes of each peer's kind wait or are on screen.
+std::unordered_map<std::string, int> peerKinds;
 // Every box on screen: messages and input boxes.
 int boxesUp = 0;
 // A turn of the waiting boxes is posted and has not run yet.
@@ -108,11 +122,44 @@ bool turnPosted = false;
 
 bool Queues() { return queueScopes > 0 && poster; }
 
-bool Waits(const Message& message)
+std::string TextKey(const Message& message) { return message.title + '\0' + message.text; }
+
+// A peer's kind of box: the peer, the title and the text with each run of
+// digits as one "#", so that texts that differ only in their numbers are of
+// one kind. Empty outside the handling of a peer's request.
+std::string KindOf(const Message& message)
 {
-    return std::any_of(waitingBoxes.begin(), waitingBoxes.end(), [&message](const WaitingBox& box) {
-        return box.message.text == message.text && box.message.title == message.title;
-    });
+    if (innermostScope == nullptr || innermostScope->Peer().empty()) return {};
+    std::string kind = innermostScope->Peer() + '\0' + message.title + '\0';
+    kind.reserve(kind.size() + message.text.size());
+    bool inNumber = false;
+    for (char c : message.text) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit) {
+            kind += c;
+        } else if (!inNumber) {
+            kind += '#';
+        }
+        inNumber = digit;
+    }
+    return kind;
+}
+
+// One more box of the key. A count that could not be kept only lets a
+// duplicate in.
+void CountIn(std::unordered_map<std::string, int>& counts, const std::string& key)
+{
+    if (key.empty()) return;
+    try {
+        ++counts[key];
+    } catch (...) {
+    }
+}
+
+void CountOut(std::unordered_map<std::string, int>& counts, const std::string& key)
+{
+    const auto it = key.empty() ? counts.end() : counts.find(key);
+    if (it != counts.end() && --it->second <= 0) counts.erase(it);
 }
 
 void RunAnswered(const std::function<void()>& answered)
@@ -147,13 +194,44 @@ MessageAnswer ShowNow(const Message& message)
     }
 }
 
-// Shows the first waiting box, then tells its caller.
-void ShowFirstWaiting()
+// A box the program ending leaves no time for: written to standard error
+// with its title, answered as closed without a choice.
+MessageAnswer WriteOut(const Message& message)
+{
+    try {
+        fallbackService.Show(message);
+    } catch (...) {
+    }
+    return DeclinedAnswer(message.buttons);
+}
+
+WaitingBox TakeFirstWaiting()
 {
     WaitingBox box = std::move(waitingBoxes.front());
     waitingBoxes.pop_front();
+    CountOut(waitingTexts, box.textKey);
+    return box;
+}
+
+// Shows the first waiting box, then tells its caller.
+void ShowFirstWaiting()
+{
+    WaitingBox box = TakeFirstWaiting();
     ShowNow(box.message);
+    // The peer's kind is free again once its box has been answered.
+    CountOut(peerKinds, box.kind);
     RunAnswered(box.answered);
+}
+
+// Writes every waiting box out, in order.
+void WriteOutWaiting()
+{
+    while (!waitingBoxes.empty()) {
+        WaitingBox box = TakeFirstWaiting();
+        WriteOut(box.message);
+        CountOut(peerKinds, box.kind);
+        RunAnswered(box.answered);
+    }
 }
 
 void TakeTurn(unsigned generation);
@@ -205,17 +283,33 @@ void ShowWaitingFirst()
 // when it could not be put in line.
 bool Enqueue(const Message& message, std::function<void()> answered, bool held)
 {
-    // The same box waiting, or on screen, is enough.
-    if (Waits(message) || OnScreen::Shows(message)) {
+    std::string textKey;
+    std::string kind;
+    bool enough = false;
+    try {
+        textKey = TextKey(message);
+        kind = KindOf(message);
+        // The same box waiting, or on screen, is enough; so is, of one
+        // peer's boxes, one of the same kind.
+        enough = waitingTexts.contains(textKey) || OnScreen::Shows(message) ||
+                 (!kind.empty() && peerKinds.contains(kind));
+    } catch (...) {
+        return false;
+    }
+    if (enough) {
         RunAnswered(answered);
         return true;
     }
     try {
-        waitingBoxes.push_back(WaitingBox{message, std::move(answered), held});
+        waitingBoxes.push_back(WaitingBox{message, std::move(answered), held, std::move(textKey), std::move(kind)});
     } catch (...) {
         return false;
     }
+    CountIn(waitingTexts, waitingBoxes.back().textKey);
+    CountIn(peerKinds, waitingBoxes.back().kind);
     if (held || PostTurn()) return true;
+    CountOut(waitingTexts, waitingBoxes.back().textKey);
+    CountOut(peerKinds, waitingBoxes.back().kind);
     waitingBoxes.pop_back();
     return false;
 }
@@ -241,6 +335,7 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
                           int defaultButton)
 {
     Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, buttons, defaultButton};
+    if (endings > 0) return WriteOut(message);
     if (buttons == MessageButtons::Ok) {
         if (holds > 0 && Enqueue(message, {}, true)) return MessageAnswer::Ok;
         // Inside a callback, or while another box is up: in line.
@@ -269,25 +364,58 @@ void QueueMessage(const std::string& text, MessageIcon icon, const std::string& 
                   std::function<void()> answered)
 {
     const Message message{text, title.empty() ? std::string(kDefaultMessageTitle) : title, icon, MessageButtons::Ok, 0};
+    if (endings > 0) {
+        WriteOut(message);
+        RunAnswered(answered);
+        return;
+    }
     if (poster && Enqueue(message, answered, false)) return;
     ShowMessage(text, icon, MessageButtons::Ok, title);
     RunAnswered(answered);
 }
 
-MessageQueueScope::MessageQueueScope() { ++queueScopes; }
+MessageQueueScope::MessageQueueScope(std::string peer) noexcept : peer_(std::move(peer)), outer_(innermostScope)
+{
+    ++queueScopes;
+    innermostScope = this;
+}
 
-MessageQueueScope::~MessageQueueScope() { --queueScopes; }
+MessageQueueScope::~MessageQueueScope()
+{
+    --queueScopes;
+    innermostScope = outer_;
+}
 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText)
 {
     try {
+        const std::string shownTitle = title.empty() ? std::string(kDefaultMessageTitle) : title;
+        if (endings > 0) {
+            WriteOut(Message{prompt, shownTitle});
+            return {};
+        }
         ShowWaitingFirst();
         BoxUp up;
-        return CurrentMessageService().Input(prompt, title.empty() ? std::string(kDefaultMessageTitle) : title,
-                                             defaultText);
+        return CurrentMessageService().Input(prompt, shownTitle, defaultText);
     } catch (...) {
         return {};
     }
+}
+
+UnattendedEnd::UnattendedEnd()
+{
+    if (endings++ == 0) WriteOutWaiting();
+}
+
+UnattendedEnd::~UnattendedEnd() { --endings; }
+
+void ShowEndOfRunMessage(const std::string& text, MessageIcon icon)
+{
+    if (endings == 0) {
+        ShowMessage(text, icon);
+        return;
+    }
+    ShowNow(Message{text, kDefaultMessageTitle, icon, MessageButtons::Ok, 0});
 }
 
 } // namespace zelt

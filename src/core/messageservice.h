@@ -87,9 +87,9 @@ public:
 // box is up: a box whose turn comes then waits until that one is answered.
 // The poster hands a task to the event loop; the program installs Qt's, tests
 // may install one. With none installed the boxes are shown at once. Replacing
-// the poster hands the boxes still waiting to the new one; removing it (the
-// program's end, when the event loop has stopped) shows them at once, in
-// order.
+// the poster hands the boxes still waiting to the new one; removing it (no
+// event loop will run them) shows them at once, in order. At the program's
+// end, see UnattendedEnd.
 using MessagePoster = std::function<void(std::function<void()>)>;
 void SetMessagePoster(MessagePoster poster);
 
@@ -104,13 +104,47 @@ void QueueMessage(const std::string& text, MessageIcon icon = MessageIcon::None,
 // request), a box with only OK is queued as by QueueMessage and the caller
 // goes on as after its OK; so are the boxes a hold ends meanwhile. A box with
 // a choice is still shown at once.
+//
+// The handling of a peer's requests names the peer (any text that tells the
+// peers apart): of the boxes queued while the innermost scope names a peer,
+// those of one kind (the same title, texts that differ only in their
+// numbers: "The line holds 300 bytes" and "... 301 bytes") are one box while
+// one of them waits or is on screen; the first stands for the others. A
+// scope without a peer (a tick, a port's event, the window's own work inside
+// a peer's wait) merges nothing beyond the same box.
 class MessageQueueScope {
 public:
-    MessageQueueScope();
+    explicit MessageQueueScope(std::string peer = {}) noexcept;
     ~MessageQueueScope();
     MessageQueueScope(const MessageQueueScope&) = delete;
     MessageQueueScope& operator=(const MessageQueueScope&) = delete;
+
+    const std::string& Peer() const { return peer_; }
+
+private:
+    std::string peer_;
+    const MessageQueueScope* outer_;
 };
+
+// While one lives, the program is ending (the technician has chosen to end
+// it, or its event loop has stopped): no box waits for a click. The boxes
+// waiting for their turn when the first one is made, and every box asked for
+// while one lives, are written to standard error with their titles ("Port
+// Error: Com Port 1 Not Open!!") instead of being shown; a box with a choice
+// answers as closed without one (DeclinedAnswer), an input box as cancelled,
+// and a queued box's `answered` runs at once.
+class UnattendedEnd {
+public:
+    UnattendedEnd();
+    ~UnattendedEnd();
+    UnattendedEnd(const UnattendedEnd&) = delete;
+    UnattendedEnd& operator=(const UnattendedEnd&) = delete;
+};
+
+// The end-of-run report of what the run could not keep (settings that could
+// not be saved): an OK box shown even while the program ends; otherwise as
+// ShowMessage.
+void ShowEndOfRunMessage(const std::string& text, MessageIcon icon);
 
 // An input box through the installed service: the text entered, or the empty
 // text when cancelled. An empty title becomes "ZELT". Like a question, it

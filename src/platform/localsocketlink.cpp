@@ -105,6 +105,9 @@ void Write(QLocalSocket& socket, const LinkMessage& message)
     socket.flush();
 }
 
+// Tells the channels apart as peers whose boxes are merged by kind.
+uint64_t linkChannels = 0;
+
 // The client end of a conversation over a socket. A request waits for its
 // answer; what the server sends unasked in the meantime is handed on after
 // the request has returned, in order. Answers come in the order of the
@@ -178,6 +181,8 @@ private:
         ReadAvailable();
         if (!answers_.empty() || ended_ || socket_->state() != QLocalSocket::ConnectedState || wait.hasExpired())
             return;
+        // What the windows do meanwhile is their own, not the asking peer's.
+        MessageQueueScope windowsWork;
         EndAtTheDeadline(timer, loop, wait);
         ServeWaitingPeers();
         loop.exec();
@@ -223,8 +228,9 @@ private:
 
     void Dispatch()
     {
-        // The boxes of what is handed on are shown once it is over.
-        MessageQueueScope boxesAfterTheDispatch;
+        // The boxes of what is handed on are shown once it is over; the
+        // other program's texts are its requests.
+        MessageQueueScope boxesAfterTheDispatch(linkPeer_);
         while (!unasked_.empty() && !calling_) {
             const LinkMessage message = std::move(unasked_.front());
             unasked_.pop_front();
@@ -243,6 +249,7 @@ private:
     bool ended_ = false;
     bool terminateQueued_ = false;
     bool dispatchQueued_ = false;
+    const std::string linkPeer_ = "linked program " + std::to_string(++linkChannels);
 };
 
 class ServerConnection;
@@ -372,8 +379,9 @@ public:
         // with what has come meanwhile, and asks for the next turn.
         if (busy_ > 0) return;
         ++busy_;
-        // Boxes asked for here are shown once this turn is over.
-        MessageQueueScope boxesAfterTheTurn;
+        // Boxes asked for here are shown once this turn is over; of this
+        // peer's boxes, those of one kind are one.
+        MessageQueueScope boxesAfterTheTurn("peer " + std::to_string(id_));
         Fill();
         int handled = 0;
         while (open_ && !ending_ && handled < framesATurn_) {

@@ -5,6 +5,7 @@
 // every new text is handled like an execute string.
 #include "production/formprodtest.h"
 
+#include "comm/classcomm.h"
 #include "core/messageservice.h"
 #include "core/numtext.h"
 #include "model/rangetables.h"
@@ -104,7 +105,14 @@ std::optional<std::string> formProdTest::DdeDstText(const std::string& text, int
 {
     if (std::optional<std::string> refusal = ValueRefusal(ParseEngTest(text))) return refusal;
     labelDdeDst->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    return EngTestLink(text, conversation);
+    // A command to the unit that its port refuses (closed, owned by a
+    // transfer, too much waiting) is refused to the peer with the port's
+    // reason; the port has told the technician.
+    const classComm& unitPort = PrimaryPort();
+    const uint32_t refusedBefore = unitPort.RefusedSends();
+    std::optional<std::string> refusal = EngTestLink(text, conversation);
+    if (!refusal && unitPort.RefusedSends() != refusedBefore) return unitPort.LastRefusal();
+    return refusal;
 }
 
 std::optional<std::string> formProdTest::EngTestLink(const std::string& text, int64_t conversation)

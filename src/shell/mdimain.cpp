@@ -369,11 +369,19 @@ void MDIMain::closeEvent(QCloseEvent* event)
     }
     bool cancel = false;
     MDIForm_QueryUnload(cancel, UnloadMode::ControlMenu);
-    // From the technician's choice on, work that waited (a question, a link
-    // back) does not go on.
-    if (!cancel) SetProgramEnding(true);
-    // The open windows close first, each recording its place.
-    if (!cancel && !catalog_.UnloadAll(UnloadMode::MDIForm)) cancel = true;
+    if (!cancel) {
+        // From the technician's choice on, work that waited (a question, a
+        // link back) does not go on.
+        SetProgramEnding(true);
+        // The open windows close first, each recording its place (and
+        // asking what it must); what they only tell waits until the close is
+        // sure.
+        MessageHold asTheWindowsClose;
+        if (!catalog_.UnloadAll(UnloadMode::MDIForm))
+            cancel = true;
+        else
+            ending_.emplace(); // the program ends without another click
+    }
     if (cancel) {
         SetProgramEnding(false);
         event->ignore();
@@ -418,7 +426,7 @@ void MDIMain::MDIForm_Unload()
     ports_.reset(); // both port objects end: an open port closes
     // One message for all the settings this run could not keep.
     if (!failures.Failures().empty())
-        ShowMessage(failures.Text("The settings could not be saved to "), MessageIcon::Exclamation);
+        ShowEndOfRunMessage(failures.Text("The settings could not be saved to "), MessageIcon::Exclamation);
 }
 
 void MDIMain::SaveFilenames(const std::string& settingsFile)

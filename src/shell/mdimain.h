@@ -4,6 +4,7 @@
 // (test counter, port numbers, file names). It owns the window catalog.
 #pragma once
 
+#include "core/messageservice.h"
 #include "core/textutil.h"
 #include "platform/filedialog.h"
 #include "platform/portbinding.h"
@@ -304,6 +305,9 @@ private:
     bool formLoaded_ = false;
     bool activated_ = false;
     bool unloaded_ = false;
+    // From the moment the technician has chosen to end the program: no box
+    // waits for a click.
+    std::optional<UnattendedEnd> ending_;
     // The remembered outer size, applied again once the window system's frame
     // is known (at the first activation).
     std::optional<std::pair<double, double>> restoredSize_;

@@ -313,45 +313,41 @@ void formHexText::RxSpecial(const std::string& text)
 
 // --- sending ---
 
-void formHexText::SendTxData()
+std::optional<std::string> formHexText::SendTxData()
 {
     // The box takes only characters with a Latin-1 byte; text set from code
     // that has another is not sent.
-    const std::optional<std::string> bytes = LineBytes(textTxData->text());
-    if (!bytes) return;
+    std::string refusal;
+    const std::optional<std::string> bytes = LineBytes(textTxData->text(), &refusal);
+    if (!bytes) return refusal;
     const std::string& line = *bytes;
     // With a link up the line is the sender's reply, and the relay sends no
     // empty line.
     if (ddeLink.LinkMode() != 0) {
         if (checkDdeEnable->isChecked()) {
             SetDdeReply(line);
-            return;
+            return std::nullopt;
         }
-        if (line.empty()) return;
+        if (line.empty()) return std::nullopt;
     }
-    SendLine(line);
+    return SendLine(line);
 }
 
-void formHexText::SendLine(const std::string& line)
+std::optional<std::string> formHexText::SendLine(const std::string& line)
 {
-    if (terminalPort == nullptr) return;
+    if (terminalPort == nullptr) return "The terminal is closed.";
     int32_t protocol = checkVkpTest->isChecked() ? 8 : terminalPort->txModeValue;
-    if (!asciiMode) {
-        SendHex(line, protocol);
-        return;
-    }
+    if (!asciiMode) return SendHex(line, protocol);
     protocol = TextProtocol(protocol);
-    if (protocol == 8) {
-        SendVkp(line);
-    } else if (protocol == 7) {
-        SendSRecord(line);
-    } else {
-        SendPlainText(line, protocol);
-    }
+    if (protocol == 8) return SendVkp(line);
+    if (protocol == 7) return SendSRecord(line);
+    return SendPlainText(line, protocol);
 }
+
+std::optional<std::string> formHexText::PortRefusal() const { return terminalPort->LastRefusal(); }
 
 // A line the port did not take is neither shown nor counted.
-void formHexText::SendPlainText(std::string line, int32_t protocol)
+std::optional<std::string> formHexText::SendPlainText(std::string line, int32_t protocol)
 {
     const int32_t counterBefore = TerminalTxCounter;
     if (checkPacketNumbers->isChecked()) {
@@ -360,16 +356,17 @@ void formHexText::SendPlainText(std::string line, int32_t protocol)
     }
     if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(line + "\r\n", protocol); })) {
         TerminalTxCounter = counterBefore;
-        return;
+        return PortRefusal();
     }
     if (!line.empty()) AppendTextNormalised(*txView, "\r\n" + line, false, true);
+    return std::nullopt;
 }
 
-void formHexText::SendHex(const std::string& line, int32_t protocol)
+std::optional<std::string> formHexText::SendHex(const std::string& line, int32_t protocol)
 {
-    if (line.empty()) return;
+    if (line.empty()) return std::nullopt;
     std::vector<int16_t> bytes = HexLineBytes(line);
-    if (bytes.empty()) return;
+    if (bytes.empty()) return "The line holds no hex digits.";
     int32_t sent = 0;
     const int32_t counterBefore = TerminalTxCounter;
     const uint32_t refusedBefore = terminalPort->RefusedSends();
@@ -378,10 +375,10 @@ void formHexText::SendHex(const std::string& line, int32_t protocol)
         // refused whole rather than cut.
         const int most = terminalPort->MaxSyncEscMessageLength();
         if (static_cast<int64_t>(bytes.size()) > most) {
-            ShowMessage("The line holds " + std::to_string(bytes.size()) + " bytes; one frame carries at most " +
-                            std::to_string(most) + ".",
-                        MessageIcon::Exclamation);
-            return;
+            std::string refusal = "The line holds " + std::to_string(bytes.size()) +
+                                  " bytes; one frame carries at most " + std::to_string(most) + ".";
+            ShowMessage(refusal, MessageIcon::Exclamation);
+            return refusal;
         }
         std::vector<int16_t> frame(SyncEscFrameCapacity(static_cast<int>(bytes.size())));
         sent = terminalPort->MessSyncEsc(frame, bytes, static_cast<int16_t>(bytes.size()));
@@ -394,12 +391,13 @@ void formHexText::SendHex(const std::string& line, int32_t protocol)
     }
     if (terminalPort->RefusedSends() != refusedBefore) {
         TerminalTxCounter = counterBefore;
-        return;
+        return PortRefusal();
     }
     if (sent != 0) AppendTextLimited(*txView, "\r\n" + line, true);
+    return std::nullopt;
 }
 
-void formHexText::SendVkp(const std::string& line)
+std::optional<std::string> formHexText::SendVkp(const std::string& line)
 {
     const double id = textVkpID->NumVal();
     const double portValue = std::isfinite(textVkpPort->NumVal()) ? std::nearbyint(textVkpPort->NumVal()) : 0;
@@ -407,19 +405,21 @@ void formHexText::SendVkp(const std::string& line)
     const std::string function = LineBytes(textVkpFunc->Text()).value_or(std::string());
     const int16_t command = function.empty() ? int16_t{0} : static_cast<int16_t>(static_cast<unsigned char>(function[0]));
     if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(classComm::MessVkp(line, id, command, device), 8); }))
-        return;
+        return PortRefusal();
     AppendTextNormalised(*txView, "\r\n" + VkpEchoLine(id, device, command, line), false, true);
+    return std::nullopt;
 }
 
-void formHexText::SendSRecord(const std::string& line)
+std::optional<std::string> formHexText::SendSRecord(const std::string& line)
 {
     const SRecordSend record = BuildTypedSRecord(line);
     if (!record.refusal.empty()) {
         ShowMessage(record.refusal, MessageIcon::Exclamation);
-        return;
+        return record.refusal;
     }
-    if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(record.line + "\r\n", 7); })) return;
+    if (!PortTookSend(*terminalPort, [&] { terminalPort->SendString(record.line + "\r\n", 7); })) return PortRefusal();
     AppendTextNormalised(*txView, "\r\n" + record.line, false, true);
+    return std::nullopt;
 }
 
 // --- the transmit line ---

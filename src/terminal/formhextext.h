@@ -69,11 +69,14 @@ public:
     void RxSRecordData(int16_t rxSRecordIndex) override;
 
     // --- sending ---
-    // Sends the transmit line's text.
-    void SendTxData();
+    // Sends the transmit line's text. The reason when the line is refused
+    // and nothing of it went out (the technician has been told in a box by
+    // the window or the port); nullopt when it went out, or had nothing to
+    // send.
+    std::optional<std::string> SendTxData();
     // Sends a line as the transmit line's text would be sent; a link that
     // hands in lines from outside comes in here.
-    void SendLine(const std::string& line);
+    std::optional<std::string> SendLine(const std::string& line);
 
     // --- what the controls do ---
     void buttonClearRx_Click();
@@ -146,15 +149,17 @@ private:
     void ShowVkpColumn(bool shown);
     void SetCheckedQuietly(QCheckBox* box, bool checked);
 
-    void SendPlainText(std::string line, int32_t protocol);
-    void SendHex(const std::string& line, int32_t protocol);
-    void SendVkp(const std::string& line);
-    void SendSRecord(const std::string& line);
+    std::optional<std::string> SendPlainText(std::string line, int32_t protocol);
+    std::optional<std::string> SendHex(const std::string& line, int32_t protocol);
+    std::optional<std::string> SendVkp(const std::string& line);
+    std::optional<std::string> SendSRecord(const std::string& line);
+    // The port's reason for the send it refused last.
+    std::optional<std::string> PortRefusal() const;
 
     // --- the link (terminallink.cpp) ---
     std::optional<std::string> DdeDstText(const std::string& text, int64_t conversation);
     void SetDdeDstText(const std::string& text);
-    void DdeDstChange(const WaitDoor& door, int64_t asker);
+    std::optional<std::string> DdeDstChange(const WaitDoor& door, int64_t asker);
     void DdeConnect(const WaitDoor& door, int64_t asker);
     void DdeLinkEnded();
     void SetDdeReply(const std::string& text);

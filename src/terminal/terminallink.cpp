@@ -89,16 +89,15 @@ std::optional<std::string> formHexText::DdeDstText(const std::string& text, int6
     // A link back the text asks for runs the event loop while it waits.
     const WaitDoor door(*this, &linkTopic, conversation);
     labelDdeDst->setText(*decoded);
-    // A line the port refuses because too much already waits to be sent is
+    // A line the window or its port refuses (the frame or record it would
+    // need is too long, the port is closed, too much waits to be sent) is
     // refused to the peer with that reason; nothing of it went out.
-    const uint32_t fullBefore = terminalPort != nullptr ? terminalPort->FullQueueRefusals() : 0;
-    DdeDstChange(door, conversation);
+    std::optional<std::string> lineRefusal = DdeDstChange(door, conversation);
     // The window, the peer or the program went meanwhile: nothing went out.
     if (std::optional<std::string> shut = door.Shut()) return shut;
     // A link back that ran out of time: the peer hears why.
     if (linkRefusal) return std::exchange(linkRefusal, std::nullopt);
-    if (terminalPort != nullptr && terminalPort->FullQueueRefusals() != fullBefore) return kPendingTxFullText;
-    return std::nullopt;
+    return lineRefusal;
 }
 
 // The window's own assignment: a change only when the text differs.
@@ -110,18 +109,19 @@ void formHexText::SetDdeDstText(const std::string& text)
     DdeDstChange(WaitDoor(*this), 0);
 }
 
-void formHexText::DdeDstChange(const WaitDoor& door, int64_t asker)
+std::optional<std::string> formHexText::DdeDstChange(const WaitDoor& door, int64_t asker)
 {
-    if (checkDdeEnable->isChecked()) return;
+    if (checkDdeEnable->isChecked())
+        return "DDE is checked: the terminal's lines go to Sortel, and no text from outside is sent.";
     const std::string text = LineBytes(labelDdeDst->text()).value_or(std::string());
     ddeTarget.Take(text, [&] { DdeConnect(door, asker); });
-    if (door.Shut()) return;
+    if (door.Shut()) return std::nullopt; // the caller tells why
     if (ddeSkipNextChange) {
         ddeSkipNextChange = false;
-        return;
+        return std::nullopt;
     }
     textTxData->setText(Latin1(text));
-    SendTxData();
+    return SendTxData();
 }
 
 void formHexText::DdeConnect(const WaitDoor& door, int64_t asker)

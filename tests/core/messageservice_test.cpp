@@ -176,5 +176,66 @@ TEST(QueuedBoxes, WithoutAPosterTheBoxesAreShownAtOnce)
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"One", "Two"}));
 }
 
+// Of one peer's boxes, those that differ only in their numbers are one while
+// one of them waits or is up; another peer's, and the boxes of work that is
+// no peer's (a tick, a step of the window's own), are each shown, in order.
+TEST(QueuedBoxes, APeersBoxesOfOneKindAreOneWhileOneWaitsOrIsUp)
+{
+    test::RecordingMessageService messages;
+    test::HeldMessageQueue loop;
+    const auto ask = [](const std::string& peer, const std::string& text) {
+        MessageQueueScope request(peer);
+        ShowMessage(text);
+    };
+    ask("peer 1", "The line holds 300 bytes.");
+    ask("peer 1", "The line holds 301 bytes.");  // of the first one's kind
+    ask("peer 1", "The line holds 3 lines.");     // another kind
+    ask("peer 2", "The line holds 302 bytes.");  // another peer
+    {
+        MessageQueueScope tick;
+        ShowMessage("Codec Value for -90: 419");
+        ShowMessage("Codec Value for -80: 455");
+    }
+    messages.whileShown = [&](const Message& message) {
+        if (message.text == "The line holds 300 bytes.") ask("peer 1", "The line holds 303 bytes."); // it is up
+    };
+    while (!loop.queued.empty()) loop.Run();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"The line holds 300 bytes.", "The line holds 3 lines.",
+                                                          "The line holds 302 bytes.", "Codec Value for -90: 419",
+                                                          "Codec Value for -80: 455"}));
+    // Once it has been answered, the kind comes on screen again.
+    ask("peer 1", "The line holds 304 bytes.");
+    loop.Run();
+    EXPECT_EQ(messages.Texts().back(), "The line holds 304 bytes.");
+}
+
+// Once the program is ending, no box waits for a click: the boxes waiting,
+// and those asked for then, go to standard error with their titles; a
+// question answers as closed without a choice. Only the end-of-run report is
+// still shown.
+TEST(QueuedBoxes, AsTheProgramEndsBoxesGoToStandardErrorSaveTheEndOfRunReport)
+{
+    test::RecordingMessageService messages;
+    test::HeldMessageQueue loop;
+    {
+        MessageQueueScope tick;
+        ShowMessage("Waiting", MessageIcon::None, MessageButtons::Ok, "Port Error");
+    }
+    bool answered = false;
+    testing::internal::CaptureStderr();
+    {
+        UnattendedEnd ending;
+        QueueMessage("Queued", MessageIcon::None, {}, [&] { answered = true; });
+        EXPECT_EQ(ShowMessage("Save?", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
+        EXPECT_EQ(InputBox("Serial number?"), "");
+        ShowEndOfRunMessage("The settings could not be saved.", MessageIcon::Exclamation);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Port Error: Waiting\nZELT: Queued\nZELT: Save?\nZELT: Serial number?\n");
+    EXPECT_TRUE(answered);
+    loop.Run();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The settings could not be saved."});
+}
+
 } // namespace
 } // namespace zelt

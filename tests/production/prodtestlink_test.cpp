@@ -240,6 +240,21 @@ TEST_F(ProdTestLink, ValuesThatAreNotValuesRefuseTheWholeString)
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// A command to the unit that its port refuses: the peer is refused with the
+// port's reason, not told the string was done; the port tells the technician.
+TEST_F(ProdTestLink, AStringWhoseCommandThePortRefusesIsRefusedWithThePortsReason)
+{
+    OpenLinked();
+    line.LoseDevice("The device is gone");
+    Settle();
+    messages.messages.clear();
+    const std::optional<LinkMessage> answer = peer->Call({LinkOp::Execute, {}, "TXON"});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->op, LinkOp::Refuse);
+    EXPECT_EQ(answer->text, "Com Port 1 Not Open!!");
+    EXPECT_EQ(messages.Texts(), Texts{"Com Port 1 Not Open!!"});
+}
+
 TEST_F(ProdTestLink, WithoutTheLinkBackNoReplyAndNoReadingButTheRequestsAct)
 {
     formProdTest& form = OpenLinked(false);

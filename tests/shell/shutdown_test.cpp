@@ -4,6 +4,7 @@
 #include "shell/filenames.h"
 #include "startupfixture.h"
 #include "support/holdingprocess.h"
+#include "support/programboxes.h"
 #include "support/runtimefolder.h"
 
 #include <QAction>
@@ -393,3 +394,55 @@ TEST_F(StartedProgram, EndsWithAnEditorActiveAndOtherWindowsOpen)
 
 } // namespace
 } // namespace zelt::test
+
+namespace zelt {
+namespace {
+
+// The technician ends the program while boxes wait: 20 different boxes, asked
+// for by a port's events while "Save Data before closing?" is up, then the
+// answer No. From that choice the program ends without another click, with
+// the program's poster and real boxes: none of the 20 comes on screen (a box
+// that did would wait for a technician who has gone), and each is written to
+// standard error with its title, in order.
+TEST_F(StartedProgram, BoxesWaitingWhenTheTechnicianEndsTheProgramGoToStandardError)
+{
+    test::ProgramBoxes boxes;
+    Start();
+    main->DataModified = true;
+    boxes.answerTo["Save Data before closing?"] = "No";
+    const auto textOf = [](int n) { return "Unit " + std::to_string(n) + " did not answer."; };
+    std::vector<std::string> onScreenAfterTheChoice;
+    boxes.whileShown = [&](const std::string& text) {
+        if (text != "Save Data before closing?") {
+            onScreenAfterTheChoice.push_back(text);
+            // Nobody there to click it for a while.
+            test::ProgramBoxes::RunUntil([] { return false; }, 1500);
+            return;
+        }
+        MessageQueueScope portEvent;
+        for (int n = 1; n <= 20; ++n) ShowMessage(textOf(n), MessageIcon::Exclamation, MessageButtons::Ok, "Port Error");
+    };
+
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Close());
+    // The event loop runs out, and the program's end follows, as in main().
+    ProcessEvents();
+    main.reset();
+    SetMessagePoster({});
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Save Data before closing?"});
+    EXPECT_TRUE(onScreenAfterTheChoice.empty());
+    EXPECT_LT(took, std::chrono::seconds(1));
+    size_t at = 0;
+    for (int n = 1; n <= 20; ++n) {
+        const size_t found = written.find("Port Error: " + textOf(n) + "\n", at);
+        ASSERT_NE(found, std::string::npos) << n << " in\n" << written;
+        at = found + 1;
+    }
+}
+
+} // namespace
+} // namespace zelt

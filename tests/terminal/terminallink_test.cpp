@@ -9,6 +9,7 @@
 #include "core/appmodes.h"
 #include "platform/localsocketlink.h"
 #include "support/linkpeers.h"
+#include "support/programboxes.h"
 #include "support/runtimefolder.h"
 #include "support/scriptedui.h"
 #include "support/slowlinkprogram.h"
@@ -32,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 
 namespace zelt {
 namespace {
@@ -225,6 +227,52 @@ TEST_F(TerminalInProcess, PeerTextGoesOutOneByteACharacterOrIsRefusedWhole)
     outside.SetItem(std::string(16384, 'B'));
     EXPECT_EQ(form.textTxData->text(), QString(16384, u'B'));
     EXPECT_EQ(Sent().substr(0, 4096), std::string(4096, 'B'));
+}
+
+// Every line the terminal or its port does not send is refused to the peer
+// with the reason, nothing of it going out; the window's own limits and the
+// port's refusals are told to the technician in a box as well.
+TEST_F(TerminalInProcess, ALineTheTerminalOrItsPortDoesNotSendIsRefusedWithTheReason)
+{
+    ProductionMode = true;
+    DebugMode = true;
+    struct Case {
+        const char* window;
+        std::function<void(formHexText&)> setUp;
+        std::string text;
+        std::string reason;
+        bool box;
+    };
+    const Case cases[] = {
+        {"PrimaryHexTerminal", [](formHexText&) { PrimaryPort().txModeValue = 1; }, "XYZ",
+         "The line holds no hex digits.", false},
+        {"PrimaryHexTerminal", [](formHexText&) { PrimaryPort().txModeValue = 0; }, std::string(255 * 2, 'A'),
+         "The line holds 255 bytes; one frame carries at most 254.", true},
+        {"PrimaryTextTerminal", [](formHexText&) { PrimaryPort().txModeValue = 9; }, "1234" + std::string(506, 'A'),
+         "The line holds 253 data bytes; one S-record carries at most 252 from this address.", true},
+        {"PrimaryTextTerminal", [this](formHexText&) { line.primaryEnd.LoseDevice("The device is gone"); }, "ATZ",
+         "Com Port 1 Not Open!!", true},
+        {"PrimaryTextTerminal", [](formHexText& form) { form.checkDdeEnable->setChecked(true); }, "ATZ",
+         "DDE is checked: the terminal's lines go to Sortel, and no text from outside is sent.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        formHexText& form = Open(c.window);
+        c.setUp(form);
+        peer = link.Converse("EngTerminalPrimary");
+        ASSERT_NE(peer, nullptr);
+        const size_t before = messages.Texts().size();
+        const std::optional<LinkMessage> answer = peer->Call({LinkOp::Execute, {}, c.text});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->op, LinkOp::Refuse);
+        EXPECT_EQ(answer->text, c.reason);
+        EXPECT_EQ(Sent(), "");
+        const std::vector<std::string> shown = messages.Texts();
+        EXPECT_EQ(shown.size(), before + (c.box ? 1 : 0));
+        peer.reset();
+        form.Unload();
+        Sent();
+    }
 }
 
 // A typed or pasted character without a Latin-1 byte is not taken by the
@@ -479,8 +527,9 @@ TEST_F(TerminalOverSocket, ALinkBackToASlowProgramIsRefusedAtItsDeadline)
 
 // The port is lost under the text terminal: "Com Port 1 Not Open!!", asked
 // for in the handling of a peer's execute, is shown once that request has
-// been answered, and while it is up the peer's further requests are served
-// as they come (nothing of theirs piles up in the program).
+// been answered (refused, with that reason), and while it is up the peer's
+// further requests are served as they come (nothing of theirs piles up in
+// the program).
 TEST_F(TerminalOverSocket, ABoxOfAPeersRequestIsShownAfterItsAnswer)
 {
     Open("PrimaryTextTerminal");
@@ -492,16 +541,17 @@ TEST_F(TerminalOverSocket, ABoxOfAPeersRequestIsShownAfterItsAnswer)
 
     constexpr int kFrames = 128;
     const std::string line(16000, 'A'); // as long as a line may be
+    const LinkMessage notOpen{LinkOp::Refuse, {}, "Com Port 1 Not Open!!"};
     int answeredUnderTheBox = 0;
     messages.whileShown = [&](const Message& message) {
         if (message.text != "Com Port 1 Not Open!!") return;
         // The execute that asked for the box was answered before it came up.
-        if (peer.Next() != LinkMessage{LinkOp::Reply, {}, {}}) return;
+        if (peer.Next() != notOpen) return;
         std::string stream;
         for (int i = 0; i < kFrames; ++i) stream += EncodeLinkMessage({LinkOp::Execute, {}, line});
         peer.SendBytes(stream);
         for (int i = 0; i < kFrames; ++i) {
-            if (peer.Next() != LinkMessage{LinkOp::Reply, {}, {}}) return;
+            if (peer.Next() != notOpen) return;
             ++answeredUnderTheBox;
         }
     };
@@ -512,6 +562,45 @@ TEST_F(TerminalOverSocket, ABoxOfAPeersRequestIsShownAfterItsAnswer)
     // A lost port is told once per loss.
     EXPECT_EQ(messages.messages.size(), before + 1);
     EXPECT_EQ(listener.HeldBytes(), 0);
+    EXPECT_EQ(Sent(), "");
+}
+
+// A peer sends a hex terminal in a sync/escape mode 30 lines, each too long
+// for one frame and each of another length, with the program's poster and
+// real boxes. Each is refused to the peer with the reason and nothing goes
+// out; the technician, who clicks nothing while they come, gets one box for
+// them all (its kind is on screen while the others come), not 30.
+TEST_F(TerminalOverSocket, APeersLinesTooLongForAFrameAreRefusedWithTheReasonUnderOneBox)
+{
+    test::ProgramBoxes boxes;
+    Open("PrimaryHexTerminal");
+    PrimaryPort().txModeValue = 0;
+    test::SocketPeer peer(listener.SocketPath());
+    ASSERT_EQ(peer.Call({LinkOp::Initiate, "EngTerminalPrimary", {}}), (LinkMessage{LinkOp::Reply, {}, {}}));
+
+    constexpr int kLines = 30;
+    const auto lineOf = [](int n) {
+        std::string line;
+        for (int b = 0; b < 255 + n; ++b) line += "5A ";
+        return line;
+    };
+    const auto reasonOf = [](int n) {
+        return "The line holds " + std::to_string(255 + n) + " bytes; one frame carries at most 254.";
+    };
+    std::vector<std::optional<LinkMessage>> answers;
+    boxes.whileShown = [&](const std::string&) {
+        if (!answers.empty()) return;
+        answers.push_back(peer.Next());
+        for (int n = 1; n < kLines; ++n) answers.push_back(peer.Call({LinkOp::Execute, {}, lineOf(n)}));
+    };
+    peer.Send({LinkOp::Execute, {}, lineOf(0)});
+    ASSERT_TRUE(test::ProgramBoxes::RunUntil([&] { return answers.size() == kLines; }));
+    ASSERT_TRUE(boxes.Settle());
+
+    for (int n = 0; n < kLines; ++n) EXPECT_EQ(answers[n], (LinkMessage{LinkOp::Refuse, {}, reasonOf(n)})) << n;
+    EXPECT_LE(boxes.shown.size(), 2u);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.front(), reasonOf(0));
     EXPECT_EQ(Sent(), "");
 }
 
