@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,4 +65,43 @@ BENCHMARK_CAPTURE(QueueDifferentBoxes, PreviousWay,
     ->Unit(benchmark::kMillisecond);
 #endif
 
+// The console's report, keeping each run's time per box asked for, so that the
+// ratio of the two ways can be printed after them.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void PrintRatios() const
+    {
+        for (const char* count : {"2000", "20000"}) {
+            const auto today = seconds.find(std::string("QueueDifferentBoxes/Today/") + count);
+            const auto previous = seconds.find(std::string("QueueDifferentBoxes/PreviousWay/") + count);
+            if (today == seconds.end() || previous == seconds.end() || today->second <= 0) continue;
+            std::printf("%s different boxes in one tick: today %.3f ms, previous way %.3f ms: ratio %.1fx\n", count,
+                        today->second, previous->second, previous->second / today->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds;
+};
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
