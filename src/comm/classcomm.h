@@ -323,6 +323,8 @@ private:
     void RefuseSend(std::string reason);
     std::string NotOpenText() const;
     std::string SendFailureText(const std::string& error) const;
+    // A send refused for the control's error: counted, and told in a box.
+    void RefuseAndTell(const std::string& error);
     // XferDialogLeft and XferDialogTop from the main window's size and the dialog's.
     void PlaceZmodemDialog();
     void ChangeSettings(int32_t newBaudRate, bool tmpExtendedLengthMode, int16_t newDataBits, int16_t newStopBits,

@@ -40,6 +40,12 @@ std::string classComm::SendFailureText(const std::string& error) const
     return "Could Not Send Data For Com Port " + FormatWholeNumber(portNumber) + ": " + error;
 }
 
+void classComm::RefuseAndTell(const std::string& error)
+{
+    RefuseSend(SendFailureText(error));
+    ShowPortError("Could Not Send Data For Com Port ", error);
+}
+
 int32_t classComm::SendString(const std::string& tmpStr, int32_t tmpTxMode)
 {
     if (!ReopenLostPort()) {
@@ -90,10 +96,9 @@ bool classComm::SendStringAccepted(const std::string& tmpStr, int32_t tmpTxMode)
 
 void classComm::RefuseForTransfer(const std::string& text, const CommStatus& why)
 {
-    RefuseSend(SendFailureText(why.error()));
     // Held text was reported taken when it was held: it stays held.
     if (resendingHeld) AppendPendingTx(text);
-    ShowPortError("Could Not Send Data For Com Port ", why.error());
+    RefuseAndTell(why.error());
 }
 
 int32_t classComm::SendKeyed(const std::string& text)
@@ -117,8 +122,7 @@ int32_t classComm::SendKeyed(const std::string& text)
         rtsLine = Ctrl().RTSEnabled();
         Ctrl().SetHandshaking(kHandshakeRtsCts);
         // Told as every refused send is: the text is dropped.
-        RefuseSend(SendFailureText((raised ? flow : raised).error()));
-        ShowPortError("Could Not Send Data For Com Port ", (raised ? flow : raised).error());
+        RefuseAndTell((raised ? flow : raised).error());
         return 0;
     }
     keyedSendActive = true;

@@ -272,7 +272,7 @@ void LinkDestination::ReleaseDead()
 }
 
 bool LinkDestination::SetLinkMode(int mode, std::string* error,
-                                  const std::function<std::optional<std::string>()>& stillWanted)
+                                  const LinkStillWanted& stillWanted)
 {
     std::string reason;
     const bool made = MakeLink(mode, reason, stillWanted);
@@ -282,7 +282,7 @@ bool LinkDestination::SetLinkMode(int mode, std::string* error,
 }
 
 bool LinkDestination::MakeLink(int mode, std::string& reason,
-                               const std::function<std::optional<std::string>()>& stillWanted)
+                               const LinkStillWanted& stillWanted)
 {
     if (mode == 0) {
         // A link being made below is not kept.

@@ -165,6 +165,10 @@ std::unique_ptr<LinkChannel> OpenLinkConversation(const std::string& service, co
 // program's transport (kLinkMakeTime without one).
 std::chrono::milliseconds ProgramLinkMakeTime();
 
+// Asked after a link's wait: the reason the link is no longer wanted (what it
+// was for has gone), or nullopt.
+using LinkStillWanted = std::function<std::optional<std::string>()>;
+
 // The link of a label to another program's item.
 class LinkDestination {
 public:
@@ -187,7 +191,7 @@ public:
     // asked for while one is being made is not made, and one dropped while
     // it is being made is not kept (each false, with the reason).
     bool SetLinkMode(int mode, std::string* error = nullptr,
-                     const std::function<std::optional<std::string>()>& stillWanted = {});
+                     const LinkStillWanted& stillWanted = {});
     // The last link that could not be made ran out of time.
     bool Late() const { return late_; }
     // No link, no link topic, no link item.
@@ -196,7 +200,7 @@ public:
     bool LinkExecute(const std::string& command, std::string* error = nullptr);
 
 private:
-    bool MakeLink(int mode, std::string& reason, const std::function<std::optional<std::string>()>& stillWanted);
+    bool MakeLink(int mode, std::string& reason, const LinkStillWanted& stillWanted);
     void Received(const LinkMessage& message);
     void Drop();
     void ReleaseDead();

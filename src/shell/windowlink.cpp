@@ -34,7 +34,7 @@ void LinkTarget::Take(const std::string& text, const std::function<void()>& name
 }
 
 bool LinkTarget::Connect(LinkDestination& link, std::string* reason,
-                         const std::function<std::optional<std::string>()>& stillWanted) const
+                         const LinkStillWanted& stillWanted) const
 {
     if (link.LinkMode() != 0 || link.Making() || !Complete()) return true;
     link.linkTopic = app + "|" + topic;

@@ -42,7 +42,7 @@ struct LinkTarget {
     // reason (LinkDestination::Late tells one that ran out of time). See
     // LinkDestination::SetLinkMode for `stillWanted`.
     bool Connect(LinkDestination& link, std::string* reason = nullptr,
-                 const std::function<std::optional<std::string>()>& stillWanted = {}) const;
+                 const LinkStillWanted& stillWanted = {}) const;
     // A peer ended its conversation: whether that ends the link and the
     // names. A peer's leaving ends only what it asked for: not a link up or
     // being made that another peer (or the technician) asked for.
